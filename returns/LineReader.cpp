@@ -1,0 +1,110 @@
+#include "returns/LineReader.h"
+
+#include <QFile>
+#include <QString>
+
+#include <sys/stat.h>
+
+namespace returns {
+
+namespace {
+constexpr std::size_t kBufferBytes = 256 * 1024;
+}
+
+LineReader::~LineReader()
+{
+    close();
+}
+
+bool LineReader::open(const QString& path)
+{
+    close();
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    std::FILE* file = std::fopen(native.constData(), "rb");
+    if (!file) {
+        return false;
+    }
+    // fopen() accepts a folder on Linux; only a regular file is a returns file.
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return false;
+    }
+    m_file = file;
+    m_buffer.resize(kBufferBytes);
+    m_pos = m_end = 0;
+    m_eof = false;
+    return true;
+}
+
+void LineReader::close()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    m_pos = m_end = 0;
+    m_eof = false;
+}
+
+// Refills the buffer; false when the file has nothing more to give.
+bool LineReader::fill()
+{
+    if (m_eof || !m_file) {
+        return false;
+    }
+    m_pos = 0;
+    m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    if (m_end == 0) {
+        m_eof = true;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::readLine(std::string& line)
+{
+    line.clear();
+    if (!m_file) {
+        return false;
+    }
+    if (m_pos == m_end && !fill()) {
+        return false;
+    }
+    for (;;) {
+        const char* begin = m_buffer.data() + m_pos;
+        const char* stop = begin;
+        const char* end = m_buffer.data() + m_end;
+        while (stop != end && *stop != '\n' && *stop != '\r') {
+            ++stop;
+        }
+        const std::size_t room = kMaxLineBytes - line.size();
+        const std::size_t take = std::min<std::size_t>(room, stop - begin);
+        line.append(begin, take);
+        m_pos += stop - begin;
+        if (stop != end) {
+            const char ending = *stop;
+            ++m_pos;
+            // A CR followed by an LF is one line end, even across a refill.
+            if (ending == '\r') {
+                if (m_pos == m_end) {
+                    fill();
+                }
+                if (m_pos < m_end && m_buffer[m_pos] == '\n') {
+                    ++m_pos;
+                }
+            }
+            return true;
+        }
+        if (!fill()) {
+            return true; // last line without a line end
+        }
+    }
+}
+
+} // namespace returns

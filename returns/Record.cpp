@@ -1,0 +1,200 @@
+#include "returns/Record.h"
+
+namespace returns {
+
+namespace {
+
+bool allDigits(std::string_view text)
+{
+    if (text.empty()) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value of a string of at most 18 digits.
+std::int64_t digitsValue(std::string_view digits)
+{
+    std::int64_t value = 0;
+    for (char c : digits) {
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Cents from the digits after the decimal comma: "5" is 50 cents, "45" is 45.
+std::int64_t centsFromDecimals(std::string_view decimals)
+{
+    if (decimals.empty()) {
+        return 0;
+    }
+    return decimals.size() == 1 ? digitsValue(decimals) * 10 : digitsValue(decimals.substr(0, 2));
+}
+
+} // namespace
+
+RecordKind recordKind(std::string_view line)
+{
+    const std::string_view code = field(line, pos::TipoRegistro);
+    if (code == "51") {
+        return RecordKind::Presentador;
+    }
+    if (code == "53") {
+        return RecordKind::Ordenante;
+    }
+    if (code == "56") {
+        return RecordKind::Devolucion;
+    }
+    return RecordKind::Otro;
+}
+
+std::string_view field(std::string_view line, FieldPos at)
+{
+    const std::size_t first = static_cast<std::size_t>(at.first - 1);
+    if (first >= line.size()) {
+        return {};
+    }
+    return line.substr(first, static_cast<std::size_t>(at.length));
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const std::size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = text.find_last_not_of(' ');
+    return text.substr(begin, end - begin + 1);
+}
+
+// Reason codes and their two wordings, in the order they are compared.
+namespace {
+struct Motivo
+{
+    char code;
+    const char* libro;
+    const char* recibo;
+};
+constexpr Motivo kMotivos[] = {
+    {'1', "Incorriente", "INCORRIENTE"},
+    {'2', "No Domiciliado", "NO DOMICILIADO"},
+    {'3', "Entidad-Oficina inexistente", "ENTIDAD-OFICINA INEXISTENTE"},
+    {'4', "Aplicacion R.D.338/90 NIF", "APLICACION R.D.338/90 NIF"},
+};
+constexpr Motivo kDesconocido{'\0', "Desconocido", "DESCONOCIDO"};
+
+const Motivo& motivo(std::string_view line)
+{
+    const std::string_view code = field(line, pos::MotivoDevolucion);
+    if (code.size() == 1) {
+        for (const Motivo& m : kMotivos) {
+            if (m.code == code[0]) {
+                return m;
+            }
+        }
+    }
+    return kDesconocido;
+}
+} // namespace
+
+const char* motivoLibro(std::string_view line)
+{
+    return motivo(line).libro;
+}
+
+const char* motivoRecibo(std::string_view line)
+{
+    return motivo(line).recibo;
+}
+
+std::string cuentaLibro(std::string_view line)
+{
+    std::string text;
+    text.reserve(24);
+    text.append(trimmedField(line, pos::Entidad));
+    text.push_back('-');
+    text.append(trimmedField(line, pos::Oficina));
+    text.push_back('-');
+    text.append(trimmedField(line, pos::DC));
+    text.push_back('-');
+    text.append(trimmedField(line, pos::NumeroCuenta));
+    return text;
+}
+
+std::string entidadOficinaRecibo(std::string_view line)
+{
+    std::string text(field(line, pos::Entidad));
+    text.append("  -  ");
+    text.append(field(line, pos::Oficina));
+    return text;
+}
+
+std::string fechaVto(std::string_view line)
+{
+    std::string text;
+    text.append(trimmedField(line, {156, 2}));
+    text.push_back('/');
+    text.append(trimmedField(line, {158, 2}));
+    text.push_back('/');
+    text.append(trimmedField(line, {160, 2}));
+    return text;
+}
+
+std::string fechaCabecera(std::string_view line)
+{
+    std::string text;
+    text.append(field(line, {17, 2}));
+    text.push_back('/');
+    text.append(field(line, {19, 2}));
+    text.append("/20");
+    text.append(field(line, {21, 2}));
+    return text;
+}
+
+std::optional<std::string> importeTextoLibro(std::string_view line)
+{
+    const std::string_view whole = trimmedField(line, pos::ImporteEnteros);
+    const std::string_view cents = trimmedField(line, pos::ImporteCentimos);
+    // Letters in the cents would show an amount that no total could count.
+    if (!allDigits(whole) || (!cents.empty() && !allDigits(cents))) {
+        return std::nullopt;
+    }
+    const std::string_view significant = whole.substr(std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    std::string text(significant);
+    text.push_back(',');
+    text.append(cents);
+    return text;
+}
+
+std::optional<std::int64_t> importeCentimosLibro(std::string_view line)
+{
+    const std::string_view whole = trimmedField(line, pos::ImporteEnteros);
+    const std::string_view cents = trimmedField(line, pos::ImporteCentimos);
+    // Only an amount the workbook shows counts in its total, so that the
+    // total line is always the sum of the amounts above it.
+    if (!allDigits(whole) || (!cents.empty() && !allDigits(cents))) {
+        return std::nullopt;
+    }
+    return digitsValue(whole) * 100 + centsFromDecimals(cents);
+}
+
+std::optional<std::int64_t> importeCentimosRecibo(std::string_view line)
+{
+    const std::string_view whole = field(line, pos::ImporteEnteros);
+    const std::string_view cents = field(line, pos::ImporteCentimos);
+    if (whole.size() != 8 || cents.size() != 2 || !allDigits(cents)) {
+        return std::nullopt;
+    }
+    const std::string_view digits = whole.substr(std::min(whole.find_first_not_of(' '), whole.size()));
+    if (!allDigits(digits)) {
+        return std::nullopt;
+    }
+    return digitsValue(digits) * 100 + digitsValue(cents);
+}
+
+} // namespace returns

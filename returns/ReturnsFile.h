@@ -1,0 +1,47 @@
+#ifndef TOLVAN_RETURNS_RETURNSFILE_H
+#define TOLVAN_RETURNS_RETURNSFILE_H
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QString;
+class UserMessages;
+class EventPump;
+
+namespace returns {
+
+inline constexpr const char* kMsgNoSePuedeAbrir = "No se puede abrir el fichero de entrada";
+inline constexpr const char* kMsgFormatoIncorrecto = "El fichero no tiene el formato correcto";
+
+// A returns file that has been opened and whose first line told its norm.
+struct OpenedReturns
+{
+    int fileNumber = 0;   // its number in the open-file table
+    std::string firstLine; // the first line, the first record to examine
+};
+
+// Opens a returns file on a free file number and recognises its norm, as both
+// runs begin. When the file cannot be opened the user is told so (critical
+// icon); when its first line is not recognised the user is told so
+// (information icon) and the file is closed. Either way `sNorma` keeps its
+// value and there is no result. On success `sNorma` holds the file's norm and
+// the file stays open in the table.
+std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& messages);
+
+// How reading the records ended.
+enum class ReadEnd {
+    EndOfFile,     // every line was examined
+    StoppedByRun,  // the examination asked to stop (a failure of the run)
+    StoppedByUser, // the event pump said the program is closing
+};
+
+// Examines every line of an opened returns file in order, the first line
+// included, one at a time by its own content, and lets the window events
+// through once after each line. `examine` returns false to stop reading.
+ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump,
+                      const std::function<bool(const std::string& line)>& examine);
+
+} // namespace returns
+
+#endif

@@ -1,0 +1,18 @@
+#ifndef TOLVAN_RETURNS_WINDOWS1252_H
+#define TOLVAN_RETURNS_WINDOWS1252_H
+
+#include <QString>
+
+#include <string_view>
+
+namespace returns {
+
+// Decodes bytes of the returns file as Windows-1252, the 8-bit character set
+// of the office machines that write and read these files. Every byte maps to
+// one character; the five bytes that the set leaves undefined map to the C1
+// control of the same number, so nothing is ever lost.
+QString fromWindows1252(std::string_view bytes);
+
+} // namespace returns
+
+#endif
