@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace spreadsheet {
 
@@ -32,9 +33,32 @@ constexpr std::int64_t kMaxCellsPerCall = 1 << 20;
 constexpr int kColorIndexAutomatic = -4105;
 constexpr int kColorIndexNone = -4142;
 
+// True when `given` is the member `name` (ASCII), letter case aside. Cheap
+// on the hot path: a length check, then an ASCII comparison; only a name
+// with other characters goes through the full comparison.
 bool is(QStringView given, const char* name)
 {
-    return automation::isMember(given, QLatin1StringView(name));
+    const std::size_t n = std::strlen(name);
+    if (std::size_t(given.size()) != n) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t c = given[qsizetype(i)].unicode();
+        if (c >= 0x80) {
+            return automation::isMember(given, QLatin1StringView(name));
+        }
+        if (c >= u'A' && c <= u'Z') {
+            c = char16_t(c + 32);
+        }
+        char d = name[i];
+        if (d >= 'A' && d <= 'Z') {
+            d = char(d + 32);
+        }
+        if (c != char16_t(d)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 Result unknownMember(QStringView member)
@@ -82,6 +106,10 @@ struct Instance
     std::vector<std::shared_ptr<Workbook>> books;
     std::shared_ptr<Workbook> active;
     std::weak_ptr<Object> application;
+    // The worksheet object handed out last: the run reaches the same
+    // worksheet call after call, and gets the same object back.
+    const Worksheet* lastSheet = nullptr;
+    std::weak_ptr<Object> lastSheetObject;
 
     void close(const std::shared_ptr<Workbook>& book)
     {
@@ -93,6 +121,16 @@ struct Instance
     }
 };
 using InstanceRef = std::shared_ptr<Instance>;
+
+// What the objects of one worksheet share: the instance, the workbook and
+// the worksheet itself.
+struct SheetContext
+{
+    InstanceRef inst;
+    std::shared_ptr<Workbook> book;
+    std::shared_ptr<Worksheet> sheet;
+};
+using SheetContextRef = std::shared_ptr<const SheetContext>;
 
 Result ended()
 {
@@ -131,19 +169,15 @@ Result sheetByIndex(const InstanceRef& inst, const std::shared_ptr<Workbook>& bo
 class FontObject final : public Object
 {
 public:
-    FontObject(InstanceRef inst, std::shared_ptr<Workbook> book, std::shared_ptr<Worksheet> sheet,
-               CellArea area)
-        : m_inst(std::move(inst)), m_book(std::move(book)), m_sheet(std::move(sheet)), m_area(area)
-    {
-    }
+    FontObject(SheetContextRef ctx, CellArea area) : m_ctx(std::move(ctx)), m_area(area) {}
 
     Result get(QStringView member, std::span<const Variant>) override
     {
         if (!alive()) {
             return ended();
         }
-        const Cell* c = m_sheet->cell(m_area.firstRow, m_area.firstColumn);
-        const CellStyle style = c ? m_book->styles[c->style] : CellStyle{};
+        const Cell* c = m_ctx->sheet->cell(m_area.firstRow, m_area.firstColumn);
+        const CellStyle style = c ? m_ctx->book->styles[c->style] : CellStyle{};
         if (is(member, "Bold")) {
             return Result::success(Variant(style.bold));
         }
@@ -188,7 +222,7 @@ public:
     }
 
 private:
-    bool alive() const { return m_inst->running && !m_book->closed; }
+    bool alive() const { return m_ctx->inst->running && !m_ctx->book->closed; }
 
     template <typename Change>
     Result restyle(Change change)
@@ -201,12 +235,12 @@ private:
         std::uint8_t lastTo = 0;
         for (int r = m_area.firstRow; r <= m_area.lastRow; ++r) {
             for (int c = m_area.firstColumn; c <= m_area.lastColumn; ++c) {
-                Cell* cell = m_sheet->cell(r, c, true);
+                Cell* cell = m_ctx->sheet->cell(r, c, true);
                 if (cell->style != lastFrom) {
-                    CellStyle s = m_book->styles[cell->style];
+                    CellStyle s = m_ctx->book->styles[cell->style];
                     change(s);
                     lastFrom = cell->style;
-                    lastTo = m_book->styleIndex(s);
+                    lastTo = m_ctx->book->styleIndex(s);
                 }
                 cell->style = lastTo;
             }
@@ -214,9 +248,7 @@ private:
         return Result::success();
     }
 
-    InstanceRef m_inst;
-    std::shared_ptr<Workbook> m_book;
-    std::shared_ptr<Worksheet> m_sheet;
+    SheetContextRef m_ctx;
     CellArea m_area;
 };
 
@@ -225,10 +257,8 @@ private:
 class RangeObject final : public Object
 {
 public:
-    RangeObject(InstanceRef inst, std::shared_ptr<Workbook> book, std::shared_ptr<Worksheet> sheet,
-                CellArea area, bool wholeColumns)
-        : m_inst(std::move(inst)), m_book(std::move(book)), m_sheet(std::move(sheet)), m_area(area),
-          m_wholeColumns(wholeColumns)
+    RangeObject(SheetContextRef ctx, CellArea area, bool wholeColumns)
+        : m_ctx(std::move(ctx)), m_area(area), m_wholeColumns(wholeColumns)
     {
     }
 
@@ -238,29 +268,29 @@ public:
             return ended();
         }
         if (is(member, "Font")) {
-            return Result::success(ObjectRef(std::make_shared<FontObject>(m_inst, m_book, m_sheet, m_area)));
+            return Result::success(ObjectRef(std::make_shared<FontObject>(m_ctx, m_area)));
         }
         if (is(member, "EntireColumn")) {
             const CellArea columns{0, m_area.firstColumn, kMaxRows - 1, m_area.lastColumn};
             return Result::success(
-                ObjectRef(std::make_shared<RangeObject>(m_inst, m_book, m_sheet, columns, true)));
+                ObjectRef(std::make_shared<RangeObject>(m_ctx, columns, true)));
         }
         if (is(member, "Value")) {
-            const Cell* c = m_sheet->cell(m_area.firstRow, m_area.firstColumn);
+            const Cell* c = m_ctx->sheet->cell(m_area.firstRow, m_area.firstColumn);
             if (!c || c->kind == CellKind::Blank) {
                 return Result::success();
             }
             if (c->kind == CellKind::Number) {
                 return Result::success(Variant(c->number));
             }
-            return Result::success(Variant(m_book->strings.text(c->text).toString()));
+            return Result::success(Variant(m_ctx->book->strings.text(c->text).toString()));
         }
         if (is(member, "MergeCells")) {
-            return Result::success(Variant(std::any_of(m_sheet->merged.begin(), m_sheet->merged.end(),
+            return Result::success(Variant(std::any_of(m_ctx->sheet->merged.begin(), m_ctx->sheet->merged.end(),
                                                        [&](const CellArea& a) { return a == m_area; })));
         }
         if (is(member, "ColumnWidth")) {
-            const std::uint16_t w = m_sheet->widths[std::size_t(m_area.firstColumn)];
+            const std::uint16_t w = m_ctx->sheet->widths[std::size_t(m_area.firstColumn)];
             return Result::success(Variant(w == 0 ? 8.43 : w / 256.0));
         }
         return unknownMember(member);
@@ -290,17 +320,17 @@ public:
                 return Result::failure(QStringLiteral("AutoFit solo se aplica a columnas enteras"));
             }
             bool boldStyles[256] = {};
-            for (std::size_t s = 0; s < m_book->styles.size(); ++s) {
-                boldStyles[s] = m_book->styles[s].bold;
+            for (std::size_t s = 0; s < m_ctx->book->styles.size(); ++s) {
+                boldStyles[s] = m_ctx->book->styles[s].bold;
             }
-            autofitColumns(*m_sheet, m_book->strings, boldStyles, m_area.firstColumn, m_area.lastColumn);
+            autofitColumns(*m_ctx->sheet, m_ctx->book->strings, boldStyles, m_area.firstColumn, m_area.lastColumn);
             return Result::success();
         }
         return unknownMember(member);
     }
 
 private:
-    bool alive() const { return m_inst->running && !m_book->closed; }
+    bool alive() const { return m_ctx->inst->running && !m_ctx->book->closed; }
 
     // Value: a text stays a text, whatever it looks like; a number stays a
     // number; empty clears the cells' values and keeps their formats.
@@ -313,7 +343,7 @@ private:
                 return Result::failure(QStringLiteral("el texto tiene más de 32767 caracteres"));
             }
             proto.kind = CellKind::Text;
-            proto.text = m_book->strings.intern(text);
+            proto.text = m_ctx->book->strings.add(text);
         } else if (value.isDouble() || value.isInt16()) {
             const double d = value.toDouble();
             if (!std::isfinite(d)) {
@@ -336,7 +366,7 @@ private:
                 continue;
             }
             for (int c = m_area.firstColumn; c <= m_area.lastColumn; ++c) {
-                Cell* cell = m_sheet->cell(r, c, true);
+                Cell* cell = m_ctx->sheet->cell(r, c, true);
                 cell->kind = proto.kind;
                 if (proto.kind == CellKind::Text) {
                     cell->text = proto.text;
@@ -352,10 +382,10 @@ private:
     // without a style of their own go altogether.
     void clearRow(int r)
     {
-        if (std::size_t(r) >= m_sheet->rows.size()) {
+        if (std::size_t(r) >= m_ctx->sheet->rows.size()) {
             return;
         }
-        auto& cells = m_sheet->rows[std::size_t(r)];
+        auto& cells = m_ctx->sheet->rows[std::size_t(r)];
         for (Cell& c : cells) {
             if (c.column >= m_area.firstColumn && c.column <= m_area.lastColumn) {
                 c.kind = CellKind::Blank;
@@ -377,7 +407,7 @@ private:
         CellArea area = m_area;
         for (bool grown = true; grown;) {
             grown = false;
-            for (const CellArea& a : m_sheet->merged) {
+            for (const CellArea& a : m_ctx->sheet->merged) {
                 if (a.overlaps(area) && !(a.firstRow >= area.firstRow && a.lastRow <= area.lastRow
                                           && a.firstColumn >= area.firstColumn && a.lastColumn <= area.lastColumn)) {
                     area = {std::min(a.firstRow, area.firstRow), std::min(a.firstColumn, area.firstColumn),
@@ -389,13 +419,13 @@ private:
         if (std::int64_t(area.rows()) * area.columns() > kMaxCellsPerCall) {
             return Result::failure(QStringLiteral("demasiadas celdas para combinar"));
         }
-        auto& merged = m_sheet->merged;
+        auto& merged = m_ctx->sheet->merged;
         merged.erase(std::remove_if(merged.begin(), merged.end(),
                                     [&](const CellArea& a) { return a.overlaps(area); }),
                      merged.end());
         merged.push_back(area);
-        for (int r = area.firstRow; r <= area.lastRow && std::size_t(r) < m_sheet->rows.size(); ++r) {
-            auto& cells = m_sheet->rows[std::size_t(r)];
+        for (int r = area.firstRow; r <= area.lastRow && std::size_t(r) < m_ctx->sheet->rows.size(); ++r) {
+            auto& cells = m_ctx->sheet->rows[std::size_t(r)];
             for (Cell& c : cells) {
                 if (c.column >= area.firstColumn && c.column <= area.lastColumn
                     && !(r == area.firstRow && c.column == area.firstColumn)) {
@@ -406,9 +436,7 @@ private:
         return Result::success();
     }
 
-    InstanceRef m_inst;
-    std::shared_ptr<Workbook> m_book;
-    std::shared_ptr<Worksheet> m_sheet;
+    SheetContextRef m_ctx;
     CellArea m_area;
     bool m_wholeColumns;
 };
@@ -417,10 +445,7 @@ private:
 class PageSetupObject final : public Object
 {
 public:
-    PageSetupObject(InstanceRef inst, std::shared_ptr<Workbook> book, std::shared_ptr<Worksheet> sheet)
-        : m_inst(std::move(inst)), m_book(std::move(book)), m_sheet(std::move(sheet))
-    {
-    }
+    explicit PageSetupObject(SheetContextRef ctx) : m_ctx(std::move(ctx)) {}
 
     Result get(QStringView member, std::span<const Variant>) override
     {
@@ -428,7 +453,7 @@ public:
             return ended();
         }
         if (is(member, "CenterHorizontally")) {
-            return Result::success(Variant(m_sheet->centerHorizontally));
+            return Result::success(Variant(m_ctx->sheet->centerHorizontally));
         }
         return unknownMember(member);
     }
@@ -440,9 +465,9 @@ public:
         }
         if (is(member, "CenterHorizontally")) {
             if (value.isBool()) {
-                m_sheet->centerHorizontally = value.toBool();
+                m_ctx->sheet->centerHorizontally = value.toBool();
             } else if (const auto n = wholeNumber(value)) {
-                m_sheet->centerHorizontally = *n != 0;
+                m_ctx->sheet->centerHorizontally = *n != 0;
             } else {
                 return Result::failure(QStringLiteral("CenterHorizontally espera un valor lógico"));
             }
@@ -457,11 +482,9 @@ public:
     }
 
 private:
-    bool alive() const { return m_inst->running && !m_book->closed; }
+    bool alive() const { return m_ctx->inst->running && !m_ctx->book->closed; }
 
-    InstanceRef m_inst;
-    std::shared_ptr<Workbook> m_book;
-    std::shared_ptr<Worksheet> m_sheet;
+    SheetContextRef m_ctx;
 };
 
 // One worksheet: its name, its cells and ranges, its page set-up, and its
@@ -469,13 +492,10 @@ private:
 class WorksheetObject final : public Object
 {
 public:
-    WorksheetObject(InstanceRef inst, std::shared_ptr<Workbook> book, std::shared_ptr<Worksheet> sheet)
-        : m_inst(std::move(inst)), m_book(std::move(book)), m_sheet(std::move(sheet))
-    {
-    }
+    explicit WorksheetObject(SheetContextRef ctx) : m_ctx(std::move(ctx)) {}
 
-    const std::shared_ptr<Workbook>& book() const { return m_book; }
-    const std::shared_ptr<Worksheet>& sheet() const { return m_sheet; }
+    const std::shared_ptr<Workbook>& book() const { return m_ctx->book; }
+    const std::shared_ptr<Worksheet>& sheet() const { return m_ctx->sheet; }
 
     Result get(QStringView member, std::span<const Variant> index) override
     {
@@ -489,16 +509,16 @@ public:
             return cells(index);
         }
         if (is(member, "Name")) {
-            return Result::success(Variant(m_sheet->name));
+            return Result::success(Variant(m_ctx->sheet->name));
         }
         if (is(member, "PageSetup")) {
-            return Result::success(ObjectRef(std::make_shared<PageSetupObject>(m_inst, m_book, m_sheet)));
+            return Result::success(ObjectRef(std::make_shared<PageSetupObject>(m_ctx)));
         }
         if (is(member, "Index")) {
-            return Result::success(Variant(std::int16_t(m_book->indexOf(m_sheet.get()) + 1)));
+            return Result::success(Variant(std::int16_t(m_ctx->book->indexOf(m_ctx->sheet.get()) + 1)));
         }
         if (is(member, "Application")) {
-            return Result::success(ObjectRef(m_inst->application.lock()));
+            return Result::success(ObjectRef(m_ctx->inst->application.lock()));
         }
         return unknownMember(member);
     }
@@ -512,11 +532,11 @@ public:
             if (!value.isText()) {
                 return Result::failure(QStringLiteral("el nombre de la hoja debe ser un texto"));
             }
-            const QString why = sheetNameRefusal(value.text(), m_book->namesExcept(m_sheet.get()));
+            const QString why = sheetNameRefusal(value.text(), m_ctx->book->namesExcept(m_ctx->sheet.get()));
             if (!why.isEmpty()) {
                 return Result::failure(why);
             }
-            m_sheet->name = value.text();
+            m_ctx->sheet->name = value.text();
             return Result::success();
         }
         return unknownMember(member);
@@ -531,19 +551,19 @@ public:
             return move(args, named);
         }
         if (is(member, "Activate") || is(member, "Select")) {
-            m_book->active = m_sheet.get();
+            m_ctx->book->active = m_ctx->sheet.get();
             return Result::success();
         }
         return unknownMember(member);
     }
 
 private:
-    bool alive() const { return m_inst->running && !m_book->closed; }
+    bool alive() const { return m_ctx->inst->running && !m_ctx->book->closed; }
 
     Result rangeOf(CellArea area, bool wholeColumns = false)
     {
         return Result::success(
-            ObjectRef(std::make_shared<RangeObject>(m_inst, m_book, m_sheet, area, wholeColumns)));
+            ObjectRef(std::make_shared<RangeObject>(m_ctx, area, wholeColumns)));
     }
 
     // range("A1"), range("A1:B2"), range("A1", "B2").
@@ -594,22 +614,20 @@ private:
             return Result::failure(QStringLiteral("Move espera Before o After"));
         }
         const auto* target = dynamic_cast<const WorksheetObject*>((before ? before : after)->object().get());
-        if (!target || target->book() != m_book || target->m_book->indexOf(target->sheet().get()) < 0) {
+        if (!target || target->book() != m_ctx->book || target->book()->indexOf(target->sheet().get()) < 0) {
             return Result::failure(QStringLiteral("Move espera una hoja del mismo libro"));
         }
-        auto& sheets = m_book->sheets;
-        if (target->sheet() != m_sheet) {
-            sheets.erase(sheets.begin() + m_book->indexOf(m_sheet.get()));
-            const int at = m_book->indexOf(target->sheet().get()) + (after ? 1 : 0);
-            sheets.insert(sheets.begin() + at, m_sheet);
+        auto& sheets = m_ctx->book->sheets;
+        if (target->sheet() != m_ctx->sheet) {
+            sheets.erase(sheets.begin() + m_ctx->book->indexOf(m_ctx->sheet.get()));
+            const int at = m_ctx->book->indexOf(target->sheet().get()) + (after ? 1 : 0);
+            sheets.insert(sheets.begin() + at, m_ctx->sheet);
         }
-        m_book->active = m_sheet.get();
+        m_ctx->book->active = m_ctx->sheet.get();
         return Result::success();
     }
 
-    InstanceRef m_inst;
-    std::shared_ptr<Workbook> m_book;
-    std::shared_ptr<Worksheet> m_sheet;
+    SheetContextRef m_ctx;
 };
 
 // The worksheets of one workbook.
@@ -905,7 +923,16 @@ private:
 ObjectRef worksheetObject(const InstanceRef& inst, const std::shared_ptr<Workbook>& book,
                           const std::shared_ptr<Worksheet>& sheet)
 {
-    return std::make_shared<WorksheetObject>(inst, book, sheet);
+    if (inst->lastSheet == sheet.get()) {
+        if (ObjectRef cached = inst->lastSheetObject.lock()) {
+            return cached;
+        }
+    }
+    ObjectRef made = std::make_shared<WorksheetObject>(
+        std::make_shared<const SheetContext>(SheetContext{inst, book, sheet}));
+    inst->lastSheet = sheet.get();
+    inst->lastSheetObject = made;
+    return made;
 }
 
 ObjectRef worksheetsObject(const InstanceRef& inst, const std::shared_ptr<Workbook>& book)

@@ -2,43 +2,74 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+
 namespace spreadsheet {
 
-std::uint32_t StringPool::intern(QStringView s)
+std::uint32_t StringPool::add(QStringView s)
 {
-    if ((count() + 1) * 2 > m_slots.size()) {
-        grow();
+    const std::size_t length = std::size_t(s.size());
+    Q_ASSERT(length < kBlockChars);
+    if (m_used + length > kBlockChars) {
+        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockChars));
+        m_used = 0;
     }
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = qHash(s) & mask;
-    while (m_slots[slot] != 0) {
-        const std::uint32_t id = m_slots[slot] - 1;
-        if (text(id) == s) {
-            return id;
-        }
-        slot = (slot + 1) & mask;
-    }
-    const std::uint32_t id = count();
-    m_chars.insert(m_chars.end(), reinterpret_cast<const char16_t*>(s.utf16()),
-                   reinterpret_cast<const char16_t*>(s.utf16()) + s.size());
-    m_starts.push_back(std::uint32_t(m_chars.size()));
-    m_slots[slot] = id + 1;
-    return id;
+    std::copy_n(reinterpret_cast<const char16_t*>(s.utf16()), length, m_blocks.back().get() + m_used);
+    m_places.push_back({std::uint32_t(m_blocks.size() - 1), std::uint16_t(m_used), std::uint16_t(length)});
+    m_used += length;
+    return std::uint32_t(m_places.size() - 1);
 }
 
-// Doubles the table and puts every text back in it.
-void StringPool::grow()
+std::vector<std::uint32_t> canonicalTexts(const StringPool& pool)
 {
-    const std::size_t size = m_slots.empty() ? 1024 : m_slots.size() * 2;
-    m_slots.assign(size, 0);
-    const std::size_t mask = size - 1;
-    for (std::uint32_t id = 0; id < count(); ++id) {
-        std::size_t slot = qHash(text(id)) & mask;
-        while (m_slots[slot] != 0) {
-            slot = (slot + 1) & mask;
-        }
-        m_slots[slot] = id + 1;
+    const std::uint32_t n = pool.count();
+    // Hash in the high half, text number in the low half.
+    std::vector<std::uint64_t> keys(n);
+    for (std::uint32_t id = 0; id < n; ++id) {
+        keys[id] = (std::uint64_t(std::uint32_t(qHash(pool.text(id)))) << 32) | id;
     }
+    // Stable radix sort on the hash, a byte at a time: text numbers stay in
+    // rising order among equal hashes.
+    std::vector<std::uint64_t> scratch(n);
+    for (int shift = 32; shift < 64; shift += 8) {
+        std::size_t counts[257] = {};
+        for (const std::uint64_t k : keys) {
+            ++counts[((k >> shift) & 0xFF) + 1];
+        }
+        for (int b = 0; b < 256; ++b) {
+            counts[b + 1] += counts[b];
+        }
+        for (const std::uint64_t k : keys) {
+            scratch[counts[(k >> shift) & 0xFF]++] = k;
+        }
+        keys.swap(scratch);
+    }
+
+    std::vector<std::uint32_t> canonical(n);
+    std::vector<std::uint32_t> distinct; // the different texts of one run of equal hashes
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t end = i + 1;
+        while (end < keys.size() && (keys[end] >> 32) == (keys[i] >> 32)) {
+            ++end;
+        }
+        // Within the run, each text maps to the first text equal to it.
+        distinct.clear();
+        for (std::size_t a = i; a < end; ++a) {
+            const auto id = std::uint32_t(keys[a]);
+            canonical[id] = id;
+            for (const std::uint32_t earlier : distinct) {
+                if (pool.text(earlier) == pool.text(id)) {
+                    canonical[id] = earlier;
+                    break;
+                }
+            }
+            if (canonical[id] == id) {
+                distinct.push_back(id);
+            }
+        }
+        i = end;
+    }
+    return canonical;
 }
 
 } // namespace spreadsheet

@@ -4,34 +4,48 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace spreadsheet {
 
-// The texts of a workbook's cells, each kept once: one buffer of UTF-16
-// code units and the start of each text in it, with an open-addressing
-// table to find a text that is already there. Compact for the hundreds of
-// thousands of short texts of a large returns file.
+// The texts of a workbook's cells: UTF-16 code units in blocks that never
+// move (so growing copies nothing) and the place and length of each text.
+// Compact and cheap to add to for the hundreds of thousands of short texts
+// of a large returns file; equal texts are found when the workbook is saved
+// (see canonicalTexts). A text is at most 65,535 code units long (a cell
+// holds at most 32,767).
 class StringPool
 {
 public:
-    // The number of the text `s`, adding it when it is new.
-    std::uint32_t intern(QStringView s);
+    static constexpr std::size_t kBlockChars = 1 << 16;
+
+    // Keeps a copy of `s` and returns its number.
+    std::uint32_t add(QStringView s);
 
     QStringView text(std::uint32_t id) const
     {
-        const std::uint32_t begin = m_starts[id];
-        return QStringView(m_chars.data() + begin, m_starts[id + 1] - begin);
+        const Place& p = m_places[id];
+        return QStringView(m_blocks[p.block].get() + p.offset, p.length);
     }
-    std::uint32_t count() const { return std::uint32_t(m_starts.size() - 1); }
+    std::uint32_t count() const { return std::uint32_t(m_places.size()); }
 
 private:
-    void grow();
-
-    std::vector<char16_t> m_chars;
-    std::vector<std::uint32_t> m_starts{0};
-    std::vector<std::uint32_t> m_slots; // text number + 1, or 0 for free
+    struct Place
+    {
+        std::uint32_t block;
+        std::uint16_t offset;
+        std::uint16_t length;
+    };
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    std::size_t m_used = kBlockChars; // code units used in the last block
+    std::vector<Place> m_places;
 };
+
+// For each text of `pool`, the number of the first text equal to it, so
+// that equal texts are stored once. Sorts the texts by a hash (a radix
+// sort, cache-friendly) rather than probing a hash table per text.
+std::vector<std::uint32_t> canonicalTexts(const StringPool& pool);
 
 } // namespace spreadsheet
 

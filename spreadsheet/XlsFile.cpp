@@ -1,6 +1,7 @@
 #include "spreadsheet/XlsFile.h"
 
 #include "spreadsheet/Workbook.h"
+#include "spreadsheet/biff/RecordBuffer.h"
 #include "spreadsheet/biff/WorkbookStream.h"
 
 #include <QDir>
@@ -26,33 +27,27 @@ struct GObjectUnref
 template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
-// The compound file holding one stream, "Workbook", built in memory.
-QByteArray compoundFile(const std::vector<std::uint8_t>& stream, QString& error)
+// The compound file holding one stream, "Workbook", built in memory by
+// `sink`; false when libgsf could not build it.
+bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream)
 {
     static const bool initialised = [] {
         gsf_init();
         return true;
     }();
     (void)initialised;
-    GPtr<GsfOutput> sink(gsf_output_memory_new());
-    GPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
+    GPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink));
     if (!ole) {
-        error = QStringLiteral("no se pudo crear el contenedor del libro");
-        return {};
+        return false;
     }
     GPtr<GsfOutput> child(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
-    bool ok = child && gsf_output_write(child.get(), stream.size(), stream.data());
+    bool ok = bool(child);
+    for (const biff::RecordBuffer& piece : stream) {
+        ok = ok && gsf_output_write(child.get(), piece.size(), piece.data());
+    }
     ok = child && gsf_output_close(child.get()) && ok;
     ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
-    if (!ok) {
-        error = QStringLiteral("no se pudo escribir el contenedor del libro");
-        return {};
-    }
-    child.reset();
-    ole.reset();
-    const auto* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    const auto size = gsf_output_size(sink.get());
-    return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    return ok;
 }
 
 } // namespace
@@ -73,11 +68,12 @@ QString saveXls(const Workbook& book, const QString& path, bool replaceExisting)
         return QStringLiteral("no existe la carpeta de %1").arg(path);
     }
 
-    QString error;
-    const QByteArray file = compoundFile(biff::workbookStream(book), error);
-    if (!error.isEmpty()) {
-        return error;
+    GPtr<GsfOutput> sink(gsf_output_memory_new());
+    if (!compoundFile(sink.get(), biff::workbookStream(book))) {
+        return QStringLiteral("no se pudo componer el fichero del libro");
     }
+    const char* file = reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get())));
+    const qint64 fileSize = gsf_output_size(sink.get());
 
     // QSaveFile writes a temporary file beside the target and renames it
     // over the target on commit; on any failure it removes it.
@@ -85,7 +81,7 @@ QString saveXls(const Workbook& book, const QString& path, bool replaceExisting)
     if (!out.open(QIODevice::WriteOnly)) {
         return QStringLiteral("no se puede escribir en %1: %2").arg(path, out.errorString());
     }
-    if (out.write(file) != file.size()) {
+    if (out.write(file, fileSize) != fileSize) {
         const QString why = out.errorString();
         out.cancelWriting();
         return QStringLiteral("no se pudo escribir %1: %2").arg(path, why);

@@ -3,6 +3,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -40,44 +41,36 @@ constexpr std::uint16_t MergedCells = 0x00E5;
 } // namespace rec
 
 // A growing run of BIFF records, little-endian: begin a record, append its
-// fields, end it (which fills in its length).
+// fields, end it (which fills in its length). Appending is inline and
+// checks room once per field.
 class RecordBuffer
 {
 public:
     void begin(std::uint16_t type)
     {
-        m_start = m_bytes.size();
+        m_start = m_size;
         u16(type);
         u16(0);
     }
     void end()
     {
-        const std::size_t length = m_bytes.size() - m_start - 4;
+        const std::size_t length = m_size - m_start - 4;
         m_bytes[m_start + 2] = std::uint8_t(length);
         m_bytes[m_start + 3] = std::uint8_t(length >> 8);
     }
     // Bytes of data in the record begun last.
-    std::size_t recordLength() const { return m_bytes.size() - m_start - 4; }
+    std::size_t recordLength() const { return m_size - m_start - 4; }
     // Stream offset of the header of the record begun last.
     std::size_t recordStart() const { return m_start; }
 
-    void u8(std::uint8_t v) { m_bytes.push_back(v); }
-    void u16(std::uint16_t v)
-    {
-        m_bytes.push_back(std::uint8_t(v));
-        m_bytes.push_back(std::uint8_t(v >> 8));
-    }
-    void u32(std::uint32_t v)
-    {
-        u16(std::uint16_t(v));
-        u16(std::uint16_t(v >> 16));
-    }
+    void u8(std::uint8_t v) { *room(1) = v; }
+    void u16(std::uint16_t v) { little(v, 2); }
+    void u32(std::uint32_t v) { little(v, 4); }
     void f64(double v)
     {
         std::uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        u32(std::uint32_t(bits));
-        u32(std::uint32_t(bits >> 32));
+        little(bits, 8);
     }
     // Characters of `s`: one byte each when `compressed`, else UTF-16LE.
     void chars(QStringView s, bool compressed);
@@ -88,12 +81,37 @@ public:
             m_bytes[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
         }
     }
-    std::size_t size() const { return m_bytes.size(); }
-    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
-    void reserve(std::size_t n) { m_bytes.reserve(n); }
+    std::size_t size() const { return m_size; }
+    const std::uint8_t* data() const { return m_bytes.data(); }
+    void reserve(std::size_t n)
+    {
+        if (n > m_bytes.size()) {
+            m_bytes.resize(n);
+        }
+    }
 
 private:
-    std::vector<std::uint8_t> m_bytes;
+    // Room for `n` more bytes at the end; returns where they go.
+    std::uint8_t* room(std::size_t n)
+    {
+        if (m_size + n > m_bytes.size()) {
+            m_bytes.resize(std::max(2 * m_bytes.size(), m_size + n + 4096));
+        }
+        std::uint8_t* p = m_bytes.data() + m_size;
+        m_size += n;
+        return p;
+    }
+    // Appends the `n` low bytes of `v`, least significant first.
+    void little(std::uint64_t v, std::size_t n)
+    {
+        std::uint8_t* p = room(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            p[i] = std::uint8_t(v >> (8 * i));
+        }
+    }
+
+    std::vector<std::uint8_t> m_bytes; // m_size of them used
+    std::size_t m_size = 0;
     std::size_t m_start = 0;
 };
 

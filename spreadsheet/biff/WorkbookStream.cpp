@@ -133,10 +133,12 @@ void writeFormats(RecordBuffer& out, const Workbook& book)
     out.end();
 }
 
-// The shared string table: texts in the order cells first show them.
+// The shared string table: texts in the order cells first show them, equal
+// texts once. `sstIndex` gets, for every text of the pool, its place in it.
 SharedStrings collectStrings(const Workbook& book, std::vector<std::uint32_t>& sstIndex)
 {
     constexpr std::uint32_t kUnassigned = 0xFFFFFFFF;
+    const std::vector<std::uint32_t> canonical = canonicalTexts(book.strings);
     SharedStrings table;
     sstIndex.assign(book.strings.count(), kUnassigned);
     for (const auto& sheet : book.sheets) {
@@ -146,12 +148,16 @@ SharedStrings collectStrings(const Workbook& book, std::vector<std::uint32_t>& s
                     continue;
                 }
                 ++table.references;
-                if (sstIndex[c.text] == kUnassigned) {
-                    sstIndex[c.text] = std::uint32_t(table.order.size());
-                    table.order.push_back(c.text);
+                const std::uint32_t first = canonical[c.text];
+                if (sstIndex[first] == kUnassigned) {
+                    sstIndex[first] = std::uint32_t(table.order.size());
+                    table.order.push_back(first);
                 }
             }
         }
+    }
+    for (std::uint32_t id = 0; id < book.strings.count(); ++id) {
+        sstIndex[id] = sstIndex[canonical[id]];
     }
     return table;
 }
@@ -289,12 +295,18 @@ void writeWorksheet(RecordBuffer& out, const Worksheet& sheet, bool first,
 
 } // namespace
 
-std::vector<std::uint8_t> workbookStream(const Workbook& book)
+std::vector<RecordBuffer> workbookStream(const Workbook& book)
 {
     std::vector<std::uint32_t> sstIndex;
     const SharedStrings strings = collectStrings(book, sstIndex);
 
-    RecordBuffer globals;
+    std::vector<RecordBuffer> pieces(book.sheets.size() + 1);
+    RecordBuffer& globals = pieces.front();
+    std::size_t textBytes = 0;
+    for (const std::uint32_t id : strings.order) {
+        textBytes += 3 + 2 * std::size_t(book.strings.text(id).size());
+    }
+    globals.reserve(4096 + textBytes + textBytes / kMaxRecordData * 5);
     writeBof(globals, kGlobalsSubstream);
 
     // CODEPAGE: texts are Unicode.
@@ -332,21 +344,19 @@ std::vector<std::uint8_t> workbookStream(const Workbook& book)
     writeSharedStrings(globals, strings, book.strings);
     writeEof(globals);
 
-    std::vector<RecordBuffer> sheets(book.sheets.size());
     std::size_t offset = globals.size();
     for (std::size_t i = 0; i < book.sheets.size(); ++i) {
         globals.patch32(offsetAt[i], std::uint32_t(offset));
-        writeWorksheet(sheets[i], *book.sheets[i], i == 0, sstIndex);
-        offset += sheets[i].size();
+        RecordBuffer& sheet = pieces[i + 1];
+        std::size_t cells = 0;
+        for (const auto& row : book.sheets[i]->rows) {
+            cells += row.size();
+        }
+        sheet.reserve(4096 + 18 * cells + 8 * book.sheets[i]->merged.size());
+        writeWorksheet(sheet, *book.sheets[i], i == 0, sstIndex);
+        offset += sheet.size();
     }
-
-    std::vector<std::uint8_t> stream;
-    stream.reserve(offset);
-    stream.insert(stream.end(), globals.bytes().begin(), globals.bytes().end());
-    for (const RecordBuffer& s : sheets) {
-        stream.insert(stream.end(), s.bytes().begin(), s.bytes().end());
-    }
-    return stream;
+    return pieces;
 }
 
 } // namespace spreadsheet::biff

@@ -10,10 +10,13 @@ struct Workbook;
 
 namespace spreadsheet::biff {
 
-// The BIFF8 "Workbook" stream of `book`: the globals substream (code page,
-// window, fonts, XF records, styles, sheet directory, shared strings), then
-// one substream per worksheet in tab order. It opens on the first worksheet.
-std::vector<std::uint8_t> workbookStream(const Workbook& book);
+class RecordBuffer;
+
+// The BIFF8 "Workbook" stream of `book`, in pieces to be written one after
+// the other: the globals substream (code page, window, fonts, XF records,
+// styles, sheet directory, shared strings), then one substream per worksheet
+// in tab order. It opens on the first worksheet.
+std::vector<RecordBuffer> workbookStream(const Workbook& book);
 
 } // namespace spreadsheet::biff
 

@@ -81,21 +81,28 @@ TEST(SheetName, RefusesExactlyWhereTheApplicationDoes)
     }
 }
 
-TEST(StringPool, KeepsEachTextOnceAndGivesItBack)
+TEST(StringPool, GivesTextsBackAndFindsEqualOnes)
 {
+    // Enough texts to fill several blocks, each of 1000 texts added 5 times,
+    // with the empty text and a long one among them.
     StringPool pool;
-    std::vector<std::uint32_t> ids;
+    std::vector<QString> added;
     for (int i = 0; i < 5000; ++i) {
-        ids.push_back(pool.intern(QStringLiteral("texto %1 ñ").arg(i)));
+        QString text = QStringLiteral("texto %1 ñ").arg(i % 1000);
+        if (i % 1000 == 7) {
+            text.clear();
+        } else if (i % 1000 == 9) {
+            text = QString(30000, u'€');
+        }
+        EXPECT_EQ(pool.add(text), std::uint32_t(i));
+        added.push_back(text);
     }
-    EXPECT_EQ(pool.count(), 5000u);
-    for (int i = 0; i < 5000; ++i) {
-        EXPECT_EQ(pool.intern(QStringLiteral("texto %1 ñ").arg(i)), ids[std::size_t(i)]);
-        EXPECT_EQ(pool.text(ids[std::size_t(i)]), QStringLiteral("texto %1 ñ").arg(i));
+    ASSERT_EQ(pool.count(), 5000u);
+    const std::vector<std::uint32_t> canonical = canonicalTexts(pool);
+    for (std::uint32_t id = 0; id < 5000; ++id) {
+        EXPECT_EQ(pool.text(id), added[id]) << id;
+        EXPECT_EQ(canonical[id], id % 1000) << id;
     }
-    EXPECT_EQ(pool.count(), 5000u);
-    const auto empty = pool.intern(u"");
-    EXPECT_TRUE(pool.text(empty).isEmpty());
 }
 
 TEST(ColumnWidth, NumbersShowAsInGeneralFormat)

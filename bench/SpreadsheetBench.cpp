@@ -1,0 +1,216 @@
+// Writes a large workbook through the embedded spreadsheet application by
+// member name, the way the conversion run does (every value and format one
+// call that reaches its cell afresh from the application), saves it, and
+// times the same workbook written by python3-xlwt in the same run.
+//
+// Usage: tolvan_spreadsheet_bench [ROWS]   (default 30000)
+
+#include "automation/ClassRegistry.h"
+#include "spreadsheet/EmbeddedExcel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace automation;
+
+namespace {
+
+const char* const kReasons[] = {"Incorriente", "No Domiciliado", "Entidad-Oficina inexistente",
+                                "Aplicacion R.D.338/90 NIF", "Desconocido"};
+const char* const kHeadings[] = {"Código de referencia", "Nombre del titular", "Importe",
+                                 "Motivo devolución",    "Código devolución",  "Cuenta corriente",
+                                 "Referencia Interna",   "Concepto",           "Fecha Vto"};
+
+// The nine texts of item row i, as bench/spreadsheet_xlwt.py makes them.
+QString rowText(int i, int column)
+{
+    switch (column) {
+    case 0:
+        return QStringLiteral("%1").arg(qint64(i) * 7919 % 1000000007, 12, 10, QLatin1Char('0'));
+    case 1:
+        return QStringLiteral("Titular número %1, S.L.").arg(i);
+    case 2:
+        return QStringLiteral("%1,%2").arg(i % 5000).arg(i % 100, 2, 10, QLatin1Char('0'));
+    case 3:
+        return QString::fromUtf8(kReasons[i % 5]);
+    case 4:
+        return QString::number(i % 5 + 1);
+    case 5:
+        return QStringLiteral("2100-%1-%2-%3")
+            .arg(i % 9999, 4, 10, QLatin1Char('0'))
+            .arg(i % 97, 2, 10, QLatin1Char('0'))
+            .arg(i, 10, 10, QLatin1Char('0'));
+    case 6:
+        return QStringLiteral("REF-%1").arg(i, 8, 10, QLatin1Char('0'));
+    case 7:
+        return QStringLiteral("Cuota mensual %1").arg(i % 12 + 1);
+    default:
+        return QStringLiteral("%1/%2/26")
+            .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+            .arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
+    }
+}
+
+// A1 address of a cell, as the run makes it: column letter and row number.
+QString address(int column, int row)
+{
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%c%d", 'A' + column, row);
+    return QString::fromLatin1(buffer, n);
+}
+
+Result rangeOf(const ObjectRef& app, std::int16_t sheet, const QString& addr)
+{
+    return getPath(app, {{QLatin1StringView("worksheets"), {Variant(sheet)}},
+                         {QLatin1StringView("range"), {Variant(addr)}}});
+}
+
+void setValue(const ObjectRef& app, std::int16_t sheet, const QString& addr, const Variant& value)
+{
+    const Result r = rangeOf(app, sheet, addr);
+    if (r) {
+        r.value.object()->set(u"Value", value);
+    }
+}
+
+void setBold(const ObjectRef& app, std::int16_t sheet, const QString& addr)
+{
+    const Result r = getPath(app, {{QLatin1StringView("worksheets"), {Variant(sheet)}},
+                                   {QLatin1StringView("range"), {Variant(addr)}},
+                                   {QLatin1StringView("Font")}});
+    if (r) {
+        r.value.object()->set(u"Bold", Variant(true));
+    }
+}
+
+// The whole conversion-shaped workload; returns false when the save failed.
+bool writeWorkbook(const QString& path, const std::vector<QString>& texts, std::size_t& calls,
+                   double& saveSeconds)
+{
+    const int rows = int(texts.size() / 9);
+    ClassRegistry registry;
+    registerEmbeddedExcel(registry);
+    const ObjectRef app = registry.start(QStringLiteral("Excel.Application")).value.object();
+    app->get(u"workbooks").value.object()->call(u"Add");
+    app->get(u"Application").value.object()->set(u"displayalerts", Variant(false));
+    calls += 4;
+
+    const std::int16_t sheet = 1;
+    const QString name = QStringLiteral("Ordenante de prueba, S.A.");
+    // One spare sheet appended, as the sheet preparation does.
+    const Variant n = getPath(app, {{QLatin1StringView("worksheets")}, {QLatin1StringView("Count")}}).value;
+    const Variant last = getPath(app, {{QLatin1StringView("worksheets"), {n}}}).value;
+    const ObjectRef added = app->get(u"worksheets").value.object()->call(u"Add").value.object();
+    const NamedArg after{QStringLiteral("after"), last};
+    added->call(u"Move", {}, std::span<const NamedArg>(&after, 1));
+    getPath(app, {{QLatin1StringView("worksheets"), {Variant(sheet)}}}).value.object()->set(u"Name", Variant(name));
+    setValue(app, sheet, QStringLiteral("D1"), Variant(name));
+    rangeOf(app, sheet, QStringLiteral("D1:G1")).value.object()->call(u"merge");
+    const ObjectRef title = rangeOf(app, sheet, QStringLiteral("D1")).value.object();
+    const ObjectRef font = title->get(u"Font").value.object();
+    font->set(u"Bold", Variant(true));
+    font->set(u"colorindex", Variant(std::int16_t(5)));
+    calls += 12;
+    for (int c = 0; c < 9; ++c) {
+        setBold(app, sheet, address(c, 3));
+        setValue(app, sheet, address(c, 3), Variant(QString::fromUtf8(kHeadings[c])));
+        calls += 8;
+    }
+
+    for (int i = 0; i < rows; ++i) {
+        const int row = 5 + i;
+        for (int c = 0; c < 9; ++c) {
+            setValue(app, sheet, address(c, row), Variant(texts[std::size_t(i) * 9 + std::size_t(c)]));
+            calls += 3;
+        }
+    }
+
+    const int total = rows + 6;
+    setBold(app, sheet, address(1, total));
+    setValue(app, sheet, address(1, total), Variant("Total importes"));
+    setBold(app, sheet, address(2, total));
+    setValue(app, sheet, address(2, total), Variant(123456.78));
+    getPath(app, {{QLatin1StringView("worksheets"), {Variant(sheet)}},
+                  {QLatin1StringView("cells")},
+                  {QLatin1StringView("entirecolumn")}})
+        .value.object()
+        ->call(u"autofit");
+    getPath(app, {{QLatin1StringView("worksheets"), {Variant(sheet)}}, {QLatin1StringView("pagesetup")}})
+        .value.object()
+        ->set(u"CenterHorizontally", Variant(true));
+    calls += 20;
+
+    QElapsedTimer saving;
+    saving.start();
+    const NamedArg file{QStringLiteral("FileName"), Variant(path)};
+    const Result saved =
+        app->get(u"ActiveWorkbook").value.object()->call(u"SaveAs", {}, std::span<const NamedArg>(&file, 1));
+    saveSeconds = saving.nsecsElapsed() / 1e9;
+    app->call(u"quit");
+    calls += 3;
+    if (!saved) {
+        std::fprintf(stderr, "SaveAs failed: %s\n", qPrintable(saved.error));
+    }
+    return saved.ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication qapp(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 30000;
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("embedded.xls"));
+    const QString theirs = dir.filePath(QStringLiteral("xlwt.xls"));
+
+    // The texts are made beforehand, on both sides: only the writing is timed.
+    std::vector<QString> texts;
+    texts.reserve(std::size_t(rows) * 9);
+    for (int i = 0; i < rows; ++i) {
+        for (int c = 0; c < 9; ++c) {
+            texts.push_back(rowText(i, c));
+        }
+    }
+
+    std::size_t calls = 0;
+    double saveSeconds = 0;
+    QElapsedTimer timer;
+    timer.start();
+    if (!writeWorkbook(ours, texts, calls, saveSeconds)) {
+        return 1;
+    }
+    const double oursSeconds = timer.nsecsElapsed() / 1e9;
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+
+    timer.restart();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(TOLVAN_SOURCE_DIR "/bench/spreadsheet_xlwt.py"), theirs, QString::number(rows)});
+    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+        std::fprintf(stderr, "xlwt script failed: %s\n", python.readAllStandardError().constData());
+        return 1;
+    }
+    const double theirsWall = timer.nsecsElapsed() / 1e9;
+    const double theirsSeconds = python.readAllStandardOutput().trimmed().toDouble();
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+
+    std::printf("rows: %d x 9 text cells, %zu automation calls\n", rows, calls);
+    std::printf("embedded application, calls and SaveAs: %.3f s (SaveAs %.3f s), file %lld bytes\n", oursSeconds,
+                saveSeconds, QFileInfo(ours).size());
+    std::printf("python3-xlwt, same cells and formats:  %.3f s inside the script, %.3f s with start-up, file %lld bytes\n",
+                theirsSeconds, theirsWall, QFileInfo(theirs).size());
+    std::printf("ratio (xlwt script time / embedded time): %.1f x\n", theirsSeconds / oursSeconds);
+    std::printf("peak memory (ru_maxrss): this process %.1f MB, xlwt process %.1f MB\n", self.ru_maxrss / 1024.0,
+                children.ru_maxrss / 1024.0);
+    return 0;
+}
