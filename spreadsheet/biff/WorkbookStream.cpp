@@ -195,7 +195,7 @@ void writeWorksheet(RecordBuffer& out, const Worksheet& sheet, bool first,
             out.u16(std::uint16_t(last));
             out.u16(width);
             out.u16(kDefaultCellXf);
-            out.u16(0x0002); // width set by the user (here: by the fit)
+            out.u16(0x0006); // width set, by the fit to the contents
             out.u16(0);
             out.end();
         }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -305,22 +306,57 @@ TEST_F(WorkbookFile, FailedSaveKeepsWhatWasThereAndLeavesNoTemporaryFile)
     EXPECT_FALSE(saveAs(app, QString()));
     EXPECT_FALSE(saveAs(app, QStringLiteral("   ")));
 
-    // A folder the program may not write to, holding an older workbook.
-    const QString folder = path("locked");
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
-    const QString old = folder + "/DEVOL.xls";
+}
+
+namespace {
+
+// Saving into a folder without write rights, over an older workbook: the
+// save fails, the old workbook stays as it was and no temporary file is left.
+void checkLockedFolder()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tolvan-locked-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    const QString old = folder + QStringLiteral("/DEVOL.xls");
     ASSERT_TRUE(writeFile(old, "old workbook"));
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    const bool stillWritable = ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
-    if (!stillWritable) {
-        EXPECT_FALSE(saveAs(app, old));
-        EXPECT_EQ(contents(old), QByteArray("old workbook"));
-        EXPECT_EQ(entriesOf(folder), QStringList{"DEVOL.xls"});
-    }
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_NE(::access(QFile::encodeName(folder).constData(), W_OK), 0);
+
+    const ObjectRef app = startWithWorkbook(false);
+    ASSERT_TRUE(setValue(app, 1, "A1", Variant("x")));
+    EXPECT_FALSE(saveAs(app, old));
+    EXPECT_EQ(contents(old), QByteArray("old workbook"));
+    EXPECT_EQ(entriesOf(folder), QStringList{"DEVOL.xls"});
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (stillWritable) {
-        GTEST_SKIP() << "running with rights that ignore folder permissions; read-only folder not checked";
+}
+
+} // namespace
+
+// Folder rights do not hold for the superuser: then the check runs in a
+// child process of this test program under the unprivileged user "nobody".
+TEST(WorkbookFileRights, FolderWithoutWriteRightsKeepsTheOldWorkbook)
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("TOLVAN_UNPRIVILEGED_CHILD")) {
+        checkLockedFolder();
+        return;
     }
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) {
+        GTEST_SKIP() << "running as the superuser without setpriv: folder rights cannot be checked";
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOLVAN_UNPRIVILEGED_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    child.setProcessEnvironment(env);
+    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                          QStringLiteral("--clear-groups"), QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                          QStringLiteral("--gtest_filter=WorkbookFileRights.*")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
 }
 
 TEST_F(WorkbookFile, GnumericOpensTheWorkbook)
