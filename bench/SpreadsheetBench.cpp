@@ -3,7 +3,10 @@
 // call that reaches its cell afresh from the application), saves it, and
 // times the same workbook written by python3-xlwt in the same run.
 //
-// Usage: tolvan_spreadsheet_bench [ROWS]   (default 30000)
+// Each side runs several times (the machine may be shared): the figures are
+// the medians, with the fastest and slowest run beside them.
+//
+// Usage: tolvan_spreadsheet_bench [ROWS [RUNS]]   (default 30000 rows, 5 runs)
 
 #include "automation/ClassRegistry.h"
 #include "spreadsheet/EmbeddedExcel.h"
@@ -16,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace automation;
@@ -163,10 +167,17 @@ bool writeWorkbook(const QString& path, const std::vector<QString>& texts, std::
 
 } // namespace
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication qapp(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 30000;
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("embedded.xls"));
     const QString theirs = dir.filePath(QStringLiteral("xlwt.xls"));
@@ -181,36 +192,51 @@ int main(int argc, char** argv)
     }
 
     std::size_t calls = 0;
-    double saveSeconds = 0;
-    QElapsedTimer timer;
-    timer.start();
-    if (!writeWorkbook(ours, texts, calls, saveSeconds)) {
-        return 1;
+    std::vector<double> oursSeconds;
+    std::vector<double> saveSeconds;
+    for (int run = 0; run < runs; ++run) {
+        calls = 0;
+        double save = 0;
+        QElapsedTimer timer;
+        timer.start();
+        if (!writeWorkbook(ours, texts, calls, save)) {
+            return 1;
+        }
+        oursSeconds.push_back(timer.nsecsElapsed() / 1e9);
+        saveSeconds.push_back(save);
     }
-    const double oursSeconds = timer.nsecsElapsed() / 1e9;
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
 
-    timer.restart();
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(TOLVAN_SOURCE_DIR "/bench/spreadsheet_xlwt.py"), theirs, QString::number(rows)});
-    if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-        std::fprintf(stderr, "xlwt script failed: %s\n", python.readAllStandardError().constData());
-        return 1;
+    std::vector<double> theirsSeconds;
+    std::vector<double> theirsWall;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(TOLVAN_SOURCE_DIR "/bench/spreadsheet_xlwt.py"), theirs, QString::number(rows)});
+        if (!python.waitForFinished(-1) || python.exitCode() != 0) {
+            std::fprintf(stderr, "xlwt script failed: %s\n", python.readAllStandardError().constData());
+            return 1;
+        }
+        theirsWall.push_back(timer.nsecsElapsed() / 1e9);
+        theirsSeconds.push_back(python.readAllStandardOutput().trimmed().toDouble());
     }
-    const double theirsWall = timer.nsecsElapsed() / 1e9;
-    const double theirsSeconds = python.readAllStandardOutput().trimmed().toDouble();
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
 
-    std::printf("rows: %d x 9 text cells, %zu automation calls\n", rows, calls);
-    std::printf("embedded application, calls and SaveAs: %.3f s (SaveAs %.3f s), file %lld bytes\n", oursSeconds,
-                saveSeconds, QFileInfo(ours).size());
-    std::printf("python3-xlwt, same cells and formats:  %.3f s inside the script, %.3f s with start-up, file %lld bytes\n",
-                theirsSeconds, theirsWall, QFileInfo(theirs).size());
-    std::printf("ratio (xlwt script time / embedded time): %.1f x\n", theirsSeconds / oursSeconds);
-    std::printf("peak memory (ru_maxrss): this process %.1f MB, xlwt process %.1f MB\n", self.ru_maxrss / 1024.0,
-                children.ru_maxrss / 1024.0);
+    const auto [oursMin, oursMax] = std::minmax_element(oursSeconds.begin(), oursSeconds.end());
+    const auto [theirsMin, theirsMax] = std::minmax_element(theirsSeconds.begin(), theirsSeconds.end());
+    std::printf("rows: %d x 9 text cells, %zu automation calls per run, %d runs each\n", rows, calls, runs);
+    std::printf("embedded application, calls and SaveAs: median %.3f s (fastest %.3f, slowest %.3f); "
+                "SaveAs alone median %.3f s; file %lld bytes\n",
+                median(oursSeconds), *oursMin, *oursMax, median(saveSeconds), QFileInfo(ours).size());
+    std::printf("python3-xlwt, same cells and formats:  median %.3f s (fastest %.3f, slowest %.3f) inside the script, "
+                "median %.3f s with interpreter start-up; file %lld bytes\n",
+                median(theirsSeconds), *theirsMin, *theirsMax, median(theirsWall), QFileInfo(theirs).size());
+    std::printf("ratio of medians (xlwt script / embedded): %.1f x\n", median(theirsSeconds) / median(oursSeconds));
+    std::printf("peak memory (ru_maxrss): this process %.1f MB, largest xlwt process %.1f MB\n",
+                self.ru_maxrss / 1024.0, children.ru_maxrss / 1024.0);
     return 0;
 }

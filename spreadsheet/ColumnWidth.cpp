@@ -131,15 +131,20 @@ QString generalText(double value)
 int textPixels(QStringView text, bool bold)
 {
     const PixelTable& table = pixelTable();
+    const std::uint8_t* latin = table.latin[bold ? 1 : 0];
     int widest = 0;
     int line = 0;
-    for (const QChar c : text) {
-        if (c == u'\n') {
-            widest = std::max(widest, line);
-            line = 0;
-            continue;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 256) {
+            line += latin[c]; // control characters measure 0
+            if (c == u'\n') {
+                widest = std::max(widest, line);
+                line = 0;
+            }
+        } else {
+            line += table.width(c, bold);
         }
-        line += table.width(c.unicode(), bold);
     }
     return std::max(widest, line);
 }

@@ -36,9 +36,10 @@ constexpr int kColorIndexNone = -4142;
 // True when `given` is the member `name` (ASCII), letter case aside. Cheap
 // on the hot path: a length check, then an ASCII comparison; only a name
 // with other characters goes through the full comparison.
-bool is(QStringView given, const char* name)
+template <std::size_t N>
+bool is(QStringView given, const char (&name)[N])
 {
-    const std::size_t n = std::strlen(name);
+    constexpr std::size_t n = N - 1;
     if (std::size_t(given.size()) != n) {
         return false;
     }
@@ -82,7 +83,8 @@ std::optional<int> wholeNumber(const Variant& v)
 }
 
 // The argument given by name, or at `position` among the positional ones.
-const Variant* argument(std::span<const Variant> args, std::span<const NamedArg> named, const char* name,
+template <std::size_t N>
+const Variant* argument(std::span<const Variant> args, std::span<const NamedArg> named, const char (&name)[N],
                         std::size_t position)
 {
     for (const NamedArg& n : named) {
@@ -107,9 +109,11 @@ struct Instance
     std::shared_ptr<Workbook> active;
     std::weak_ptr<Object> application;
     // The worksheet object handed out last: the run reaches the same
-    // worksheet call after call, and gets the same object back.
+    // worksheet call after call, and gets the same object back. Dropped at
+    // quit and when the application object goes, which ends the cycle
+    // object -> instance -> object.
     const Worksheet* lastSheet = nullptr;
-    std::weak_ptr<Object> lastSheetObject;
+    ObjectRef lastSheetObject;
 
     void close(const std::shared_ptr<Workbook>& book)
     {
@@ -841,6 +845,7 @@ class ApplicationObject final : public Object
 {
 public:
     explicit ApplicationObject(InstanceRef inst) : m_inst(std::move(inst)) {}
+    ~ApplicationObject() override { m_inst->lastSheetObject.reset(); }
 
     Result get(QStringView member, std::span<const Variant> index) override
     {
@@ -910,6 +915,7 @@ public:
             while (!m_inst->books.empty()) {
                 m_inst->close(m_inst->books.back());
             }
+            m_inst->lastSheetObject.reset();
             m_inst->running = false;
             return Result::success();
         }
@@ -923,10 +929,8 @@ private:
 ObjectRef worksheetObject(const InstanceRef& inst, const std::shared_ptr<Workbook>& book,
                           const std::shared_ptr<Worksheet>& sheet)
 {
-    if (inst->lastSheet == sheet.get()) {
-        if (ObjectRef cached = inst->lastSheetObject.lock()) {
-            return cached;
-        }
+    if (inst->lastSheet == sheet.get() && inst->lastSheetObject) {
+        return inst->lastSheetObject;
     }
     ObjectRef made = std::make_shared<WorksheetObject>(
         std::make_shared<const SheetContext>(SheetContext{inst, book, sheet}));

@@ -10,14 +10,21 @@ std::uint32_t StringPool::add(QStringView s)
 {
     const std::size_t length = std::size_t(s.size());
     Q_ASSERT(length < kBlockChars);
+    const auto hash = std::uint32_t(qHash(s));
+    Recent& recent = m_recent[hash & (kRecent - 1)];
+    if (recent.id != 0 && recent.hash == hash && text(recent.id - 1) == s) {
+        return recent.id - 1;
+    }
     if (m_used + length > kBlockChars) {
         m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockChars));
         m_used = 0;
     }
     std::copy_n(reinterpret_cast<const char16_t*>(s.utf16()), length, m_blocks.back().get() + m_used);
-    m_places.push_back({std::uint32_t(m_blocks.size() - 1), std::uint16_t(m_used), std::uint16_t(length)});
+    m_places.push_back({std::uint32_t(m_blocks.size() - 1), std::uint16_t(m_used), std::uint16_t(length), hash});
     m_used += length;
-    return std::uint32_t(m_places.size() - 1);
+    const auto id = std::uint32_t(m_places.size() - 1);
+    recent = {id + 1, hash};
+    return id;
 }
 
 std::vector<std::uint32_t> canonicalTexts(const StringPool& pool)
@@ -26,7 +33,7 @@ std::vector<std::uint32_t> canonicalTexts(const StringPool& pool)
     // Hash in the high half, text number in the low half.
     std::vector<std::uint64_t> keys(n);
     for (std::uint32_t id = 0; id < n; ++id) {
-        keys[id] = (std::uint64_t(std::uint32_t(qHash(pool.text(id)))) << 32) | id;
+        keys[id] = (std::uint64_t(pool.hash(id)) << 32) | id;
     }
     // Stable radix sort on the hash, a byte at a time: text numbers stay in
     // rising order among equal hashes.
@@ -51,6 +58,13 @@ std::vector<std::uint32_t> canonicalTexts(const StringPool& pool)
         std::size_t end = i + 1;
         while (end < keys.size() && (keys[end] >> 32) == (keys[i] >> 32)) {
             ++end;
+        }
+        if (end == i + 1) {
+            // A hash of its own: a text with no equal, found without reading it.
+            const auto id = std::uint32_t(keys[i]);
+            canonical[id] = id;
+            i = end;
+            continue;
         }
         // Within the run, each text maps to the first text equal to it.
         distinct.clear();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace spreadsheet;
 
 TEST(CellAddress, ReadsCellsAndAreasWithinTheSheet)
@@ -83,26 +85,40 @@ TEST(SheetName, RefusesExactlyWhereTheApplicationDoes)
 
 TEST(StringPool, GivesTextsBackAndFindsEqualOnes)
 {
-    // Enough texts to fill several blocks, each of 1000 texts added 5 times,
-    // with the empty text and a long one among them.
+    // 6000 different texts, each added three times: more than the table of
+    // recent texts holds, so that equal texts are found both as they come
+    // and when saving. The empty text and a long one are among them.
+    constexpr int kDistinct = 6000;
     StringPool pool;
     std::vector<QString> added;
-    for (int i = 0; i < 5000; ++i) {
-        QString text = QStringLiteral("texto %1 ñ").arg(i % 1000);
-        if (i % 1000 == 7) {
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 3 * kDistinct; ++i) {
+        const int k = i % kDistinct;
+        QString text = QStringLiteral("texto %1 ñ").arg(k);
+        if (k == 7) {
             text.clear();
-        } else if (i % 1000 == 9) {
+        } else if (k == 9) {
             text = QString(30000, u'€');
         }
-        EXPECT_EQ(pool.add(text), std::uint32_t(i));
+        ids.push_back(pool.add(text));
         added.push_back(text);
     }
-    ASSERT_EQ(pool.count(), 5000u);
     const std::vector<std::uint32_t> canonical = canonicalTexts(pool);
-    for (std::uint32_t id = 0; id < 5000; ++id) {
-        EXPECT_EQ(pool.text(id), added[id]) << id;
-        EXPECT_EQ(canonical[id], id % 1000) << id;
+    ASSERT_EQ(canonical.size(), pool.count());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_EQ(pool.text(ids[i]), added[i]) << i;
+        ASSERT_EQ(canonical[ids[i]], canonical[ids[i % kDistinct]]) << i;
     }
+    std::vector<std::uint32_t> firsts;
+    for (int k = 0; k < kDistinct; ++k) {
+        firsts.push_back(canonical[ids[std::size_t(k)]]);
+    }
+    std::sort(firsts.begin(), firsts.end());
+    EXPECT_EQ(std::adjacent_find(firsts.begin(), firsts.end()), firsts.end()) << "different texts share a number";
+    // A text repeated right away is not stored twice.
+    const std::uint32_t count = pool.count();
+    EXPECT_EQ(pool.add(u"Desconocido"), pool.add(u"Desconocido"));
+    EXPECT_EQ(pool.count(), count + 1);
 }
 
 TEST(ColumnWidth, NumbersShowAsInGeneralFormat)
