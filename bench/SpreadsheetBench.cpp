@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 using namespace automation;
 
@@ -65,9 +66,15 @@ QString rowText(int i, int column)
 // A1 address of a cell, as the run makes it: column letter and row number.
 QString address(int column, int row)
 {
-    char buffer[16];
-    const int n = std::snprintf(buffer, sizeof buffer, "%c%d", 'A' + column, row);
-    return QString::fromLatin1(buffer, n);
+    char16_t buffer[8];
+    char16_t* end = buffer + std::size(buffer);
+    char16_t* p = end;
+    do {
+        *--p = char16_t(u'0' + row % 10);
+        row /= 10;
+    } while (row > 0);
+    *--p = char16_t(u'A' + column);
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
 }
 
 Result rangeOf(const ObjectRef& app, std::int16_t sheet, const QString& addr)
@@ -94,10 +101,21 @@ void setBold(const ObjectRef& app, std::int16_t sheet, const QString& addr)
     }
 }
 
-// The whole conversion-shaped workload; returns false when the save failed.
-bool writeWorkbook(const QString& path, const std::vector<QString>& texts, std::size_t& calls,
-                   double& saveSeconds)
+// Seconds taken by one run: all calls up to and including SaveAs (what the
+// xlwt script's time covers: writing and saving), then SaveAs alone, then
+// quit with the freeing of the workbook.
+struct RunTimes
 {
+    double writeAndSave = 0;
+    double save = 0;
+    double quit = 0;
+};
+
+// The whole conversion-shaped workload; returns false when the save failed.
+bool writeWorkbook(const QString& path, const std::vector<QString>& texts, std::size_t& calls, RunTimes& times)
+{
+    QElapsedTimer clock;
+    clock.start();
     const int rows = int(texts.size() / 9);
     ClassRegistry registry;
     registerEmbeddedExcel(registry);
@@ -109,18 +127,20 @@ bool writeWorkbook(const QString& path, const std::vector<QString>& texts, std::
     const std::int16_t sheet = 1;
     const QString name = QStringLiteral("Ordenante de prueba, S.A.");
     // One spare sheet appended, as the sheet preparation does.
-    const Variant n = getPath(app, {{QLatin1StringView("worksheets")}, {QLatin1StringView("Count")}}).value;
-    const Variant last = getPath(app, {{QLatin1StringView("worksheets"), {n}}}).value;
-    const ObjectRef added = app->get(u"worksheets").value.object()->call(u"Add").value.object();
-    const NamedArg after{QStringLiteral("after"), last};
-    added->call(u"Move", {}, std::span<const NamedArg>(&after, 1));
+    {
+        const Variant n = getPath(app, {{QLatin1StringView("worksheets")}, {QLatin1StringView("Count")}}).value;
+        const NamedArg after{QStringLiteral("after"), getPath(app, {{QLatin1StringView("worksheets"), {n}}}).value};
+        app->get(u"worksheets").value.object()->call(u"Add").value.object()->call(
+            u"Move", {}, std::span<const NamedArg>(&after, 1));
+    }
     getPath(app, {{QLatin1StringView("worksheets"), {Variant(sheet)}}}).value.object()->set(u"Name", Variant(name));
     setValue(app, sheet, QStringLiteral("D1"), Variant(name));
     rangeOf(app, sheet, QStringLiteral("D1:G1")).value.object()->call(u"merge");
-    const ObjectRef title = rangeOf(app, sheet, QStringLiteral("D1")).value.object();
-    const ObjectRef font = title->get(u"Font").value.object();
-    font->set(u"Bold", Variant(true));
-    font->set(u"colorindex", Variant(std::int16_t(5)));
+    {
+        const ObjectRef title = rangeOf(app, sheet, QStringLiteral("D1")).value.object();
+        title->get(u"Font").value.object()->set(u"Bold", Variant(true));
+        title->get(u"Font").value.object()->set(u"colorindex", Variant(std::int16_t(5)));
+    }
     calls += 12;
     for (int c = 0; c < 9; ++c) {
         setBold(app, sheet, address(c, 3));
@@ -156,8 +176,12 @@ bool writeWorkbook(const QString& path, const std::vector<QString>& texts, std::
     const NamedArg file{QStringLiteral("FileName"), Variant(path)};
     const Result saved =
         app->get(u"ActiveWorkbook").value.object()->call(u"SaveAs", {}, std::span<const NamedArg>(&file, 1));
-    saveSeconds = saving.nsecsElapsed() / 1e9;
+    times.save = saving.nsecsElapsed() / 1e9;
+    times.writeAndSave = clock.nsecsElapsed() / 1e9;
+    QElapsedTimer quitting;
+    quitting.start();
     app->call(u"quit");
+    times.quit = quitting.nsecsElapsed() / 1e9;
     calls += 3;
     if (!saved) {
         std::fprintf(stderr, "SaveAs failed: %s\n", qPrintable(saved.error));
@@ -194,16 +218,16 @@ int main(int argc, char** argv)
     std::size_t calls = 0;
     std::vector<double> oursSeconds;
     std::vector<double> saveSeconds;
+    std::vector<double> quitSeconds;
     for (int run = 0; run < runs; ++run) {
         calls = 0;
-        double save = 0;
-        QElapsedTimer timer;
-        timer.start();
-        if (!writeWorkbook(ours, texts, calls, save)) {
+        RunTimes times;
+        if (!writeWorkbook(ours, texts, calls, times)) {
             return 1;
         }
-        oursSeconds.push_back(timer.nsecsElapsed() / 1e9);
-        saveSeconds.push_back(save);
+        oursSeconds.push_back(times.writeAndSave);
+        saveSeconds.push_back(times.save);
+        quitSeconds.push_back(times.quit);
     }
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
@@ -230,8 +254,9 @@ int main(int argc, char** argv)
     const auto [theirsMin, theirsMax] = std::minmax_element(theirsSeconds.begin(), theirsSeconds.end());
     std::printf("rows: %d x 9 text cells, %zu automation calls per run, %d runs each\n", rows, calls, runs);
     std::printf("embedded application, calls and SaveAs: median %.3f s (fastest %.3f, slowest %.3f); "
-                "SaveAs alone median %.3f s; file %lld bytes\n",
-                median(oursSeconds), *oursMin, *oursMax, median(saveSeconds), QFileInfo(ours).size());
+                "SaveAs alone median %.3f s; then quit median %.3f s; file %lld bytes\n",
+                median(oursSeconds), *oursMin, *oursMax, median(saveSeconds), median(quitSeconds),
+                QFileInfo(ours).size());
     std::printf("python3-xlwt, same cells and formats:  median %.3f s (fastest %.3f, slowest %.3f) inside the script, "
                 "median %.3f s with interpreter start-up; file %lld bytes\n",
                 median(theirsSeconds), *theirsMin, *theirsMax, median(theirsWall), QFileInfo(theirs).size());

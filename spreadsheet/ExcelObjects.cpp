@@ -573,25 +573,18 @@ private:
     // range("A1"), range("A1:B2"), range("A1", "B2").
     Result range(std::span<const Variant> index)
     {
-        if (index.empty() || index.size() > 2 || !index[0].isText()) {
-            return Result::failure(QStringLiteral("range espera una dirección"));
+        const QString* first = index.empty() ? nullptr : std::get_if<QString>(&index[0].value());
+        const QString* second = index.size() == 2 ? std::get_if<QString>(&index[1].value()) : nullptr;
+        if (!first || index.size() > 2 || (index.size() == 2 && !second)) {
+            return Result::failure(QStringLiteral("range espera una o dos direcciones"));
         }
-        std::optional<CellArea> area = parseArea(index[0].text());
-        if (area && index.size() == 2) {
-            const std::optional<CellArea> other = index[1].isText() ? parseArea(index[1].text()) : std::nullopt;
-            if (!other) {
-                area.reset();
-            } else {
-                area = CellArea{std::min(area->firstRow, other->firstRow),
-                                std::min(area->firstColumn, other->firstColumn),
-                                std::max(area->lastRow, other->lastRow),
-                                std::max(area->lastColumn, other->lastColumn)};
-            }
+        const std::optional<CellArea> a = parseArea(*first);
+        const std::optional<CellArea> b = second ? parseArea(*second) : a;
+        if (!a || !b) {
+            return Result::failure(QStringLiteral("dirección no válida: %1").arg(*(a ? second : first)));
         }
-        if (!area) {
-            return Result::failure(QStringLiteral("dirección no válida: %1").arg(index[0].describe()));
-        }
-        return rangeOf(*area);
+        return rangeOf(CellArea{std::min(a->firstRow, b->firstRow), std::min(a->firstColumn, b->firstColumn),
+                                std::max(a->lastRow, b->lastRow), std::max(a->lastColumn, b->lastColumn)});
     }
 
     // cells: every cell of the worksheet; cells(row, column): one cell.
