@@ -927,8 +927,11 @@ ObjectRef worksheetObject(const InstanceRef& inst, const std::shared_ptr<Workboo
     }
     ObjectRef made = std::make_shared<WorksheetObject>(
         std::make_shared<const SheetContext>(SheetContext{inst, book, sheet}));
-    inst->lastSheet = sheet.get();
-    inst->lastSheetObject = made;
+    // Kept only while the application object lives: its end drops the cache.
+    if (!inst->application.expired()) {
+        inst->lastSheet = sheet.get();
+        inst->lastSheetObject = made;
+    }
     return made;
 }
 

@@ -201,6 +201,27 @@ TEST(EmbeddedExcel, RefusedCallsFailAndChangeNothing)
     EXPECT_EQ(valueOf(app, 1, "IV65536"), Variant("last"));
 }
 
+TEST(EmbeddedExcel, RangeTakesAnAreaOrTwoCorners)
+{
+    const ObjectRef app = startWithWorkbook();
+    const ObjectRef sheet =
+        getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(1))}}}).value.object();
+    const Result corners = sheet->get(u"Range", std::vector<Variant>{Variant("C3"), Variant("b2")});
+    ASSERT_TRUE(corners);
+    ASSERT_TRUE(corners.value.object()->set(u"Value", Variant(2.5)));
+    for (const char* cell : {"B2", "C2", "B3", "C3"}) {
+        EXPECT_EQ(valueOf(app, 1, cell), Variant(2.5)) << cell;
+    }
+    EXPECT_TRUE(valueOf(app, 1, "D3").isEmpty());
+    EXPECT_FALSE(sheet->get(u"Range", std::vector<Variant>{Variant("C3"), Variant(std::int16_t(2))}));
+    EXPECT_FALSE(sheet->get(u"Range", std::vector<Variant>{Variant("C3"), Variant("nope")}));
+    EXPECT_FALSE(sheet->get(u"Range"));
+    // An empty value clears the cells and keeps the others.
+    ASSERT_TRUE(rangeOf(app, 1, "B2:B3").value.object()->set(u"Value", Variant()));
+    EXPECT_TRUE(valueOf(app, 1, "B2").isEmpty());
+    EXPECT_EQ(valueOf(app, 1, "C2"), Variant(2.5));
+}
+
 TEST(EmbeddedExcel, MergeKeepsTheTopLeftValueOnly)
 {
     const ObjectRef app = startWithWorkbook();
