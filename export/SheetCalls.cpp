@@ -2,8 +2,9 @@
 
 #include "export/modMain.h"
 
+#include <cstdio>
+
 using namespace Qt::Literals::StringLiterals;
-using automation::getPath;
 using automation::ObjectRef;
 using automation::Result;
 using automation::Variant;
@@ -16,16 +17,30 @@ ObjectRef objectOf(const Result& result)
     return result ? result.value.object() : ObjectRef();
 }
 
+namespace {
+// Reads one property of `object`, with one index argument or none. The hot
+// path of every cell: no step list is built, nothing is held afterwards.
+ObjectRef read(const ObjectRef& object, QStringView member, const Variant* index = nullptr)
+{
+    if (!object) {
+        return {};
+    }
+    return objectOf(object->get(member, index ? std::span<const Variant>(index, 1) : std::span<const Variant>()));
+}
+} // namespace
+
 // worksheets(nHoja) of oExcel.
 ObjectRef hoja(std::int16_t nHoja)
 {
-    return objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}}}));
+    const Variant index(nHoja);
+    return read(oExcel, u"worksheets", &index);
 }
 
 // range(address) of worksheets(nHoja) of oExcel.
 ObjectRef rango(std::int16_t nHoja, const QString& address)
 {
-    return objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}}, {"range"_L1, {Variant(address)}}}));
+    const Variant index(address);
+    return read(hoja(nHoja), u"range", &index);
 }
 
 // Writes a value to a cell.
@@ -38,18 +53,16 @@ bool setValor(std::int16_t nHoja, const QString& address, const Variant& value)
 // Makes a cell's font bold.
 bool setNegrita(std::int16_t nHoja, const QString& address)
 {
-    const ObjectRef font = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}},
-                                                     {"range"_L1, {Variant(address)}},
-                                                     {"Font"_L1}}));
+    const ObjectRef font = read(rango(nHoja, address), u"Font");
     return font && font->set(u"Bold", Variant(true)).ok;
 }
 
-// The A1 address of a cell.
+// The A1 address of a cell, built in one piece.
 QString direccion(char column, std::int32_t row)
 {
-    QString address(1, QLatin1Char(column));
-    address += QString::number(row);
-    return address;
+    char address[16];
+    const int length = std::snprintf(address, sizeof address, "%c%d", column, row);
+    return QString::fromLatin1(address, length);
 }
 
 } // namespace workbook
