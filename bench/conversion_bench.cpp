@@ -6,7 +6,7 @@
 // Without the embedded spreadsheet application the program's run is timed
 // against a stand-in application that accepts every call and keeps nothing:
 // that figure is the run's own cost, without a workbook.
-#include "tests/export/RecordBuilder.h"
+#include "tests/returns/RecordBuilder.h"
 
 #include "automation/ClassRegistry.h"
 #include "export/modMain.h"
@@ -30,7 +30,6 @@
 using automation::ObjectRef;
 using automation::Result;
 using automation::Variant;
-using namespace tolvan::testing;
 
 namespace {
 
@@ -66,23 +65,23 @@ struct NullApplication final : automation::Object
 void writeFile(const QString& path)
 {
     std::ofstream out(path.toStdString(), std::ios::binary);
-    out << presentador("58").str() << "\r\n";
+    out << presentador("58") << "\r\n";
     for (int p = 0; p < kParties; ++p) {
-        out << ordenante("58", "ORDENANTE " + std::to_string(p + 1) + " S.L.").str() << "\r\n";
+        out << ordenante("ORDENANTE " + std::to_string(p + 1) + " S.L.") << "\r\n";
         for (int i = 0; i < kItemsPerParty; ++i) {
             char importe[16];
             std::snprintf(importe, sizeof importe, "%010d", (i * 7919 + p) % 10000000);
-            Item item{.referencia = "REF" + std::to_string(p * kItemsPerParty + i),
+            Devolucion item{.referencia = "REF" + std::to_string(p * kItemsPerParty + i),
                       .titular = "TITULAR N\xDA\xD1" "EZ " + std::to_string(i),
                       .importe = importe,
                       .referenciaInterna = "INT" + std::to_string(i),
                       .concepto = "CUOTA MENSUAL " + std::to_string(i % 12 + 1),
                       .motivo = std::string(1, char('1' + i % 5)),
                       .fechaVto = "150105"};
-            out << devolucion("58", item).str() << "\r\n";
+            out << item.str() << "\r\n";
         }
     }
-    out << otro("59", "58").str() << "\r\n";
+    out << RecordBuilder("59").width(162).str() << "\r\n";
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)

@@ -1,6 +1,6 @@
 #include "QtPrinting.h"
-#include "RecordBuilder.h"
 #include "RecordingObject.h"
+#include "tests/returns/RecordBuilder.h"
 
 #include "export/CrearHoja.h"
 #include "export/modMain.h"
@@ -13,7 +13,6 @@
 
 using automation::testing::RecordedCall;
 using automation::testing::Recorder;
-using namespace tolvan::testing;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -117,7 +116,7 @@ TEST_F(CrearHojaTest, IssuesEveryCallInOrderReachingEachObjectAfresh)
         SCOPED_TRACE(norma);
         sNorma = norma;
         recorder->clear();
-        prepare(ordenante(norma, "ACME S.A."));
+        prepare(ordenante("ACME S.A."));
         EXPECT_EQ(recorder->lines(), expectedCalls(norma == "58"));
     }
 }
@@ -128,7 +127,7 @@ TEST_F(CrearHojaTest, DueDateHeadingOnlyForExactlyNorma58)
         SCOPED_TRACE(norma);
         sNorma = norma;
         recorder->clear();
-        prepare(ordenante("19", "ACME S.A."));
+        prepare(ordenante("ACME S.A."));
         EXPECT_FALSE(recorder->lines().join(u'\n').contains(u"I3"_s));
     }
 }
@@ -189,7 +188,7 @@ TEST_F(CrearHojaTest, AFailedStepIsSkippedAndTheLaterStepsStillRun)
         failing->failWhen(c.rule);
         oExcel = failing->root();
         d1Gets = 0;
-        prepare(ordenante("19", "ACME S.A."));
+        prepare(ordenante("ACME S.A."));
 
         QStringList expected;
         for (const QString& change : onlyChanges(expectedCalls(false))) {
@@ -210,17 +209,17 @@ TEST_F(CrearHojaTest, NameIsTheTrimmedFieldAt29To68)
         std::string line;
         QString name;
     };
-    const std::string prefix = Record("53", "90").size(28);
+    const std::string prefix = RecordBuilder("53").at(3, "90").width(28);
     const Case cases[] = {
-        {ordenante("19", "  LA  CASA   DEL  PAN  "), u"LA  CASA   DEL  PAN"_s},
+        {ordenante("  LA  CASA   DEL  PAN  "), u"LA  CASA   DEL  PAN"_s},
         // Bytes after 68 never reach the name.
         {prefix + std::string(40, 'X') + "TAIL AFTER THE FIELD", QString(40, u'X')},
         // A record that ends inside the field gives what it holds.
         {prefix + "  CORTO", u"CORTO"_s},
         // One that ends before 29 gives an empty name, still offered.
-        {Record("53", "90").size(20), QString()},
+        {RecordBuilder("53").at(3, "90").width(20), QString()},
         // Bytes are read as Windows-1252.
-        {ordenante("19", "PE\xD1" "A IBA\xD1" "EZ \x80"), u"PEÑA IBAÑEZ €"_s},
+        {ordenante("PE\xD1" "A IBA\xD1" "EZ \x80"), u"PEÑA IBAÑEZ €"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -236,7 +235,7 @@ TEST_F(CrearHojaTest, ReturnsNormallyWithNoApplication)
 {
     oExcel.reset();
     sNorma = "58";
-    prepare(ordenante("58", "ACME S.A."));
+    prepare(ordenante("ACME S.A."));
     EXPECT_FALSE(oExcel);
 }
 

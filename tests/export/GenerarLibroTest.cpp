@@ -1,7 +1,8 @@
 #include "QtPrinting.h"
-#include "RecordBuilder.h"
 #include "RecordingObject.h"
-#include "RunDoubles.h"
+#include "ScriptedClass.h"
+#include "tests/returns/RecordBuilder.h"
+#include "tests/returns/RecordingMessages.h"
 
 #include "export/modMain.h"
 #include "returns/Norma.h"
@@ -80,6 +81,19 @@ struct Cells
 
 QString text(const QString& t) { return u'"' + t + u'"'; }
 
+// A record of a code the run leaves alone.
+std::string otro(std::string_view code) { return RecordBuilder(code).width(162); }
+
+// The lines of a file, each ended by CR LF.
+std::string fileText(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
 class GenerarLibroTest : public ::testing::Test
 {
 protected:
@@ -119,7 +133,7 @@ protected:
 
 TEST_F(GenerarLibroTest, ConvertsAFileStepByStepAndQuitsTheApplicationItStarted)
 {
-    writeFile({presentador("19"), ordenante("19", "ACME S.A."), devolucion("19", {})});
+    writeFile({presentador("19"), ordenante("ACME S.A."), Devolucion{}});
     run();
 
     EXPECT_EQ(app.attaches, 1);
@@ -133,9 +147,9 @@ TEST_F(GenerarLibroTest, ConvertsAFileStepByStepAndQuitsTheApplicationItStarted)
                                  u"set "_s + sheet + u".range(\"A5\").Value = \"REF000000001\""_s,
                                  u"set "_s + sheet + u".range(\"B5\").Value = \"GARCIA LOPEZ JUAN\""_s,
                                  u"set "_s + sheet + u".range(\"C5\").Value = \"123,45\""_s,
-                                 u"set "_s + sheet + u".range(\"D5\").Value = \"Incorriente\""_s,
+                                 u"set "_s + sheet + u".range(\"D5\").Value = \"No Domiciliado\""_s,
                                  u"set "_s + sheet + u".range(\"E5\").Value = \"000001\""_s,
-                                 u"set "_s + sheet + u".range(\"F5\").Value = \"2100-0418-45-0200051332\""_s,
+                                 u"set "_s + sheet + u".range(\"F5\").Value = \"0049-1500-05-1234567890\""_s,
                                  u"set "_s + sheet + u".range(\"G5\").Value = \"INT0000001\""_s,
                                  u"set "_s + sheet + u".range(\"H5\").Value = \"CUOTA ENERO\""_s,
                                  u"set "_s + sheet + u".range(\"B7\").Font.Bold = true"_s,
@@ -164,11 +178,11 @@ TEST_F(GenerarLibroTest, TwoOrderingPartiesGetTheirRowsAndTotalLines)
         SCOPED_TRACE(norma);
         recorder->clear();
         returns::openfiles::closeAll();
-        Item a{.importe = "0000001000"};
-        Item b{.importe = "0000000250", .fechaVto = " 10105"};
-        writeFile({presentador(norma), ordenante(norma, "PRIMERO"), devolucion(norma, a), devolucion(norma, b),
-                   ordenante(norma, "SEGUNDO"), devolucion(norma, a), devolucion(norma, a), devolucion(norma, b),
-                   otro("59", norma)});
+        Devolucion a{.importe = "0000001000"};
+        Devolucion b{.importe = "0000000250", .fechaVto = " 10105"};
+        writeFile({presentador(norma), ordenante("PRIMERO"), a, b,
+                   ordenante("SEGUNDO"), a, a, b,
+                   otro("59")});
         run();
         const Cells c = cells();
 
@@ -183,7 +197,7 @@ TEST_F(GenerarLibroTest, TwoOrderingPartiesGetTheirRowsAndTotalLines)
         }
         if (norma == "58") {
             EXPECT_EQ(c.rows(1, u'I'), (std::vector<int>{5, 6}));
-            EXPECT_EQ(c.at(u"1!I5"_s), text(u"31/12/04"_s));
+            EXPECT_EQ(c.at(u"1!I5"_s), text(u"15/01/05"_s));
             EXPECT_EQ(c.at(u"1!I6"_s), text(u"1/01/05"_s));
         } else {
             EXPECT_TRUE(c.rows(1, u'I').empty());
@@ -205,10 +219,12 @@ TEST_F(GenerarLibroTest, EdgesOfTheRecordStream)
 {
     // An item before the first party reaches nothing; codes 51, 58 and any
     // other change nothing; a party without items gets its total in row 6;
-    // the file's last line, an item, is written and counted.
-    writeFile({devolucion("19", {.importe = "0000099999"}), presentador("19"), ordenante("19", "VACIO"),
-               otro("58", "19"), ordenante("19", "LLENO"), devolucion("19", {}), otro("51", "19"), otro("99", "19"),
-               otro("5", "19"), devolucion("19", {.referencia = "ULTIMO"})});
+    // the file's last line, an item, is written and counted. The first line,
+    // an item that tells the norm, is examined like any other.
+    const std::string firstItem = RecordBuilder(Devolucion{.importe = "0000099999"}.str()).at(3, "90");
+    writeFile({firstItem, presentador("19"), ordenante("VACIO"),
+               otro("58"), ordenante("LLENO"), Devolucion{}, otro("51"), otro("99"),
+               otro("5"), Devolucion{.referencia = "ULTIMO"}});
     run();
     const Cells c = cells();
     EXPECT_TRUE(c.rows(1, u'A').empty());
@@ -243,9 +259,9 @@ TEST_F(GenerarLibroTest, AmountsAreWrittenAsTextAndSummedToTheCent)
     for (const Case& k : cases) {
         recorder->clear();
         returns::openfiles::closeAll();
-        std::vector<std::string> lines{presentador("19"), ordenante("19", "ACME")};
+        std::vector<std::string> lines{presentador("19"), ordenante("ACME")};
         for (const std::string& importe : k.importes) {
-            lines.push_back(devolucion("19", {.importe = importe}));
+            lines.push_back(Devolucion{.importe = importe});
         }
         writeFile(lines);
         run();
@@ -274,17 +290,17 @@ TEST_F(GenerarLibroTest, ItemRowTextsAndReasons)
                             {"0", u"Desconocido"_s},
                             {" ", u"Desconocido"_s},
                             {"a", u"Desconocido"_s}};
-    std::vector<std::string> lines{presentador("58"), ordenante("58", "ACME")};
+    std::vector<std::string> lines{presentador("58"), ordenante("ACME")};
     for (const Case& r : reasons) {
-        lines.push_back(devolucion("58", {.motivo = r.motivo}));
+        lines.push_back(Devolucion{.motivo = r.motivo});
     }
     // Fields with spaces around them, bytes of the 8-bit set, and a record
     // that ends at character 100.
-    lines.push_back(devolucion("58", {.referencia = "  R 1  ", .titular = " NU\xD1" "EZ  PE\xD1" "A ",
+    lines.push_back(Devolucion{.referencia = "  R 1  ", .titular = " NU\xD1" "EZ  PE\xD1" "A ",
                                       .cuenta = " 21  4181  5133     ", .codigoDevolucion = " 12   ",
-                                      .referenciaInterna = " I 2 ", .concepto = "  CUOTA  MAYO ", .fechaVto = " 1 2 3"}));
-    lines.push_back(devolucion("58", {.codigoDevolucion = "77"}).size(100));
-    lines.push_back(otro("59", "58"));
+                                      .referenciaInterna = " I 2 ", .concepto = "  CUOTA  MAYO ", .fechaVto = " 1 2 3"});
+    lines.push_back(Devolucion{.codigoDevolucion = "77"}.str().substr(0, 100));
+    lines.push_back(otro("59"));
     writeFile(lines);
     run();
     const Cells c = cells();
@@ -332,7 +348,7 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
          {u"SAVE !failed"_s, u"set oExcel.Application.displayalerts = true"_s}, true},
         {"no application at all: told", false, false, false, {}, true},
     };
-    writeFile({presentador("19"), ordenante("19", "ACME"), devolucion("19", {}), otro("59", "19")});
+    writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, otro("59")});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         auto rec = Recorder::create();
@@ -349,7 +365,7 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
 
         EXPECT_EQ(scripted.attaches, 1);
         EXPECT_EQ(scripted.starts, k.running ? 0 : 1);
-        EXPECT_EQ(lines.calls, 4); // every line examined, the run went on
+        EXPECT_EQ(lines.count, 4); // every line examined, the run went on
         QStringList changes = rec->changes();
         const auto total = changes.indexOf(u"set oExcel.worksheets(1s).pagesetup.CenterHorizontally = true"_s);
         QStringList tail = total < 0 ? QStringList() : changes.mid(total + 1);
@@ -357,8 +373,8 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
         EXPECT_EQ(tail, k.tail);
         if (k.saveMessage) {
             ASSERT_EQ(shown.shown.size(), 1u);
-            EXPECT_EQ(shown.shown[0].first, u"No se puede guardar el libro de salida"_s);
-            EXPECT_EQ(shown.shown[0].second, MessageIcon::Critical);
+            EXPECT_EQ(shown.shown[0].text, u"No se puede guardar el libro de salida"_s);
+            EXPECT_EQ(shown.shown[0].icon, MessageIcon::Critical);
         } else {
             EXPECT_TRUE(shown.shown.empty());
         }
@@ -369,7 +385,7 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
 
 TEST_F(GenerarLibroTest, BlankWorkbookPathEndsTheRunBeforeTheApplication)
 {
-    writeFile({presentador("58"), ordenante("58", "ACME"), devolucion("58", {})});
+    writeFile({presentador("58"), ordenante("ACME"), Devolucion{}});
     for (const QString& blank : {QString(), u"    "_s}) {
         returns::openfiles::closeAll();
         sNorma.clear();
@@ -395,7 +411,7 @@ TEST_F(GenerarLibroTest, RefusedFilesAreToldAndTouchNoApplication)
     const Case cases[] = {
         {"missing file", std::nullopt, u"No se puede abrir el fichero de entrada"_s, MessageIcon::Critical},
         {"empty file", std::string(), u"El fichero no tiene el formato correcto"_s, MessageIcon::Information},
-        {"another norm", fileText({Record("51", "80").size(162), ordenante("19", "ACME")}),
+        {"another norm", fileText({RecordBuilder("51").at(3, "80").width(162), ordenante("ACME")}),
          u"El fichero no tiene el formato correcto"_s, MessageIcon::Information},
         {"short first line", std::string("519\r\n"), u"El fichero no tiene el formato correcto"_s,
          MessageIcon::Information},
@@ -410,8 +426,8 @@ TEST_F(GenerarLibroTest, RefusedFilesAreToldAndTouchNoApplication)
         messages.shown.clear();
         run();
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].first, k.message);
-        EXPECT_EQ(messages.shown[0].second, k.icon);
+        EXPECT_EQ(messages.shown[0].text, k.message);
+        EXPECT_EQ(messages.shown[0].icon, k.icon);
         EXPECT_EQ(sNorma, "58");
         EXPECT_EQ(returns::openfiles::openCount(), 0);
         EXPECT_EQ(app.attaches + app.starts, 0);
@@ -420,18 +436,19 @@ TEST_F(GenerarLibroTest, RefusedFilesAreToldAndTouchNoApplication)
 
 TEST_F(GenerarLibroTest, ProgramClosingStopsTheRunWithoutSaving)
 {
-    writeFile({presentador("19"), ordenante("19", "ACME"), devolucion("19", {}), devolucion("19", {}),
-               devolucion("19", {})});
+    writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, Devolucion{},
+               Devolucion{}});
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running ? "attached" : "started");
         auto rec = Recorder::create();
         ScriptedClass scripted;
         (running ? scripted.running : scripted.started) = rec->root();
-        CountingPump closing(3); // closing while the first item is examined
+        CountingPump closing; // closing while the first item is examined
+        closing.keepGoing = [](int count) { return count < 3; };
         returns::openfiles::closeAll();
         GenerarLibro(sFileIn, sLibro, messages, closing, scripted.registry());
 
-        EXPECT_EQ(closing.calls, 3);
+        EXPECT_EQ(closing.count, 3);
         const QStringList changes = rec->changes();
         const QString all = changes.join(u'\n');
         EXPECT_TRUE(all.contains(u"range(\"A5\")"_s));
@@ -508,12 +525,12 @@ TEST_F(GenerarLibroTest, ItemsBeyondTheLastRowAreReportedNotLost)
 {
     // Rows 5 to 65534 take 65530 items; the total line is row 65536.
     const int fit = workbook::kUltimaFilaRecibo - 4;
-    std::string bytes = fileText({presentador("19"), ordenante("19", "GRANDE UNO")});
-    const std::string item = fileText({devolucion("19", {.importe = "0000000001"})});
+    std::string bytes = fileText({presentador("19"), ordenante("GRANDE UNO")});
+    const std::string item = fileText({Devolucion{.importe = "0000000001"}});
     for (int i = 0; i < fit + 2; ++i) {
         bytes += item;
     }
-    bytes += fileText({ordenante("19", "PEQUENO"), devolucion("19", {}), ordenante("19", "GRANDE DOS")});
+    bytes += fileText({ordenante("PEQUENO"), Devolucion{}, ordenante("GRANDE DOS")});
     for (int i = 0; i < fit + 1; ++i) {
         bytes += item;
     }
@@ -530,8 +547,8 @@ TEST_F(GenerarLibroTest, ItemsBeyondTheLastRowAreReportedNotLost)
     EXPECT_EQ(counter->totals[u"1!C65536"_s].toDouble(), fit / 100.0);
     EXPECT_EQ(counter->totals[u"3!C65536"_s].toDouble(), fit / 100.0);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].second, MessageIcon::Information);
-    const QString message = messages.shown[0].first;
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+    const QString message = messages.shown[0].text;
     EXPECT_TRUE(message.contains(u"GRANDE UNO (hoja 1): 2 recibos"_s)) << message.toStdString();
     EXPECT_TRUE(message.contains(u"GRANDE DOS (hoja 3): 1 recibo"_s)) << message.toStdString();
     EXPECT_FALSE(message.contains(u"PEQUENO"_s));

@@ -1,45 +1,15 @@
-#ifndef TOLVAN_TESTS_EXPORT_RUNDOUBLES_H
-#define TOLVAN_TESTS_EXPORT_RUNDOUBLES_H
+#ifndef TOLVAN_TESTS_EXPORT_SCRIPTEDCLASS_H
+#define TOLVAN_TESTS_EXPORT_SCRIPTEDCLASS_H
 
 #include "automation/ClassRegistry.h"
-#include "returns/EventPump.h"
-#include "returns/UserMessages.h"
 
 #include <QFile>
 #include <QString>
 
 #include <string>
-#include <utility>
-#include <vector>
 
-// Stand-ins for what the windows give a run: its message boxes, its event
-// pump and the spreadsheet classes it may reach.
+// The spreadsheet classes a run may reach, as a test scripts them.
 namespace tolvan::testing {
-
-// Keeps every message a run shows, with its icon.
-class RecordingMessages final : public UserMessages
-{
-public:
-    void showMessage(const QString& text, MessageIcon icon) override { shown.emplace_back(text, icon); }
-    std::vector<std::pair<QString, MessageIcon>> shown;
-};
-
-// Counts the times the run lets events through; says "closing" from the
-// given call on (0: never).
-class CountingPump final : public EventPump
-{
-public:
-    explicit CountingPump(int closeAtCall = 0) : m_closeAt(closeAtCall) {}
-    bool processEvents() override
-    {
-        ++calls;
-        return m_closeAt == 0 || calls < m_closeAt;
-    }
-    int calls = 0;
-
-private:
-    int m_closeAt;
-};
 
 // A registry whose "Excel.Application" attaches or starts as the test says,
 // counting the attempts.
