@@ -5,12 +5,14 @@
 #include "ui/Program.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ui::registerFontSubstitutes();
     QApplication::setWindowIcon(ui::programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tolvan"));
     ui::Program program;
     program.show();
     return QApplication::exec();
