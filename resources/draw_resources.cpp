@@ -158,7 +158,7 @@ bool writeGif(const QImage& indexed, const QString& path)
     putWord(data, indexed.height());
     data.append(static_cast<char>(0x80 | ((sizeBits - 1) << 4) | (sizeBits - 1)));
     data.append('\0'); // background colour index
-    data.append('\0'); // pixel aspect ratio
+    data.append('\0'); // pixel shape: square
     for (int i = 0; i < (1 << sizeBits); ++i) {
         const QRgb c = i < colours.size() ? colours[i] : qRgb(0, 0, 0);
         data.append(static_cast<char>(qRed(c)));
