@@ -9,6 +9,7 @@
 // otherwise (e.g. under xvfb-run, QT_QPA_PLATFORM=xcb).
 
 #include "ui/FrmEntrada.h"
+#include "ui/Application.h"
 #include "ui/Look.h"
 #include "ui/Program.h"
 
@@ -36,8 +37,7 @@ namespace {
 int child(int argc, char** argv, int fd)
 {
     QApplication app(argc, argv);
-    ui::registerFontSubstitutes();
-    QApplication::setWindowIcon(ui::programIcon());
+    ui::prepareApplication();
     ui::Program program;
     program.show();
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,

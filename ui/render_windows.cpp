@@ -10,6 +10,7 @@
 #include "ui/FrmAcercade.h"
 #include "ui/FrmEntrada.h"
 #include "ui/FrmMsg.h"
+#include "ui/Application.h"
 #include "ui/Look.h"
 
 #include <QApplication>
@@ -44,8 +45,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: tolvan-render FOLDER\n");
         return 2;
     }
-    ui::registerFontSubstitutes();
-    QApplication::setWindowIcon(ui::programIcon());
+    ui::prepareApplication();
     QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!folder.mkpath(QStringLiteral(".")))
         return 1;

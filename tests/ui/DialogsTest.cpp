@@ -149,6 +149,7 @@ TEST_F(DialogsTest, MessageBoxesCarryTheTitleAnOkButtonAndTheirIcon)
         QString title, text;
         QMessageBox::Icon shownIcon = QMessageBox::Warning;
         QList<QAbstractButton*> buttons;
+        QString okText;
         uitest::OnNextModal act([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
@@ -157,6 +158,7 @@ TEST_F(DialogsTest, MessageBoxesCarryTheTitleAnOkButtonAndTheirIcon)
             shownIcon = box->icon();
             buttons = box->buttons();
             ASSERT_EQ(buttons.size(), 1);
+            okText = buttons.first()->text();
             QTest::mouseClick(buttons.first(), Qt::LeftButton);
         });
         messages.showMessage(QStringLiteral("El fichero no tiene el formato correcto"), kind);
@@ -165,6 +167,7 @@ TEST_F(DialogsTest, MessageBoxesCarryTheTitleAnOkButtonAndTheirIcon)
         EXPECT_EQ(text, QStringLiteral("El fichero no tiene el formato correcto"));
         EXPECT_EQ(shownIcon, icon);
         EXPECT_EQ(buttons.size(), 1);
+        EXPECT_EQ(okText.remove(u'&'), QStringLiteral("Aceptar")) << "the toolkit's texts in Spanish";
     }
 }
 
@@ -242,6 +245,26 @@ TEST_F(DialogsTest, TheFileDialogReportsTheChoiceOrNothing)
             static_cast<QDialog*>(dialog)->accept(); // as its "Open" button does
         });
         EXPECT_EQ(ui::mostrarCajaComun(nullptr), path);
+    }
+    {
+        // A name that does not exist is refused: the dialog says so and stays.
+        bool refused = false;
+        uitest::OnNextModal chooseMissing([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(QStringLiteral("NOEXISTE"));
+            uitest::OnNextModal warning([&](QWidget* box) {
+                refused = qobject_cast<QMessageBox*>(box) != nullptr;
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            static_cast<QDialog*>(dialog)->accept();
+            uitest::waitUntil([&] { return warning.acted(); }, 2000);
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->reject();
+        });
+        EXPECT_TRUE(ui::mostrarCajaComun(nullptr).isNull());
+        EXPECT_TRUE(refused);
     }
     {
         uitest::OnNextModal cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });

@@ -330,6 +330,19 @@ TEST_F(FrmEntradaTest, ARunIsNotEnteredAgainWhileItRuns)
 // during which the user asked, the window goes, and no completion window opens.
 enum class Way { Cerrar, AccessKey, CloseBox };
 
+std::string wayName(const ::testing::TestParamInfo<Way>& info)
+{
+    switch (info.param) {
+    case Way::Cerrar:
+        return "Cerrar";
+    case Way::AccessKey:
+        return "AltC";
+    case Way::CloseBox:
+        break;
+    }
+    return "CloseBox";
+}
+
 class EndingDuringARun : public FrmEntradaTest, public ::testing::WithParamInterface<Way>
 {
 };
@@ -376,7 +389,8 @@ TEST_P(EndingDuringARun, StopsTheRunAtItsNextLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndingDuringARun,
-                         ::testing::Values(Way::Cerrar, Way::AccessKey, Way::CloseBox));
+                         ::testing::Values(Way::Cerrar, Way::AccessKey, Way::CloseBox),
+                         wayName);
 
 // The about window opens from the menu entry itself, before any file was
 // chosen and any number of times, each time anew with the same content, and

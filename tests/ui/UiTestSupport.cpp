@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/Look.h"
+#include "ui/Application.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +19,7 @@ void ensureApplication()
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* a = new QApplication(argc, argv);
-        ui::registerFontSubstitutes();
+        ui::prepareApplication();
         return a;
     }();
     (void)app;

@@ -9,8 +9,8 @@
 
 namespace uitest {
 
-// The one application object of a test binary, made on first use, with the
-// program's font stand-ins registered as at start-up.
+// The one application object of a test binary, made on first use and set
+// up as the program sets up its own.
 void ensureApplication();
 
 // Acts on the next modal window that opens, from inside its modal loop, so
