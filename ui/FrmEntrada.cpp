@@ -94,6 +94,9 @@ FrmEntrada::FrmEntrada(Runs runs, FileChooser chooser, QWidget* parent)
     client->setAutoFillBackground(true);
     setCentralWidget(client);
 
+    // The menu bar stays in the window (no desktop-wide menu), where its one
+    // entry is chosen directly.
+    menuBar()->setNativeMenuBar(false);
     m_mnuAcerca = menuBar()->addAction(QStringLiteral("Acerca de.."));
     m_mnuAcerca->setObjectName(QStringLiteral("mnuAcerca"));
     connect(m_mnuAcerca, &QAction::triggered, this, &FrmEntrada::acercaDe);

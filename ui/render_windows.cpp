@@ -1,12 +1,13 @@
 // Renders each of the program's three windows to a PNG file, as they look
-// when they open, and the main window once more with a file chosen and a run
-// in progress. Runs without a display:
+// when they open, the main window once more with a file chosen and a run
+// in progress, and the file-open dialog. Runs without a display:
 //
 //     QT_QPA_PLATFORM=offscreen build/ui/tolvan-render FOLDER
 //
 // The pictures hold the windows' client areas (with the main window's menu
 // bar); the caption and border are the window manager's.
 
+#include "ui/CajaComun.h"
 #include "ui/FrmAcercade.h"
 #include "ui/FrmEntrada.h"
 #include "ui/FrmMsg.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -64,5 +66,10 @@ int main(int argc, char** argv)
 
     ui::FrmAcercade frmAcercade;
     ok = render(frmAcercade, folder.filePath(QStringLiteral("frmAcercade.png"))) && ok;
+
+    QFileDialog cajaComun;
+    ui::prepararCajaComun(cajaComun);
+    cajaComun.resize(560, 340);
+    ok = render(cajaComun, folder.filePath(QStringLiteral("CajaComun.png"))) && ok;
     return ok ? 0 : 1;
 }
