@@ -234,4 +234,25 @@ TEST_F(PdfRenderingTest, AFailedRunLeavesTheEarlierPdfAndNoPartFile)
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
 }
 
+TEST_F(PdfRenderingTest, ADocumentBeginsWithItsFirstDrawing)
+{
+    const QString pdf = dir.filePath(QStringLiteral("vacio.pdf"));
+    QtReceiptPrinter printer(pdf);
+    // Units and positions open no document; ending one that was never begun writes nothing.
+    EXPECT_TRUE(printer.setScaleCentimetres());
+    EXPECT_TRUE(printer.setCurrentX(1.0f));
+    EXPECT_TRUE(printer.setCurrentY(1.0f));
+    EXPECT_TRUE(printer.endDocument());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    // An aborted document leaves nothing either.
+    EXPECT_TRUE(printer.printText(QStringLiteral("BORRADOR")));
+    EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".part")));
+    printer.abortDocument();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    // A picture that is no picture is refused.
+    EXPECT_FALSE(printer.drawPicture(QImage(), 0.0f, 0.0f));
+}
+
 } // namespace
