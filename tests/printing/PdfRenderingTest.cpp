@@ -135,6 +135,9 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
         EXPECT_EQ(images[i].simplified().section(QLatin1Char(' '), 10, 11), firstObject) << images[i].toStdString();
     }
     EXPECT_EQ(images.size(), 2 + 3);
+    // The texts are in the program's receipt font, embedded.
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
 
     const QPageLayout layout = QtReceiptPrinter::pdfPageLayout();
     const QRectF printable = layout.paintRect(QPageLayout::Point);
