@@ -1,0 +1,44 @@
+#ifndef TOLVAN_SPREADSHEET_CELLADDRESS_H
+#define TOLVAN_SPREADSHEET_CELLADDRESS_H
+
+#include <QStringView>
+
+#include <optional>
+
+namespace spreadsheet {
+
+// The size of a worksheet in the .xls format.
+constexpr int kMaxRows = 65536;
+constexpr int kMaxColumns = 256;
+
+// A rectangle of cells, zero-based and inclusive at both ends.
+struct CellArea
+{
+    int firstRow = 0;
+    int firstColumn = 0;
+    int lastRow = 0;
+    int lastColumn = 0;
+
+    int rows() const { return lastRow - firstRow + 1; }
+    int columns() const { return lastColumn - firstColumn + 1; }
+    bool isSingleCell() const { return firstRow == lastRow && firstColumn == lastColumn; }
+    bool contains(int row, int column) const
+    {
+        return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+    }
+    bool overlaps(const CellArea& o) const
+    {
+        return firstRow <= o.lastRow && o.firstRow <= lastRow && firstColumn <= o.lastColumn
+            && o.firstColumn <= lastColumn;
+    }
+    bool operator==(const CellArea&) const = default;
+};
+
+// Reads an A1 address ("D1", "$D$1", "d1") or an area of two of them
+// ("D1:G1", in either corner order). Nothing outside the sheet (past IV or
+// row 65536), no spaces, no leading zeros in row numbers. No allocation.
+std::optional<CellArea> parseArea(QStringView address);
+
+} // namespace spreadsheet
+
+#endif

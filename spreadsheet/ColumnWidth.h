@@ -1,0 +1,34 @@
+#ifndef TOLVAN_SPREADSHEET_COLUMNWIDTH_H
+#define TOLVAN_SPREADSHEET_COLUMNWIDTH_H
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+namespace spreadsheet {
+
+struct Worksheet;
+class StringPool;
+
+// How a number shows in a cell of General format: at most 11 characters,
+// plain digits while they fit, else the scientific form ("1,23457E+11").
+// The comma is the decimal separator, as in a Spanish-language application.
+QString generalText(double value);
+
+// Width in pixels of `text` in the workbook's default font (Arial 10 at 96
+// dots per inch), each character's advance rounded to whole pixels.
+int textPixels(QStringView text, bool bold);
+
+// A column width in 1/256 of the width of the digit zero that shows `pixels`
+// of content with the cell's margins, capped at 255 characters.
+std::uint16_t widthForPixels(int pixels);
+
+// Fits the columns first..last of `sheet` to their widest content; merged
+// cells do not count, and a column with no content goes back to the default.
+void autofitColumns(Worksheet& sheet, const StringPool& strings, const bool* boldStyles, int first,
+                    int last);
+
+} // namespace spreadsheet
+
+#endif

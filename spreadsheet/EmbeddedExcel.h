@@ -1,0 +1,13 @@
+#ifndef TOLVAN_SPREADSHEET_EMBEDDEDEXCEL_H
+#define TOLVAN_SPREADSHEET_EMBEDDEDEXCEL_H
+
+namespace automation {
+class ClassRegistry;
+}
+
+// Registers the embedded spreadsheet application as "Excel.Application":
+// attaching fails (this program leaves no instance running), starting
+// creates a new instance.
+void registerEmbeddedExcel(automation::ClassRegistry& registry);
+
+#endif

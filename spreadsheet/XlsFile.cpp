@@ -1,0 +1,154 @@
+#include "spreadsheet/XlsFile.h"
+
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/biff/WorkbookStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output.h>
+#include <gsf/gsf-utils.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace spreadsheet {
+
+namespace {
+
+struct GObjectUnref
+{
+    void operator()(gpointer p) const { g_object_unref(p); }
+};
+template <typename T>
+using GPtr = std::unique_ptr<T, GObjectUnref>;
+
+// The compound file holding one stream, "Workbook", built in memory.
+QByteArray compoundFile(const std::vector<std::uint8_t>& stream, QString& error)
+{
+    static const bool initialised = [] {
+        gsf_init();
+        return true;
+    }();
+    (void)initialised;
+    GPtr<GsfOutput> sink(gsf_output_memory_new());
+    GPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
+    if (!ole) {
+        error = QStringLiteral("no se pudo crear el contenedor del libro");
+        return {};
+    }
+    GPtr<GsfOutput> child(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
+    bool ok = child && gsf_output_write(child.get(), stream.size(), stream.data());
+    ok = child && gsf_output_close(child.get()) && ok;
+    ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
+    if (!ok) {
+        error = QStringLiteral("no se pudo escribir el contenedor del libro");
+        return {};
+    }
+    child.reset();
+    ole.reset();
+    const auto* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    const auto size = gsf_output_size(sink.get());
+    return QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+}
+
+// Why a system call failed, for the error text.
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Writes `bytes` to a temporary file beside `path`, flushes it to the disk
+// and renames it over `path` only when every byte is there; on any failure
+// the temporary file is removed and `path` is left as it was. (Every write is
+// checked here: a short write, a full disk or a size limit fails the save.)
+QString writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                                             + QStringLiteral(".XXXXXX"));
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        return QStringLiteral("no se puede escribir en %1: %2").arg(path, systemError());
+    }
+    const auto fail = [&](const QString& what) {
+        const QString why = systemError();
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return QStringLiteral("%1 %2: %3").arg(what, path, why);
+    };
+    // The new file gets the permissions a newly created file would get.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(fd, 0666 & ~mask) != 0) {
+        return fail(QStringLiteral("no se puede escribir en"));
+    }
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            if (written == 0) {
+                errno = EIO;
+            }
+            return fail(QStringLiteral("no se pudo escribir"));
+        }
+        data += written;
+        left -= written;
+    }
+    if (::fsync(fd) != 0) {
+        return fail(QStringLiteral("no se pudo escribir"));
+    }
+    if (::close(fd) != 0) {
+        const QString why = systemError();
+        ::unlink(temporary.constData());
+        return QStringLiteral("no se pudo escribir %1: %2").arg(path, why);
+    }
+    if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        const QString why = systemError();
+        ::unlink(temporary.constData());
+        return QStringLiteral("no se pudo guardar %1: %2").arg(path, why);
+    }
+    return {};
+}
+
+} // namespace
+
+QString saveXls(const Workbook& book, const QString& path, bool replaceExisting)
+{
+    if (path.trimmed().isEmpty()) {
+        return QStringLiteral("falta el nombre del fichero");
+    }
+    const QFileInfo target(path);
+    if (target.exists() && !replaceExisting) {
+        return QStringLiteral("el fichero %1 ya existe").arg(path);
+    }
+    if (target.isDir()) {
+        return QStringLiteral("%1 es una carpeta").arg(path);
+    }
+    if (!target.absoluteDir().exists()) {
+        return QStringLiteral("no existe la carpeta de %1").arg(path);
+    }
+
+    QString error;
+    const QByteArray file = compoundFile(biff::workbookStream(book), error);
+    if (!error.isEmpty()) {
+        return error;
+    }
+
+    return writeAtomically(target.absoluteFilePath(), file);
+}
+
+} // namespace spreadsheet

@@ -1,0 +1,227 @@
+#include "SpreadsheetTestSupport.h"
+
+#include "automation/ClassRegistry.h"
+#include "spreadsheet/EmbeddedExcel.h"
+
+#include <gtest/gtest.h>
+
+using namespace automation;
+using namespace spreadsheet::testing;
+
+namespace {
+
+QStringList names(const ObjectRef& app)
+{
+    QStringList out;
+    for (int i = 1; i <= sheetCount(app); ++i) {
+        out << sheetName(app, i);
+    }
+    return out;
+}
+
+Result rangeOf(const ObjectRef& app, int sheet, const char* address)
+{
+    return getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(sheet))}},
+                         {QLatin1StringView("range"), {Variant(address)}}});
+}
+
+Variant valueOf(const ObjectRef& app, int sheet, const char* address)
+{
+    const Result r = rangeOf(app, sheet, address);
+    return r ? r.value.object()->get(u"Value").value : Variant();
+}
+
+} // namespace
+
+TEST(EmbeddedExcel, RegistersAClassThatStartsButCannotBeAttached)
+{
+    ClassRegistry registry;
+    registerEmbeddedExcel(registry);
+    EXPECT_FALSE(registry.attach(QStringLiteral("Excel.Application")));
+    const Result first = registry.start(QStringLiteral("excel.application"));
+    const Result second = registry.start(QStringLiteral("Excel.Application"));
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first.value.object() && second.value.object());
+    EXPECT_NE(first.value.object(), second.value.object());
+    // A fresh instance has no workbook: its worksheets cannot be had yet.
+    EXPECT_FALSE(first.value.object()->get(u"worksheets"));
+    EXPECT_FALSE(first.value.object()->get(u"ActiveWorkbook"));
+}
+
+TEST(EmbeddedExcel, NewWorkbookHasThreeSpanishSheetsAndBecomesActive)
+{
+    const ObjectRef app = startWithWorkbook();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(names(app), (QStringList{"Hoja1", "Hoja2", "Hoja3"}));
+    ASSERT_TRUE(setValue(app, 1, "A1", Variant("primero")));
+
+    // A second workbook becomes the active one: worksheets now means its sheets.
+    ASSERT_TRUE(app->get(u"Workbooks").value.object()->call(u"add"));
+    EXPECT_FALSE(valueOf(app, 1, "A1").isText());
+    EXPECT_EQ(app->get(u"workbooks").value.object()->get(u"Count").value.toInt16(), 2);
+    // Application of the application is the application itself.
+    EXPECT_EQ(app->get(u"Application").value.object(), app);
+}
+
+TEST(EmbeddedExcel, MemberNamesMatchWithoutLetterCase)
+{
+    const ObjectRef app = startWithWorkbook();
+    for (const char16_t* member : {u"Value", u"value", u"VALUE"}) {
+        const Result r = getPath(app, {{QLatin1StringView("WORKSHEETS"), {Variant(std::int16_t(1))}},
+                                       {QLatin1StringView("Range"), {Variant("b2")}}});
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r.value.object()->set(QStringView(member), Variant("x")));
+    }
+    const Result font = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(1))}},
+                                      {QLatin1StringView("range"), {Variant("B2")}},
+                                      {QLatin1StringView("font")}});
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font.value.object()->set(u"BOLD", Variant(true)));
+    EXPECT_TRUE(font.value.object()->set(u"ColorIndex", Variant(std::int16_t(5))));
+    EXPECT_TRUE(font.value.object()->get(u"bold").value.toBool());
+    EXPECT_EQ(font.value.object()->get(u"colorindex").value.toInt16(), 5);
+}
+
+TEST(EmbeddedExcel, RefusedSheetNamesLeaveTheOldName)
+{
+    const ObjectRef app = startWithWorkbook();
+    ASSERT_TRUE(setName(app, 2, QStringLiteral("Cobros")));
+    const QString refused[] = {QString(),
+                               QString(32, u'n'),
+                               QStringLiteral("a:b"),
+                               QStringLiteral("a\\b"),
+                               QStringLiteral("a/b"),
+                               QStringLiteral("a?b"),
+                               QStringLiteral("a*b"),
+                               QStringLiteral("a[b"),
+                               QStringLiteral("a]b"),
+                               QStringLiteral("'ab"),
+                               QStringLiteral("ab'"),
+                               QStringLiteral("COBROS"),
+                               QStringLiteral("hoja3"),
+                               QStringLiteral("History")};
+    for (const QString& name : refused) {
+        EXPECT_FALSE(setName(app, 1, name)) << qPrintable(name);
+        EXPECT_EQ(sheetName(app, 1), QStringLiteral("Hoja1")) << qPrintable(name);
+    }
+    // A worksheet may take its own name in another letter case.
+    EXPECT_TRUE(setName(app, 2, QStringLiteral("COBROS")));
+    EXPECT_TRUE(setName(app, 1, QString(31, u'ñ')));
+    EXPECT_EQ(sheetName(app, 1), QString(31, u'ñ'));
+    // A name is not an integer either.
+    const Result sheet = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(3))}}});
+    EXPECT_FALSE(sheet.value.object()->set(u"Name", Variant(std::int16_t(7))));
+    EXPECT_EQ(sheetName(app, 3), QStringLiteral("Hoja3"));
+}
+
+TEST(EmbeddedExcel, AddGoesBeforeTheActiveSheetAndMoveAfterPutsItLast)
+{
+    const ObjectRef app = startWithWorkbook();
+    const ObjectRef sheets = app->get(u"worksheets").value.object();
+    const Result added = sheets->call(u"Add");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(names(app), (QStringList{"Hoja4", "Hoja1", "Hoja2", "Hoja3"}));
+    // The new sheet is the active one: the next one goes before it.
+    ASSERT_TRUE(sheets->call(u"Add"));
+    EXPECT_EQ(names(app), (QStringList{"Hoja5", "Hoja4", "Hoja1", "Hoja2", "Hoja3"}));
+
+    const Result last = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(5))}}});
+    const NamedArg after{QStringLiteral("after"), last.value};
+    ASSERT_TRUE(added.value.object()->call(u"Move", {}, std::span<const NamedArg>(&after, 1)));
+    EXPECT_EQ(names(app), (QStringList{"Hoja5", "Hoja1", "Hoja2", "Hoja3", "Hoja4"}));
+
+    // Move needs a worksheet of the same workbook; the order stays on failure.
+    const NamedArg nothing{QStringLiteral("after"), Variant("Hoja1")};
+    EXPECT_FALSE(added.value.object()->call(u"Move", {}, std::span<const NamedArg>(&nothing, 1)));
+    EXPECT_FALSE(added.value.object()->call(u"Move"));
+    EXPECT_EQ(names(app), (QStringList{"Hoja5", "Hoja1", "Hoja2", "Hoja3", "Hoja4"}));
+}
+
+TEST(EmbeddedExcel, PreparingSheetsInTurnFillsThePositionsInOrder)
+{
+    struct Case
+    {
+        int initial;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {1, {"P1", "P2", "P3", "Hoja4"}},
+        {3, {"P1", "P2", "P3", "Hoja4", "Hoja5", "Hoja6"}},
+    };
+    for (const Case& c : cases) {
+        const ObjectRef app = startWithWorkbook(false, c.initial);
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_TRUE(appendSheet(app));
+            ASSERT_TRUE(setName(app, n, QStringLiteral("P%1").arg(n)));
+        }
+        EXPECT_EQ(names(app), c.expected) << c.initial;
+    }
+}
+
+TEST(EmbeddedExcel, TextIsStoredAsGivenNeverAsNumberOrFormula)
+{
+    const ObjectRef app = startWithWorkbook();
+    const char* texts[] = {"=SUMA(A1:A2)", "+34", "-5", "@x", "000123", "123,45", "01/02/03", "1E5", ""};
+    for (const char* text : texts) {
+        ASSERT_TRUE(setValue(app, 1, "C7", Variant(text))) << text;
+        const Variant back = valueOf(app, 1, "C7");
+        EXPECT_TRUE(back.isText()) << text;
+        EXPECT_EQ(back.text(), QString::fromUtf8(text));
+    }
+    ASSERT_TRUE(setValue(app, 1, "C8", Variant(123.45)));
+    EXPECT_EQ(valueOf(app, 1, "C8"), Variant(123.45));
+}
+
+TEST(EmbeddedExcel, RefusedCallsFailAndChangeNothing)
+{
+    const ObjectRef app = startWithWorkbook();
+    ASSERT_TRUE(setValue(app, 1, "A1", Variant("keep")));
+    EXPECT_FALSE(rangeOf(app, 1, "A65537"));
+    EXPECT_FALSE(rangeOf(app, 1, "IW1"));
+    EXPECT_FALSE(rangeOf(app, 1, "nonsense"));
+    EXPECT_FALSE(getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(0))}}}));
+    EXPECT_FALSE(getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(4))}}}));
+    EXPECT_FALSE(app->get(u"NoSuchMember"));
+    EXPECT_FALSE(app->set(u"displayalerts", Variant("no")));
+    EXPECT_FALSE(setValue(app, 1, "A1", Variant(true)));
+    EXPECT_FALSE(setValue(app, 1, "A1", Variant(std::numeric_limits<double>::infinity())));
+    EXPECT_FALSE(setValue(app, 1, "A1", Variant(QString(32768, u'x'))));
+    const Result font = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(1))}},
+                                      {QLatin1StringView("range"), {Variant("A1")}},
+                                      {QLatin1StringView("Font")}});
+    EXPECT_FALSE(font.value.object()->set(u"colorindex", Variant(std::int16_t(57))));
+    EXPECT_FALSE(font.value.object()->set(u"colorindex", Variant(std::int16_t(0))));
+    EXPECT_FALSE(rangeOf(app, 1, "A1").value.object()->call(u"autofit"));
+    EXPECT_EQ(valueOf(app, 1, "A1"), Variant("keep"));
+    EXPECT_EQ(font.value.object()->get(u"colorindex").value.toInt16(), -4105);
+    EXPECT_EQ(sheetCount(app), 3);
+    // The longest text a cell holds is accepted, and everything still works.
+    EXPECT_TRUE(setValue(app, 1, "A2", Variant(QString(32767, u'x'))));
+    EXPECT_TRUE(setValue(app, 1, "IV65536", Variant("last")));
+    EXPECT_EQ(valueOf(app, 1, "IV65536"), Variant("last"));
+}
+
+TEST(EmbeddedExcel, MergeKeepsTheTopLeftValueOnly)
+{
+    const ObjectRef app = startWithWorkbook();
+    ASSERT_TRUE(setValue(app, 1, "D1", Variant("Título")));
+    ASSERT_TRUE(setValue(app, 1, "E1", Variant("lost")));
+    ASSERT_TRUE(rangeOf(app, 1, "D1:G1").value.object()->call(u"merge"));
+    EXPECT_TRUE(rangeOf(app, 1, "D1:G1").value.object()->get(u"MergeCells").value.toBool());
+    EXPECT_EQ(valueOf(app, 1, "D1"), Variant("Título"));
+    EXPECT_TRUE(valueOf(app, 1, "E1").isEmpty());
+}
+
+TEST(EmbeddedExcel, QuitEndsTheInstanceAndEveryObjectOfIt)
+{
+    const ObjectRef app = startWithWorkbook();
+    const ObjectRef cell = rangeOf(app, 1, "A1").value.object();
+    const ObjectRef book = app->get(u"ActiveWorkbook").value.object();
+    ASSERT_TRUE(cell && book);
+    ASSERT_TRUE(app->call(u"quit"));
+    EXPECT_FALSE(cell->set(u"Value", Variant("late")));
+    EXPECT_FALSE(book->get(u"worksheets"));
+    EXPECT_FALSE(app->get(u"worksheets"));
+    EXPECT_FALSE(app->get(u"workbooks"));
+    EXPECT_FALSE(app->call(u"quit"));
+}

@@ -1,0 +1,135 @@
+#include "spreadsheet/CellAddress.h"
+#include "spreadsheet/ColumnWidth.h"
+#include "spreadsheet/SheetName.h"
+#include "spreadsheet/StringPool.h"
+
+#include <gtest/gtest.h>
+
+using namespace spreadsheet;
+
+TEST(CellAddress, ReadsCellsAndAreasWithinTheSheet)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        CellArea area;
+    };
+    const Case cases[] = {
+        {"A1", true, {0, 0, 0, 0}},
+        {"D1", true, {0, 3, 0, 3}},
+        {"d1", true, {0, 3, 0, 3}},
+        {"$C$12", true, {11, 2, 11, 2}},
+        {"D1:G1", true, {0, 3, 0, 6}},
+        {"G3:D1", true, {0, 3, 2, 6}},
+        {"IV65536", true, {65535, 255, 65535, 255}},
+        {"A65537", false, {}},
+        {"IW1", false, {}},
+        {"AAA1", false, {}},
+        {"A0", false, {}},
+        {"A05", false, {}},
+        {"", false, {}},
+        {"A", false, {}},
+        {"1", false, {}},
+        {" A1", false, {}},
+        {"A1 ", false, {}},
+        {"A1:", false, {}},
+        {"A1:B2:C3", false, {}},
+        {"A1B2", false, {}},
+    };
+    for (const Case& c : cases) {
+        const auto area = parseArea(QString::fromLatin1(c.text));
+        EXPECT_EQ(area.has_value(), c.ok) << c.text;
+        if (area && c.ok) {
+            EXPECT_EQ(*area, c.area) << c.text;
+        }
+    }
+}
+
+TEST(SheetName, RefusesExactlyWhereTheApplicationDoes)
+{
+    const QStringList others{QStringLiteral("Hoja2"), QStringLiteral("Cobros ñandú")};
+    struct Case
+    {
+        QString name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {QString(), false},
+        {QString(31, u'x'), true},
+        {QString(32, u'x'), false},
+        {QStringLiteral("a:b"), false},
+        {QStringLiteral("a\\b"), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("a?b"), false},
+        {QStringLiteral("a*b"), false},
+        {QStringLiteral("a[b"), false},
+        {QStringLiteral("a]b"), false},
+        {QStringLiteral("'ab"), false},
+        {QStringLiteral("ab'"), false},
+        {QStringLiteral("a'b"), true},
+        {QStringLiteral("HOJA2"), false},
+        {QStringLiteral("cobros ÑANDÚ"), false},
+        {QStringLiteral("History"), false},
+        {QStringLiteral("history"), false},
+        {QStringLiteral("Historia"), true},
+        {QStringLiteral("  ACME, S.A. (Madrid) - 50%  "), true},
+        {QStringLiteral("Hoja1"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sheetNameRefusal(c.name, others).isEmpty(), c.accepted) << qPrintable(c.name);
+    }
+}
+
+TEST(StringPool, KeepsEachTextOnceAndGivesItBack)
+{
+    StringPool pool;
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 5000; ++i) {
+        ids.push_back(pool.intern(QStringLiteral("texto %1 ñ").arg(i)));
+    }
+    EXPECT_EQ(pool.count(), 5000u);
+    for (int i = 0; i < 5000; ++i) {
+        EXPECT_EQ(pool.intern(QStringLiteral("texto %1 ñ").arg(i)), ids[std::size_t(i)]);
+        EXPECT_EQ(pool.text(ids[std::size_t(i)]), QStringLiteral("texto %1 ñ").arg(i));
+    }
+    EXPECT_EQ(pool.count(), 5000u);
+    const auto empty = pool.intern(u"");
+    EXPECT_TRUE(pool.text(empty).isEmpty());
+}
+
+TEST(ColumnWidth, NumbersShowAsInGeneralFormat)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"},
+        {123.45, "123,45"},
+        {-1234.5678, "-1234,5678"},
+        {0.1 + 0.2, "0,3"},
+        {1.0 / 3.0, "0,333333333"},
+        {12345678901.0, "12345678901"},
+        {123456789012.0, "1,23457E+11"},
+        {1e11, "1E+11"},
+        {1e-10, "1E-10"},
+        {-0.5, "-0,5"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(generalText(value), QString::fromLatin1(text)) << value;
+    }
+}
+
+TEST(ColumnWidth, MeasuresWithArialTenMetrics)
+{
+    // Arial 10 at 96 dpi: digits 7 px, space 4 px; bold capitals are wider.
+    EXPECT_EQ(textPixels(u"0", false), 7);
+    EXPECT_EQ(textPixels(u"0123456789", false), 70);
+    EXPECT_EQ(textPixels(u" ", false), 4);
+    EXPECT_GT(textPixels(u"Total importes", true), textPixels(u"Total importes", false));
+    EXPECT_EQ(textPixels(u"€", false), 7);
+    EXPECT_EQ(textPixels(u"ñ", false), textPixels(u"n", false));
+    EXPECT_GT(textPixels(u"WWW", false), textPixels(u"iii", false));
+    // A line break measures the widest line.
+    EXPECT_EQ(textPixels(u"00\n0000", false), 28);
+    // The width of a column of n digits is n characters plus the margin.
+    EXPECT_EQ(widthForPixels(70), (70 + 5) * 256 / 7);
+    EXPECT_EQ(widthForPixels(100000), 255 * 256);
+}

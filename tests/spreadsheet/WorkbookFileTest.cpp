@@ -1,0 +1,349 @@
+#include "SpreadsheetTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace automation;
+using namespace spreadsheet::testing;
+
+namespace {
+
+QJsonObject sheetOf(const QJsonObject& book, int index)
+{
+    return book[QStringLiteral("sheets")].toArray()[index].toObject();
+}
+
+QStringList sheetNames(const QJsonObject& book)
+{
+    QStringList out;
+    for (const QJsonValue& s : book[QStringLiteral("sheets")].toArray()) {
+        out << s.toObject()[QStringLiteral("name")].toString();
+    }
+    return out;
+}
+
+// A read-back cell as compact JSON, for readable comparisons.
+std::string json(const QJsonArray& cell)
+{
+    return QJsonDocument(cell).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every entry of a folder but the ones named.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+Result rangeCall(const ObjectRef& app, int sheet, const char* address, const char16_t* member)
+{
+    const Result r = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(sheet))}},
+                                   {QLatin1StringView("range"), {Variant(address)}}});
+    return r ? r.value.object()->call(QStringView(member)) : r;
+}
+
+// The sheet of one ordering party as the conversion leaves it: title, headings,
+// two items and the total line, fitted and centred.
+void prepareOrderingParty(const ObjectRef& app, int n, const QString& name)
+{
+    ASSERT_TRUE(appendSheet(app));
+    setName(app, n, name);
+    ASSERT_TRUE(setValue(app, n, "D1", Variant(name)));
+    ASSERT_TRUE(rangeCall(app, n, "D1:G1", u"merge"));
+    const Result font = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(n))}},
+                                      {QLatin1StringView("range"), {Variant("D1")}},
+                                      {QLatin1StringView("Font")}});
+    ASSERT_TRUE(font.value.object()->set(u"Bold", Variant(true)));
+    ASSERT_TRUE(font.value.object()->set(u"colorindex", Variant(std::int16_t(5))));
+    const char* headings[][2] = {{"A3", "Código de referencia"}, {"B3", "Nombre del titular"},
+                                 {"C3", "Importe"},              {"D3", "Motivo devolución"},
+                                 {"E3", "Código devolución"},    {"F3", "Cuenta corriente"},
+                                 {"G3", "Referencia Interna"},   {"H3", "Concepto"}};
+    for (const auto& h : headings) {
+        ASSERT_TRUE(setBold(app, n, h[0]));
+        ASSERT_TRUE(setValue(app, n, h[0], Variant(QString::fromUtf8(h[1]))));
+    }
+    ASSERT_TRUE(setValue(app, n, "A5", Variant("000123")));
+    ASSERT_TRUE(setValue(app, n, "B5", Variant("Muñoz Pérez, José")));
+    ASSERT_TRUE(setValue(app, n, "C5", Variant("123,45")));
+    ASSERT_TRUE(setValue(app, n, "A6", Variant("000124")));
+    ASSERT_TRUE(setValue(app, n, "C6", Variant("0,05")));
+    ASSERT_TRUE(setBold(app, n, "B8"));
+    ASSERT_TRUE(setValue(app, n, "B8", Variant("Total importes")));
+    ASSERT_TRUE(setBold(app, n, "C8"));
+    ASSERT_TRUE(setValue(app, n, "C8", Variant(123.5)));
+    const Result columns = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(n))}},
+                                         {QLatin1StringView("cells")},
+                                         {QLatin1StringView("entirecolumn")}});
+    ASSERT_TRUE(columns.value.object()->call(u"autofit"));
+    const Result page = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(n))}},
+                                      {QLatin1StringView("pagesetup")}});
+    ASSERT_TRUE(page.value.object()->set(u"CenterHorizontally", Variant(true)));
+}
+
+class WorkbookFile : public ::testing::Test
+{
+protected:
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(WorkbookFile, ConversionLayoutReadsBackWithNamesFormatsMergesWidthsAndCentring)
+{
+    const ObjectRef app = startWithWorkbook(false, 3);
+    prepareOrderingParty(app, 1, QStringLiteral("ACME Cobros, S.A."));
+    prepareOrderingParty(app, 2, QStringLiteral("Peñas & Cía €"));
+    const QString file = path("DEVOL.xls");
+    ASSERT_TRUE(saveAs(app, file));
+    ASSERT_TRUE(app->call(u"quit"));
+
+    const QJsonObject book = readBack(file);
+    ASSERT_FALSE(book.contains("error")) << qPrintable(book["error"].toString());
+    EXPECT_EQ(sheetNames(book),
+              (QStringList{"ACME Cobros, S.A.", "Peñas & Cía €", "Hoja3", "Hoja4", "Hoja5"}));
+    EXPECT_EQ(book["active_tab"].toInt(), 0);
+    EXPECT_LE(book["longest_record"].toInt(), 8224);
+
+    for (int s = 0; s < 2; ++s) {
+        const QJsonObject sheet = sheetOf(book, s);
+        EXPECT_TRUE(sheet["bof"].toBool());
+        // Title: text, bold, palette colour 5 (colour number 12, blue), merged D1:G1.
+        const QJsonArray title = cellAt(sheet, 0, 3);
+        EXPECT_EQ(title[2].toString(), "text");
+        EXPECT_EQ(title[3].toString(), sheet["name"].toString());
+        EXPECT_TRUE(title[4].toBool());
+        EXPECT_EQ(title[5].toInt(), 12);
+        EXPECT_EQ(sheet["merged"].toArray(), (QJsonArray{QJsonArray{0, 1, 3, 7}}));
+        // Headings bold, items plain text as given, total bold and a number.
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_TRUE(cellAt(sheet, 2, c)[4].toBool()) << c;
+            EXPECT_EQ(cellAt(sheet, 2, c)[5].toInt(), 0x7FFF) << c;
+        }
+        EXPECT_EQ(cellAt(sheet, 2, 3)[3].toString(), QStringLiteral("Motivo devolución"));
+        EXPECT_EQ(json(cellAt(sheet, 4, 0)), json(QJsonArray{4, 0, "text", "000123", false, 0x7FFF}));
+        EXPECT_EQ(cellAt(sheet, 4, 1)[3].toString(), QStringLiteral("Muñoz Pérez, José"));
+        EXPECT_EQ(cellAt(sheet, 4, 2)[3].toString(), "123,45");
+        EXPECT_EQ(json(cellAt(sheet, 7, 1)), json(QJsonArray{7, 1, "text", "Total importes", true, 0x7FFF}));
+        EXPECT_EQ(json(cellAt(sheet, 7, 2)), json(QJsonArray{7, 2, "number", 123.5, true, 0x7FFF}));
+        EXPECT_TRUE(cellAt(sheet, 3, 0).isEmpty());
+        EXPECT_TRUE(sheet["hcenter"].toBool());
+        // Widths: each column as wide as its widest content, merged title not counted.
+        const QJsonObject widths = sheet["widths"].toObject();
+        for (int c = 0; c < 8; ++c) {
+            EXPECT_TRUE(widths.contains(QString::number(c))) << c;
+        }
+        const int a = widths["0"].toInt();
+        const int c = widths["2"].toInt();
+        EXPECT_GT(a, widths["7"].toInt()); // "Código de referencia" is wider than "Concepto"
+        EXPECT_GT(c, 256 * 4);              // "Importe" in bold
+        EXPECT_LT(c, 256 * 12);
+        EXPECT_FALSE(widths.contains("8"));
+    }
+    EXPECT_EQ(book["colour_12"].toArray(), (QJsonArray{0, 0, 255}));
+    // Only the first sheet is selected and shown when the workbook opens.
+    EXPECT_TRUE(sheetOf(book, 0)["selected"].toBool());
+    EXPECT_TRUE(sheetOf(book, 0)["shown"].toBool());
+    for (int s = 1; s < 5; ++s) {
+        EXPECT_FALSE(sheetOf(book, s)["selected"].toBool()) << s;
+        EXPECT_FALSE(sheetOf(book, s)["shown"].toBool()) << s;
+    }
+    for (int s = 2; s < 5; ++s) {
+        EXPECT_FALSE(sheetOf(book, s)["hcenter"].toBool()) << s;
+        EXPECT_TRUE(sheetOf(book, s)["cells"].toArray().isEmpty()) << s;
+    }
+}
+
+TEST_F(WorkbookFile, AddThenMoveOrderHoldsInTheSavedFile)
+{
+    for (int initial : {1, 3}) {
+        const ObjectRef app = startWithWorkbook(false, initial);
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_TRUE(appendSheet(app));
+            ASSERT_TRUE(setName(app, n, QStringLiteral("Ordenante %1").arg(n)));
+        }
+        const QString file = path(initial == 1 ? "one.xls" : "three.xls");
+        ASSERT_TRUE(saveAs(app, file));
+        QStringList expected{"Ordenante 1", "Ordenante 2", "Ordenante 3"};
+        for (int k = 0; k < initial; ++k) {
+            expected << QStringLiteral("Hoja%1").arg(4 + k);
+        }
+        EXPECT_EQ(sheetNames(readBack(file)), expected) << initial;
+    }
+}
+
+TEST_F(WorkbookFile, TextsRoundTripAsTextInEveryAlphabet)
+{
+    const ObjectRef app = startWithWorkbook();
+    const QString texts[] = {QStringLiteral("=SUMA(A1:A9)"), QStringLiteral("+34 600"), QStringLiteral("-5"),
+                             QStringLiteral("@import"),      QStringLiteral("000123"), QStringLiteral("1E5"),
+                             QStringLiteral("ñ á é í ó ú ü Ñ"), QStringLiteral("importe 12,50 €"),
+                             QStringLiteral("Zürich – “Grüße”"), QStringLiteral("日本語 ελληνικά")};
+    std::vector<QByteArray> addresses;
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        addresses.push_back(QStringLiteral("A%1").arg(i + 1).toLatin1());
+        ASSERT_TRUE(setValue(app, 1, addresses.back().constData(), Variant(texts[i])));
+    }
+    ASSERT_TRUE(setName(app, 1, QStringLiteral("Añoranza €")));
+    const QString file = path("texts.xls");
+    ASSERT_TRUE(saveAs(app, file));
+    const QJsonObject book = readBack(file);
+    ASSERT_FALSE(book.contains("error")) << qPrintable(book["error"].toString());
+    const QJsonObject sheet = sheetOf(book, 0);
+    EXPECT_EQ(sheet["name"].toString(), QStringLiteral("Añoranza €"));
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        EXPECT_EQ(cellAt(sheet, i, 0)[2].toString(), "text") << i;
+        EXPECT_EQ(cellAt(sheet, i, 0)[3].toString(), texts[i]) << i;
+    }
+}
+
+TEST_F(WorkbookFile, SharedStringsSpanContinueRecords)
+{
+    // Enough texts to fill several SST records, repeated ones stored once,
+    // and long texts (one byte and two bytes a character) split across records.
+    const ObjectRef app = startWithWorkbook();
+    std::vector<QString> expected;
+    for (int i = 0; i < 3000; ++i) {
+        QString text = QStringLiteral("Cliente número %1").arg(i % 1000);
+        if (i % 997 == 0) {
+            text = QString(9000 + i, i % 2 ? u'€' : u'ü');
+        }
+        const QByteArray address = QStringLiteral("B%1").arg(i + 1).toLatin1();
+        ASSERT_TRUE(setValue(app, 1, address.constData(), Variant(text)));
+        expected.push_back(text);
+    }
+    const QString file = path("strings.xls");
+    ASSERT_TRUE(saveAs(app, file));
+    const QJsonObject book = readBack(file);
+    ASSERT_FALSE(book.contains("error")) << qPrintable(book["error"].toString());
+    EXPECT_LE(book["longest_record"].toInt(), 8224);
+    const QJsonArray cells = sheetOf(book, 0)["cells"].toArray();
+    ASSERT_EQ(cells.size(), 3000);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(cells[i].toArray()[3].toString(), expected[std::size_t(i)]) << i;
+    }
+}
+
+TEST_F(WorkbookFile, HoldsAllRowsOfTheFormatAndNoMore)
+{
+    const ObjectRef app = startWithWorkbook();
+    const ObjectRef sheet =
+        getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(1))}}}).value.object();
+    for (int row = 1; row <= 65536; ++row) {
+        const Result cell = sheet->get(u"cells", std::vector<Variant>{Variant(double(row)), Variant(std::int16_t(1))});
+        ASSERT_TRUE(cell && cell.value.object()->set(u"Value", Variant(double(row)))) << row;
+    }
+    EXPECT_FALSE(sheet->get(u"cells", std::vector<Variant>{Variant(65537.0), Variant(std::int16_t(1))}));
+    EXPECT_FALSE(setValue(app, 1, "A65537", Variant(1.0)));
+    EXPECT_TRUE(setValue(app, 1, "IV65536", Variant("end")));
+    const QString file = path("rows.xls");
+    ASSERT_TRUE(saveAs(app, file));
+    const QJsonObject book = readBack(file);
+    ASSERT_FALSE(book.contains("error")) << qPrintable(book["error"].toString());
+    const QJsonObject s = sheetOf(book, 0);
+    EXPECT_EQ(s["nrows"].toInt(), 65536);
+    EXPECT_EQ(json(cellAt(s, 65535, 0)), json(QJsonArray{65535, 0, "number", 65536, false, 0x7FFF}));
+    EXPECT_EQ(cellAt(s, 65535, 255)[3].toString(), "end");
+    EXPECT_EQ(s["cells"].toArray().size(), 65537);
+}
+
+TEST_F(WorkbookFile, AlertsOffReplacesAnExistingFileAlertsOnKeepsIt)
+{
+    const QString file = path("existing.xls");
+    ASSERT_TRUE(writeFile(file, "old contents"));
+
+    const ObjectRef asking = startWithWorkbook(true);
+    ASSERT_TRUE(setValue(asking, 1, "A1", Variant("new")));
+    EXPECT_FALSE(saveAs(asking, file));
+    EXPECT_EQ(contents(file), QByteArray("old contents"));
+    EXPECT_EQ(entriesOf(m_dir.path()), QStringList{"existing.xls"});
+
+    const ObjectRef silent = startWithWorkbook(false);
+    ASSERT_TRUE(setValue(silent, 1, "A1", Variant("new")));
+    ASSERT_TRUE(saveAs(silent, file));
+    EXPECT_EQ(cellAt(sheetOf(readBack(file), 0), 0, 0)[3].toString(), "new");
+    EXPECT_EQ(entriesOf(m_dir.path()), QStringList{"existing.xls"});
+}
+
+TEST_F(WorkbookFile, FailedSaveKeepsWhatWasThereAndLeavesNoTemporaryFile)
+{
+    const ObjectRef app = startWithWorkbook(false);
+    ASSERT_TRUE(setValue(app, 1, "A1", Variant("x")));
+
+    // A folder that does not exist.
+    EXPECT_FALSE(saveAs(app, path("missing/DEVOL.xls")));
+    EXPECT_TRUE(entriesOf(m_dir.path()).isEmpty());
+
+    // A folder where the workbook's name is taken by a folder.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("taken.xls/inner"));
+    EXPECT_FALSE(saveAs(app, path("taken.xls")));
+    EXPECT_EQ(entriesOf(m_dir.path()), QStringList{"taken.xls"});
+    EXPECT_EQ(entriesOf(path("taken.xls")), QStringList{"inner"});
+
+    // An empty name.
+    EXPECT_FALSE(saveAs(app, QString()));
+    EXPECT_FALSE(saveAs(app, QStringLiteral("   ")));
+
+    // A folder the program may not write to, holding an older workbook.
+    const QString folder = path("locked");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
+    const QString old = folder + "/DEVOL.xls";
+    ASSERT_TRUE(writeFile(old, "old workbook"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const bool stillWritable = ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    if (!stillWritable) {
+        EXPECT_FALSE(saveAs(app, old));
+        EXPECT_EQ(contents(old), QByteArray("old workbook"));
+        EXPECT_EQ(entriesOf(folder), QStringList{"DEVOL.xls"});
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (stillWritable) {
+        GTEST_SKIP() << "running with rights that ignore folder permissions; read-only folder not checked";
+    }
+}
+
+TEST_F(WorkbookFile, GnumericOpensTheWorkbook)
+{
+    const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    if (ssconvert.isEmpty()) {
+        GTEST_SKIP() << "ssconvert (gnumeric) not installed";
+    }
+    const ObjectRef app = startWithWorkbook(false, 1);
+    prepareOrderingParty(app, 1, QStringLiteral("Peñas & Cía €"));
+    const QString file = path("gnumeric.xls");
+    ASSERT_TRUE(saveAs(app, file));
+
+    QProcess convert;
+    convert.start(ssconvert, {QStringLiteral("-S"), file, path("sheet_%n.csv")});
+    ASSERT_TRUE(convert.waitForFinished(120000));
+    EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().constData();
+    const QString csv = QString::fromUtf8(contents(path("sheet_0.csv")));
+    EXPECT_TRUE(csv.contains(QStringLiteral("Peñas & Cía €"))) << qPrintable(csv);
+    EXPECT_TRUE(csv.contains(QStringLiteral("Motivo devolución"))) << qPrintable(csv);
+    EXPECT_TRUE(csv.contains(QStringLiteral("000123"))) << qPrintable(csv);
+    EXPECT_TRUE(csv.contains(QStringLiteral("\"Total importes\",123.5"))) << qPrintable(csv);
+    EXPECT_TRUE(QFileInfo::exists(path("sheet_1.csv")));
+    // Gnumeric says nothing about the file being damaged.
+    EXPECT_FALSE(convert.readAllStandardError().contains("rror"));
+}
