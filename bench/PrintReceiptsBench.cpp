@@ -96,9 +96,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const double megabytes = static_cast<double>(QFileInfo(pdf).size()) / (1024.0 * 1024.0);
+    // Image objects in the PDF: the receipt picture should be stored once.
+    QFile written(pdf);
+    const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    const qsizetype images = bytes.count("/Subtype /Image");
     std::printf("receipts:            %d\n", receipts);
     std::printf("time:                %.3f s\n", seconds);
     std::printf("receipts per second: %.0f (goal >= 200)\n", receipts / seconds);
     std::printf("PDF size:            %.2f MB (goal < 3 MB)\n", megabytes);
+    std::printf("pictures stored:     %lld (goal 1)\n", static_cast<long long>(images));
     return 0;
 }

@@ -135,7 +135,7 @@ def draw_form():
 
 
 def jfif_102_square(data):
-    """Rewrites the JFIF header as version 1.02 stating a square aspect ratio only
+    """Rewrites the JFIF header as version 1.02 stating square pixels only
     (density 100 x 100, no unit), so that nothing reads a print size from it."""
     app0 = data.index(b"\xff\xe0")
     assert data[app0 + 4:app0 + 9] == b"JFIF\x00"

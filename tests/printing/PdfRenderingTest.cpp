@@ -135,6 +135,9 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
         EXPECT_EQ(images[i].simplified().section(QLatin1Char(' '), 10, 11), firstObject) << images[i].toStdString();
     }
     EXPECT_EQ(images.size(), 2 + 3);
+    // The texts are in the program's receipt font, embedded.
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
 
     const QPageLayout layout = QtReceiptPrinter::pdfPageLayout();
     const QRectF printable = layout.paintRect(QPageLayout::Point);
@@ -232,6 +235,27 @@ TEST_F(PdfRenderingTest, AFailedRunLeavesTheEarlierPdfAndNoPartFile)
     ImprimirRecibos(next.path(), messages, pump, printer, window);
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+}
+
+TEST_F(PdfRenderingTest, ADocumentBeginsWithItsFirstDrawing)
+{
+    const QString pdf = dir.filePath(QStringLiteral("vacio.pdf"));
+    QtReceiptPrinter printer(pdf);
+    // Units and positions open no document; ending one that was never begun writes nothing.
+    EXPECT_TRUE(printer.setScaleCentimetres());
+    EXPECT_TRUE(printer.setCurrentX(1.0f));
+    EXPECT_TRUE(printer.setCurrentY(1.0f));
+    EXPECT_TRUE(printer.endDocument());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    // An aborted document leaves nothing either.
+    EXPECT_TRUE(printer.printText(QStringLiteral("BORRADOR")));
+    EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".part")));
+    printer.abortDocument();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    // A picture that is no picture is refused.
+    EXPECT_FALSE(printer.drawPicture(QImage(), 0.0f, 0.0f));
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST(ReceiptPicture, IsTheCompiledInJpegOfTheFormSize)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray data = file.readAll();
     ASSERT_GT(data.size(), 1000);
-    // SOI, then a JFIF 1.02 header stating only a square aspect ratio: density 100 x 100, no unit.
+    // SOI, then a JFIF 1.02 header stating square pixels only: density 100 x 100, no unit.
     EXPECT_EQ(data.left(4), QByteArray("\xFF\xD8\xFF\xE0", 4));
     EXPECT_EQ(data.mid(6, 5), QByteArray("JFIF\0", 5));
     EXPECT_EQ(data.mid(11, 7), QByteArray("\x01\x02\x00\x00\x64\x00\x64", 7));
