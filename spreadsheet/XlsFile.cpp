@@ -80,9 +80,12 @@ QString saveXls(const Workbook& book, const QString& path, bool replaceExisting)
     }
 
     // QSaveFile writes a temporary file beside the target and renames it
-    // over the target on commit; on any failure it removes it.
+    // over the target on commit; on any failure it removes it. Unbuffered, so
+    // that a short write (a full disk, a file size limit) shows in write()'s
+    // count: a buffered flush on commit lets it pass and renames a truncated
+    // file over the old one.
     QSaveFile out(target.absoluteFilePath());
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return QStringLiteral("no se puede escribir en %1: %2").arg(path, out.errorString());
     }
     if (out.write(file) != file.size()) {
