@@ -221,13 +221,32 @@ TEST_F(EndToEndTest, OneRecognisedLineSavesTheWorkbookAsCreated)
 
 TEST_F(EndToEndTest, ThreePartiesFillTheFirstSheetsAndSpareOnesFollow)
 {
-    const Workbook book = convert({presentador("19"), ordenante("UNO"), ordenante("DOS"), ordenante("TRES")});
-    const QStringList names = book.names();
-    ASSERT_EQ(names.size(), 6) << names.join(u',').toStdString();
-    EXPECT_EQ(names.mid(0, 3), (QStringList{u"UNO"_s, u"DOS"_s, u"TRES"_s}));
-    for (int sheet = 4; sheet <= 6; ++sheet) {
-        EXPECT_TRUE(book.empty(sheet)) << sheet;
-        EXPECT_TRUE(names[sheet - 1].startsWith(u"Hoja"_s)) << names[sheet - 1].toStdString();
+    // A new workbook of three worksheets, then one of a single worksheet (the
+    // application set so before the run adds its workbook).
+    for (const std::int16_t created : {std::int16_t(3), std::int16_t(1)}) {
+        SCOPED_TRACE(created);
+        automation::ClassRegistry embedded;
+        registerEmbeddedExcel(embedded);
+        registry.registerClass(u"Excel.Application"_s,
+                               {[&embedded] { return embedded.attach(u"Excel.Application"_s); },
+                                [&embedded, created] {
+                                    automation::Result app = embedded.start(u"Excel.Application"_s);
+                                    if (app) {
+                                        app.value.object()->set(u"SheetsInNewWorkbook", automation::Variant(created));
+                                    }
+                                    return app;
+                                }});
+        const Workbook book = convert({presentador("19"), ordenante("UNO"), ordenante("DOS"), ordenante("TRES")});
+        const QStringList names = book.names();
+        ASSERT_EQ(names.size(), 3 + created) << names.join(u',').toStdString();
+        EXPECT_EQ(names.mid(0, 3), (QStringList{u"UNO"_s, u"DOS"_s, u"TRES"_s}));
+        for (int sheet = 1; sheet <= 3; ++sheet) {
+            EXPECT_EQ(book.value(sheet, u"B6"_s).toString(), u"Total importes"_s) << sheet;
+        }
+        for (int sheet = 4; sheet <= 3 + created; ++sheet) {
+            EXPECT_TRUE(book.empty(sheet)) << sheet;
+            EXPECT_TRUE(names[sheet - 1].startsWith(u"Hoja"_s)) << names[sheet - 1].toStdString();
+        }
     }
 }
 
