@@ -1,7 +1,8 @@
 // Converts a generated norm 58 returns file of 50,000 returned items in 10
 // ordering parties into a workbook, end to end (reading, every by-name call,
 // saving), and the same file with the committed xlwt script, in the same run.
-// Prints both times, their ratio and the peak memory of each.
+// Prints both times (medians of several runs), their ratio and the peak
+// memory of each.
 //
 // Without the embedded spreadsheet application the program's run is timed
 // against a stand-in application that accepts every call and keeps nothing:
@@ -22,10 +23,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sys/resource.h>
+#include <vector>
 
 using automation::ObjectRef;
 using automation::Result;
@@ -35,6 +38,8 @@ namespace {
 
 constexpr int kParties = 10;
 constexpr int kItemsPerParty = 5000;
+constexpr int kProgramRuns = 5;
+constexpr int kScriptRuns = 3;
 
 class PrintedMessages final : public UserMessages
 {
@@ -87,6 +92,12 @@ void writeFile(const QString& path)
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double peakMegabytes(int who)
@@ -142,28 +153,38 @@ int main()
     automation::ClassRegistry registry;
     registerEmbeddedExcel(registry);
     const QString ours = dir.filePath(QStringLiteral("DEVOL58.xls"));
-    const double program = convert(registry, in, ours, true);
-    if (program < 0) {
-        std::fprintf(stderr, "the program wrote no workbook\n");
-        return 1;
+    std::vector<double> programRuns;
+    for (int run = 0; run < kProgramRuns; ++run) {
+        const double seconds = convert(registry, in, ours, true);
+        if (seconds < 0) {
+            std::fprintf(stderr, "the program wrote no workbook\n");
+            return 1;
+        }
+        programRuns.push_back(seconds);
     }
-    std::printf("program (embedded application): %.3f s, workbook %lld bytes\n", program,
+    const double program = median(programRuns);
+    std::printf("program (embedded application): median %.3f s of %d runs (fastest %.3f s), workbook %lld bytes\n",
+                program, kProgramRuns, *std::min_element(programRuns.begin(), programRuns.end()),
                 static_cast<long long>(QFileInfo(ours).size()));
 #endif
     const double programPeak = peakMegabytes(RUSAGE_SELF);
 
     const QString script = QStringLiteral(TOLVAN_SOURCE_DIR "/bench/conversion_xlwt.py");
     const QString theirs = dir.filePath(QStringLiteral("DEVOL58-xlwt.xls"));
-    QProcess python;
-    const auto start = std::chrono::steady_clock::now();
-    python.start(QStringLiteral("/usr/bin/python3"), {script, in, theirs});
-    const bool finished = python.waitForFinished(10 * 60 * 1000);
-    const double scriptSeconds = secondsSince(start);
-    if (!finished || python.exitCode() != 0 || !QFileInfo::exists(theirs)) {
-        std::fprintf(stderr, "the xlwt script failed: %s\n", python.readAllStandardError().constData());
-        return 1;
+    std::vector<double> scriptRuns;
+    for (int run = 0; run < kScriptRuns; ++run) {
+        QProcess python;
+        const auto start = std::chrono::steady_clock::now();
+        python.start(QStringLiteral("/usr/bin/python3"), {script, in, theirs});
+        const bool finished = python.waitForFinished(10 * 60 * 1000);
+        scriptRuns.push_back(secondsSince(start));
+        if (!finished || python.exitCode() != 0 || !QFileInfo::exists(theirs)) {
+            std::fprintf(stderr, "the xlwt script failed: %s\n", python.readAllStandardError().constData());
+            return 1;
+        }
     }
-    std::printf("xlwt script: %.3f s, workbook %lld bytes\n", scriptSeconds,
+    const double scriptSeconds = median(scriptRuns);
+    std::printf("xlwt script: median %.3f s of %d runs, workbook %lld bytes\n", scriptSeconds, kScriptRuns,
                 static_cast<long long>(QFileInfo(theirs).size()));
 #ifdef TOLVAN_HAVE_EMBEDDED_EXCEL
     std::printf("ratio script / program: %.1fx (goal: at least 10x)\n", scriptSeconds / program);

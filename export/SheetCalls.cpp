@@ -2,7 +2,6 @@
 
 #include "export/modMain.h"
 
-#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 using automation::ObjectRef;
@@ -57,12 +56,21 @@ bool setNegrita(std::int16_t nHoja, const QString& address)
     return font && font->set(u"Bold", Variant(true)).ok;
 }
 
-// The A1 address of a cell, built in one piece.
+// The A1 address of a cell, built in one piece (one per cell written, so no
+// formatting machinery).
 QString direccion(char column, std::int32_t row)
 {
-    char address[16];
-    const int length = std::snprintf(address, sizeof address, "%c%d", column, row);
-    return QString::fromLatin1(address, length);
+    char digits[12];
+    int n = 0;
+    for (std::uint32_t rest = row > 0 ? std::uint32_t(row) : 0u; n == 0 || rest > 0; rest /= 10) {
+        digits[n++] = char('0' + rest % 10);
+    }
+    char address[13];
+    address[0] = column;
+    for (int i = 0; i < n; ++i) {
+        address[1 + i] = digits[n - 1 - i];
+    }
+    return QString::fromLatin1(address, 1 + n);
 }
 
 } // namespace workbook

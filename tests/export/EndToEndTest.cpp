@@ -9,12 +9,12 @@
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
 #include "spreadsheet/EmbeddedExcel.h"
+#include "SpreadsheetTestSupport.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -26,56 +26,48 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A saved workbook as read_workbook.py prints it.
+// A saved workbook as tests/spreadsheet/read_xls.py (xlrd) reads it back.
 struct Workbook
 {
-    QJsonArray sheets;
-    QString error;
+    QJsonObject json;
 
+    QJsonArray sheets() const { return json[u"sheets"].toArray(); }
+    QString error() const { return json[u"error"].toString(); }
     QStringList names() const
     {
         QStringList out;
-        for (const auto& s : sheets) {
+        for (const auto& s : sheets()) {
             out << s.toObject()[u"name"].toString();
         }
         return out;
     }
-    QJsonObject sheet(int position) const { return sheets.at(position - 1).toObject(); }
-    QJsonObject cell(int position, const QString& address) const
+    QJsonObject sheet(int position) const { return sheets().at(position - 1).toObject(); }
+    // [row, column, kind, value, bold, colour] of a cell given in A1 form.
+    QJsonArray cell(int position, const QString& address) const
     {
-        return sheet(position)[u"cells"].toObject()[address].toObject();
+        const int column = address.at(0).unicode() - u'A';
+        const int row = address.mid(1).toInt() - 1;
+        return spreadsheet::testing::cellAt(sheet(position), row, column);
     }
-    QJsonValue value(int position, const QString& address) const { return cell(position, address)[u"value"]; }
-    bool bold(int position, const QString& address) const { return cell(position, address)[u"bold"].toBool(); }
-    // The addresses that hold a value, in the given column, from row 5 down.
-    std::vector<int> itemRows(int position, QChar column) const
+    QJsonValue value(int position, const QString& address) const { return cell(position, address).at(3); }
+    QString kind(int position, const QString& address) const { return cell(position, address).at(2).toString(); }
+    bool bold(int position, const QString& address) const { return cell(position, address).at(4).toBool(); }
+    bool empty(int position) const { return sheet(position)[u"cells"].toArray().isEmpty(); }
+    // The rows, from row 5 down, whose cell in `column` holds a value.
+    std::vector<int> itemRows(int position, char column) const
     {
         std::vector<int> rows;
-        const QJsonObject cells = sheet(position)[u"cells"].toObject();
-        for (auto it = cells.begin(); it != cells.end(); ++it) {
-            const QString address = it.key();
-            if (address.startsWith(column) && address.mid(1).toInt() >= 5
-                && it.value().toObject()[u"kind"].toString() != u"blank"_s) {
-                rows.push_back(address.mid(1).toInt());
+        for (const auto& c : sheet(position)[u"cells"].toArray()) {
+            const QJsonArray cellData = c.toArray();
+            if (cellData.at(1).toInt() == column - 'A' && cellData.at(0).toInt() >= 4
+                && cellData.at(2).toString() != u"blank"_s) {
+                rows.push_back(cellData.at(0).toInt() + 1);
             }
         }
         std::sort(rows.begin(), rows.end());
         return rows;
     }
 };
-
-Workbook readWorkbook(const QString& path)
-{
-    QProcess python;
-    python.start(u"/usr/bin/python3"_s, {u"" TOLVAN_SOURCE_DIR "/tests/export/read_workbook.py"_s, path});
-    Workbook book;
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        book.error = QString::fromUtf8(python.readAllStandardError());
-        return book;
-    }
-    book.sheets = QJsonDocument::fromJson(python.readAllStandardOutput()).object()[u"sheets"].toArray();
-    return book;
-}
 
 std::string otro(std::string_view code) { return RecordBuilder(code).width(162); }
 
@@ -118,8 +110,8 @@ protected:
     {
         returns::openfiles::closeAll();
         GenerarLibro(sFileIn, sLibro, messages, pump, registry);
-        Workbook book = readWorkbook(sLibro);
-        EXPECT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+        Workbook book{spreadsheet::testing::readBack(sLibro)};
+        EXPECT_TRUE(book.error().isEmpty()) << book.error().toStdString();
         return book;
     }
 
@@ -139,7 +131,7 @@ TEST_F(EndToEndTest, TwoOrderingPartiesInNorma19And58)
     for (const std::string norma : {"19", "58"}) {
         SCOPED_TRACE(norma);
         const Workbook book = convert(twoParties(norma));
-        ASSERT_GE(book.sheets.size(), 2);
+        ASSERT_GE(book.sheets().size(), 2);
         EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"PRIMERO"_s, u"SEGUNDO"_s}));
         EXPECT_TRUE(messages.shown.empty());
 
@@ -148,25 +140,27 @@ TEST_F(EndToEndTest, TwoOrderingPartiesInNorma19And58)
             // Title: merged, bold, blue (colour index 5 of the default palette).
             EXPECT_EQ(book.value(sheet, u"D1"_s).toString(), sheet == 1 ? u"PRIMERO"_s : u"SEGUNDO"_s);
             EXPECT_TRUE(book.bold(sheet, u"D1"_s));
-            EXPECT_EQ(book.cell(sheet, u"D1"_s)[u"rgb"].toArray(), (QJsonArray{0, 0, 255}));
-            EXPECT_EQ(book.sheet(sheet)[u"merges"].toArray(), QJsonArray{u"D1:G1"_s});
+            EXPECT_EQ(book.cell(sheet, u"D1"_s).at(5).toInt(), 12); // the palette's entry 5
+            EXPECT_EQ(book.json[u"colour_12"].toArray(), (QJsonArray{0, 0, 255}));
+            EXPECT_EQ(book.sheet(sheet)[u"merged"].toArray(), (QJsonArray{QJsonArray{0, 1, 3, 7}}));
             for (int i = 0; i < headings.size(); ++i) {
                 const QString address = QChar(u'A' + i) + u"3"_s;
                 EXPECT_EQ(book.value(sheet, address).toString(), headings[i]) << address.toStdString();
                 EXPECT_TRUE(book.bold(sheet, address)) << address.toStdString();
             }
             EXPECT_EQ(book.value(sheet, u"I3"_s).toString(), norma == "58" ? u"Fecha Vto"_s : QString());
-            EXPECT_TRUE(book.sheet(sheet)[u"centred"].toBool());
+            EXPECT_EQ(book.bold(sheet, u"I3"_s), norma == "58");
+            EXPECT_TRUE(book.sheet(sheet)[u"hcenter"].toBool());
             EXPECT_FALSE(book.sheet(sheet)[u"widths"].toObject().isEmpty()) << "columns fitted";
         }
-        EXPECT_EQ(book.itemRows(1, u'A'), (std::vector<int>{5, 6}));
-        EXPECT_EQ(book.itemRows(2, u'A'), (std::vector<int>{5, 6, 7}));
+        EXPECT_EQ(book.itemRows(1, 'A'), (std::vector<int>{5, 6}));
+        EXPECT_EQ(book.itemRows(2, 'A'), (std::vector<int>{5, 6, 7}));
 
         // Amounts as text, the totals as bold numbers below one empty row.
         EXPECT_EQ(book.value(1, u"C5"_s).toString(), u"123,45"_s);
         EXPECT_EQ(book.value(1, u"C6"_s).toString(), u"0,00"_s);
         EXPECT_EQ(book.value(1, u"B8"_s).toString(), u"Total importes"_s);
-        EXPECT_EQ(book.cell(1, u"C8"_s)[u"kind"].toString(), u"number"_s);
+        EXPECT_EQ(book.kind(1, u"C8"_s), u"number"_s);
         EXPECT_EQ(book.value(1, u"C8"_s).toDouble(), 123.45);
         EXPECT_TRUE(book.bold(1, u"B8"_s) && book.bold(1, u"C8"_s));
         EXPECT_EQ(book.value(2, u"C5"_s).toString(), u"10,00"_s);
@@ -189,10 +183,10 @@ TEST_F(EndToEndTest, TwoOrderingPartiesInNorma19And58)
         if (norma == "58") {
             EXPECT_EQ(book.value(1, u"I5"_s).toString(), u"15/01/05"_s);
             EXPECT_EQ(book.value(1, u"I6"_s).toString(), u"1/01/05"_s);
-            EXPECT_EQ(book.itemRows(2, u'I'), (std::vector<int>{5, 6, 7}));
+            EXPECT_EQ(book.itemRows(2, 'I'), (std::vector<int>{5, 6, 7}));
         } else {
-            EXPECT_TRUE(book.itemRows(1, u'I').empty());
-            EXPECT_TRUE(book.itemRows(2, u'I').empty());
+            EXPECT_TRUE(book.itemRows(1, 'I').empty());
+            EXPECT_TRUE(book.itemRows(2, 'I').empty());
         }
     }
 }
@@ -202,15 +196,15 @@ TEST_F(EndToEndTest, PartyWithoutItemsAndItemsOutsideAnyParty)
     const std::string firstItem = RecordBuilder(Devolucion{.referencia = "ANTES"}.str()).at(3, "90");
     const Workbook book = convert({firstItem, presentador("19"), ordenante("VACIO"), otro("58"),
                                    ordenante("LLENO"), Devolucion{.referencia = "ULTIMO"}});
-    ASSERT_GE(book.sheets.size(), 2);
+    ASSERT_GE(book.sheets().size(), 2);
     EXPECT_EQ(book.value(1, u"B6"_s).toString(), u"Total importes"_s);
-    EXPECT_EQ(book.cell(1, u"C6"_s)[u"kind"].toString(), u"number"_s);
+    EXPECT_EQ(book.kind(1, u"C6"_s), u"number"_s);
     EXPECT_EQ(book.value(1, u"C6"_s).toDouble(), 0.0);
-    EXPECT_TRUE(book.itemRows(1, u'A').empty());
+    EXPECT_TRUE(book.itemRows(1, 'A').empty());
     // The file's last line is an item: written and counted.
     EXPECT_EQ(book.value(2, u"A5"_s).toString(), u"ULTIMO"_s);
     EXPECT_EQ(book.value(2, u"C7"_s).toDouble(), 123.45);
-    for (const auto& s : book.sheets) {
+    for (const auto& s : book.sheets()) {
         EXPECT_FALSE(QJsonDocument(s.toObject()).toJson().contains("ANTES"));
     }
 }
@@ -219,21 +213,40 @@ TEST_F(EndToEndTest, OneRecognisedLineSavesTheWorkbookAsCreated)
 {
     const Workbook book = convert({presentador("58")});
     EXPECT_EQ(book.names(), (QStringList{u"Hoja1"_s, u"Hoja2"_s, u"Hoja3"_s}));
-    for (const auto& s : book.sheets) {
-        EXPECT_TRUE(s.toObject()[u"cells"].toObject().isEmpty());
+    for (int sheet = 1; sheet <= 3; ++sheet) {
+        EXPECT_TRUE(book.empty(sheet)) << sheet;
     }
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(EndToEndTest, ThreePartiesFillTheFirstSheetsAndSpareOnesFollow)
 {
-    const Workbook book = convert({presentador("19"), ordenante("UNO"), ordenante("DOS"), ordenante("TRES")});
-    const QStringList names = book.names();
-    ASSERT_EQ(names.size(), 6) << names.join(u',').toStdString();
-    EXPECT_EQ(names.mid(0, 3), (QStringList{u"UNO"_s, u"DOS"_s, u"TRES"_s}));
-    for (int sheet = 4; sheet <= 6; ++sheet) {
-        EXPECT_TRUE(book.sheet(sheet)[u"cells"].toObject().isEmpty()) << sheet;
-        EXPECT_TRUE(names[sheet - 1].startsWith(u"Hoja"_s)) << names[sheet - 1].toStdString();
+    // A new workbook of three worksheets, then one of a single worksheet (the
+    // application set so before the run adds its workbook).
+    for (const std::int16_t created : {std::int16_t(3), std::int16_t(1)}) {
+        SCOPED_TRACE(created);
+        automation::ClassRegistry embedded;
+        registerEmbeddedExcel(embedded);
+        registry.registerClass(u"Excel.Application"_s,
+                               {[&embedded] { return embedded.attach(u"Excel.Application"_s); },
+                                [&embedded, created] {
+                                    automation::Result app = embedded.start(u"Excel.Application"_s);
+                                    if (app) {
+                                        app.value.object()->set(u"SheetsInNewWorkbook", automation::Variant(created));
+                                    }
+                                    return app;
+                                }});
+        const Workbook book = convert({presentador("19"), ordenante("UNO"), ordenante("DOS"), ordenante("TRES")});
+        const QStringList names = book.names();
+        ASSERT_EQ(names.size(), 3 + created) << names.join(u',').toStdString();
+        EXPECT_EQ(names.mid(0, 3), (QStringList{u"UNO"_s, u"DOS"_s, u"TRES"_s}));
+        for (int sheet = 1; sheet <= 3; ++sheet) {
+            EXPECT_EQ(book.value(sheet, u"B6"_s).toString(), u"Total importes"_s) << sheet;
+        }
+        for (int sheet = 4; sheet <= 3 + created; ++sheet) {
+            EXPECT_TRUE(book.empty(sheet)) << sheet;
+            EXPECT_TRUE(names[sheet - 1].startsWith(u"Hoja"_s)) << names[sheet - 1].toStdString();
+        }
     }
 }
 
@@ -241,7 +254,7 @@ TEST_F(EndToEndTest, TwoPartiesWithTheSameName)
 {
     const Workbook book = convert({presentador("19"), ordenante("REPETIDO"), Devolucion{}, ordenante("REPETIDO"),
                                    Devolucion{}});
-    ASSERT_GE(book.sheets.size(), 2);
+    ASSERT_GE(book.sheets().size(), 2);
     EXPECT_EQ(book.names()[0], u"REPETIDO"_s);
     // The application refuses a second sheet of the same name: the sheet
     // keeps the one it had, and its title and rows are written all the same.

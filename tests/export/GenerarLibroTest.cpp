@@ -555,3 +555,35 @@ TEST_F(GenerarLibroTest, ItemsBeyondTheLastRowAreReportedNotLost)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GenerarLibroTest, PartiesBeyondTheLastSheetPositionAreReportedNotLost)
+{
+    // Sheet positions are 16-bit: party 32767 gets the last one, the parties
+    // after it none, and their items are reported.
+    std::vector<std::string> lines{presentador("19")};
+    for (int p = 1; p <= 32767; ++p) {
+        lines.push_back(ordenante("ORDENANTE"));
+    }
+    lines.push_back(Devolucion{.importe = "0000000100"});
+    lines.push_back(ordenante("SIN SITIO UNO"));
+    lines.push_back(Devolucion{});
+    lines.push_back(Devolucion{});
+    lines.push_back(ordenante("SIN SITIO DOS"));
+    lines.push_back(Devolucion{});
+    writeFile(lines);
+    auto counter = std::make_shared<SheetCounter>();
+    app.started = counter->root();
+    run();
+
+    EXPECT_EQ(counter->itemRows[32767], std::make_pair(1, 5));
+    EXPECT_EQ(counter->totals[u"32767!C7"_s].toDouble(), 1.0);
+    EXPECT_EQ(counter->totals.count(u"32767!C6"_s), 0u) << "no second total line for the parties after it";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString message = messages.shown[0].text;
+    EXPECT_TRUE(message.contains(u"SIN SITIO UNO (sin hoja): 2 recibos"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"SIN SITIO DOS (sin hoja): 1 recibo"_s)) << message.toStdString();
+}
+
+} // namespace
