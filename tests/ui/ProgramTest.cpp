@@ -47,12 +47,12 @@ std::vector<std::string> norma19(int items)
     return lines;
 }
 
-// The saved workbook as tests/export/read_workbook.py reads it back with xlrd.
+// The saved workbook as read_sheets.py reads it back with xlrd.
 QJsonArray readSheets(const QString& path)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(TOLVAN_SOURCE_DIR "/tests/export/read_workbook.py"), path});
+                 {QStringLiteral(TOLVAN_SOURCE_DIR "/tests/ui/read_sheets.py"), path});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         ADD_FAILURE() << python.readAllStandardError().toStdString();
         return {};
@@ -62,8 +62,8 @@ QJsonArray readSheets(const QString& path)
 
 QString cellValue(const QJsonArray& sheets, int sheet, const char* address)
 {
-    const QJsonValue value = sheets.at(sheet).toObject()[QStringLiteral("cells")].toObject()[QString::fromLatin1(address)]
-                                 .toObject()[QStringLiteral("value")];
+    const QJsonValue value =
+        sheets.at(sheet).toObject()[QStringLiteral("cells")].toObject()[QString::fromLatin1(address)];
     return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
 }
 
