@@ -1,5 +1,6 @@
 // The program as a user drives it: the real runs, message boxes, event pump,
 // spreadsheet application and picture window behind the main window.
+#include "SpreadsheetTestSupport.h"
 #include "UiTestSupport.h"
 
 #include "tests/returns/RecordBuilder.h"
@@ -20,7 +21,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,23 +47,16 @@ std::vector<std::string> norma19(int items)
     return lines;
 }
 
-// The saved workbook as read_sheets.py reads it back with xlrd.
-QJsonArray readSheets(const QString& path)
+// A cell's value in a saved workbook as the shared xlrd reader gives it
+// back, with its address in A1 form ("B9"); numbers as their shortest text.
+QString cellValue(const QJsonObject& book, int sheet, const char* address)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(TOLVAN_SOURCE_DIR "/tests/ui/read_sheets.py"), path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object()[QStringLiteral("sheets")].toArray();
-}
-
-QString cellValue(const QJsonArray& sheets, int sheet, const char* address)
-{
-    const QJsonValue value =
-        sheets.at(sheet).toObject()[QStringLiteral("cells")].toObject()[QString::fromLatin1(address)];
+    const QString a = QString::fromLatin1(address);
+    const int column = a.at(0).unicode() - 'A';
+    const int row = a.mid(1).toInt() - 1;
+    const QJsonArray cell =
+        spreadsheet::testing::cellAt(book[QStringLiteral("sheets")].toArray().at(sheet).toObject(), row, column);
+    const QJsonValue value = cell.at(3);
     return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
 }
 
@@ -157,9 +150,10 @@ TEST_F(ProgramTest, GenerarWritesTheWorkbookOfTheChosenFile)
     EXPECT_EQ(openWhileShown, 1) << "the returns file stays open until the completion window closes";
     EXPECT_EQ(returns::openfiles::openCount(), 0);
 
-    const QJsonArray sheets = readSheets(window().sLibro);
-    ASSERT_GE(sheets.size(), 1);
-    EXPECT_EQ(sheets.at(0).toObject()[QStringLiteral("name")].toString(), QStringLiteral("CLUB DEPORTIVO"));
+    const QJsonObject sheets = spreadsheet::testing::readBack(window().sLibro);
+    ASSERT_GE(sheets[QStringLiteral("sheets")].toArray().size(), 1) << QJsonDocument(sheets).toJson().toStdString();
+    EXPECT_EQ(sheets[QStringLiteral("sheets")].toArray().at(0).toObject()[QStringLiteral("name")].toString(),
+              QStringLiteral("CLUB DEPORTIVO"));
     EXPECT_EQ(cellValue(sheets, 0, "A5"), QStringLiteral("R1"));
     EXPECT_EQ(cellValue(sheets, 0, "A7"), QStringLiteral("R3"));
     EXPECT_EQ(cellValue(sheets, 0, "C5"), QStringLiteral("12,50"));
