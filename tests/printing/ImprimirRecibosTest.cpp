@@ -1,7 +1,7 @@
 // The print run against a recording printer: which pages and slots the
 // receipts take, what each receipt prints and where, and how failures end.
 #include "RecordingPrinter.h"
-#include "ReturnsFixture.h"
+#include "tests/returns/RecordBuilder.h"
 
 #include "printing/ReceiptLayout.h"
 #include "printing/modImprimir.h"
@@ -31,7 +31,7 @@ protected:
     void TearDown() override { returns::openfiles::closeAll(); }
 
     void run(const QString& path) { ImprimirRecibos(path, messages, pump, printer, window); }
-    void run(const ReturnsFile& file) { run(file.path()); }
+    void run(const TemporaryReturnsFile& file) { run(file.path()); }
 
     RecordingPrinter printer;
     RecordingMessages messages;
@@ -39,14 +39,12 @@ protected:
     FakePictureWindow window;
 };
 
-// A norm 19 file with `n` returned items, each followed by another line.
-std::vector<std::string> itemsFile(int n, const std::string& norma = "90")
+// A file of the norm (norm 19 unless told) with `n` returned items, then another line.
+std::vector<std::string> itemsFile(int n, const std::string& norma = "19")
 {
     std::vector<std::string> lines{presentador(norma), ordenante("ORDENANTE UNO", "21000418450200051332")};
     for (int i = 0; i < n; ++i) {
-        Item item;
-        item.referencia = "REF" + std::to_string(100000000 + i);
-        lines.push_back(devolucion(item));
+        lines.push_back(Devolucion{.referencia = "REF" + std::to_string(100000000 + i)});
     }
     lines.push_back(RecordBuilder("58").at(3, "80"));
     return lines;
@@ -77,7 +75,7 @@ TEST_F(ImprimirRecibosTest, ReceiptsGoTwoToAPageWithNoEmptyLastPage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.receipts);
         RecordingPrinter p;
-        const ReturnsFile file(itemsFile(c.receipts));
+        const TemporaryReturnsFile file(itemsFile(c.receipts));
         ImprimirRecibos(file.path(), messages, pump, p, window);
         const std::vector<RecordedPage> pages = p.pages();
         ASSERT_EQ(pages.size(), c.pictureTopsPerPage.size());
@@ -99,7 +97,7 @@ TEST_F(ImprimirRecibosTest, ReceiptsGoTwoToAPageWithNoEmptyLastPage)
 
 TEST_F(ImprimirRecibosTest, UpperAndLowerReceiptTextsAndPositions)
 {
-    Item first;
+    Devolucion first;
     first.referencia = "  A0012 B   ";
     first.titular = "  MUÑOZ GARCIA, ANA";
     first.cuenta = "0049 150 051234567 8";
@@ -108,14 +106,15 @@ TEST_F(ImprimirRecibosTest, UpperAndLowerReceiptTextsAndPositions)
     first.referenciaInterna = " INT-77   ";
     first.concepto = "  CUOTA FEBRERO  ";
     first.fechaVto = "280205";
-    Item second = first;
+    Devolucion second = first;
     second.importe = "0012345678";
     second.motivo = "3";
     second.fechaVto = "010306";
     // Ñ is byte 0xD1 in the office's character set.
     first.titular = "  MU\xD1OZ GARCIA, ANA";
-    const ReturnsFile file({presentador("95", "311204", " 18 "), ordenante("  CLUB NAUTICO  ", "2100 418 4502000513 2"),
-                            devolucion(first), devolucion(second), RecordBuilder("59")});
+    const TemporaryReturnsFile file({presentador("58", "311204", " 18 "),
+                                     ordenante("  CLUB NAUTICO  ", "2100 418 4502000513 2"), first, second,
+                                     RecordBuilder("59")});
     run(file);
 
     ASSERT_TRUE(messages.shown.empty());
@@ -190,9 +189,8 @@ TEST_F(ImprimirRecibosTest, UpperAndLowerReceiptTextsAndPositions)
 
 TEST_F(ImprimirRecibosTest, Norma19HasNoDueDateLine)
 {
-    Item item;
-    item.fechaVto = "311299"; // present in the record, but a norm 19 file does not read it
-    const ReturnsFile file({presentador("90"), devolucion(item), RecordBuilder("59")});
+    // The due date is in the record, but a norm 19 file does not read it.
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{.fechaVto = "311299"}, RecordBuilder("59")});
     run(file);
     EXPECT_EQ(sNorma, "19");
     const std::vector<RecordedPage> pages = printer.pages();
@@ -207,13 +205,13 @@ TEST_F(ImprimirRecibosTest, Norma19HasNoDueDateLine)
 
 TEST_F(ImprimirRecibosTest, HeaderValuesAreCarriedUntilTheNextHeaderOfTheirKind)
 {
-    Item item;
-    const ReturnsFile file({RecordBuilder("02").at(3, "90"), // norm told by a line of another kind
-                            devolucion(item),                 // before any header
-                            ordenante("PRIMERO", "11112222334444444444"), devolucion(item),
-                            presentador("90", "010203", "0007"), devolucion(item),
-                            ordenante("SEGUNDO", "55556666778888888888"), RecordBuilder("58"), devolucion(item),
-                            RecordBuilder("99")});
+    const Devolucion item;
+    const TemporaryReturnsFile file({RecordBuilder("02").at(3, "90"), // norm told by a line of another kind
+                                     item,                            // before any header
+                                     ordenante("PRIMERO", "11112222334444444444"), item,
+                                     presentador("19", "010203", "0007"), item,
+                                     ordenante("SEGUNDO", "55556666778888888888"), RecordBuilder("58"), item,
+                                     RecordBuilder("99")});
     run(file);
     ASSERT_TRUE(messages.shown.empty());
     const std::vector<RecordedPage> pages = printer.pages();
@@ -246,7 +244,7 @@ TEST_F(ImprimirRecibosTest, HeaderValuesAreCarriedUntilTheNextHeaderOfTheirKind)
         EXPECT_EQ(texts[base + 16].text, QString::fromLatin1(expected[r].numero));
         // The item's own texts are there whatever the headers.
         EXPECT_EQ(texts[base + 2].text, QStringLiteral("EUR"));
-        EXPECT_EQ(texts[base + 5].text, QStringLiteral("PEREZ LOPEZ, JUAN"));
+        EXPECT_EQ(texts[base + 5].text, QStringLiteral("GARCIA LOPEZ JUAN"));
     }
     // An item before any header prints those boxes empty, the others filled.
     EXPECT_EQ(pages[0].texts[14].text, QString());
@@ -260,14 +258,12 @@ TEST_F(ImprimirRecibosTest, ReasonCodesAndTheirTexts)
         {"4", "APLICACION R.D.338/90 NIF"}, {"0", "DESCONOCIDO"}, {"5", "DESCONOCIDO"},
         {" ", "DESCONOCIDO"},  {"a", "DESCONOCIDO"},
     };
-    std::vector<std::string> lines{presentador("90")};
+    std::vector<std::string> lines{presentador("19")};
     for (const auto& c : cases) {
-        Item item;
-        item.motivo = c.first;
-        lines.push_back(devolucion(item));
+        lines.push_back(Devolucion{.motivo = c.first});
     }
     lines.push_back(RecordBuilder("59"));
-    const ReturnsFile file(lines);
+    const TemporaryReturnsFile file(lines);
     run(file);
     std::vector<PlacedText> all;
     for (const RecordedPage& p : printer.pages()) {
@@ -284,21 +280,18 @@ TEST_F(ImprimirRecibosTest, ReasonCodesAndTheirTexts)
 TEST_F(ImprimirRecibosTest, ShortRecordsPrintTheirMissingFieldsEmpty)
 {
     // 100 bytes: the item ends right after its amount.
-    Item item;
-    const std::string shortItem = RecordBuilder(devolucion(item)).cut(100);
+    const std::string shortItem = RecordBuilder(Devolucion{}.str()).cut(100);
     const std::vector<std::pair<std::string, const char*>> dueDates = {
         {"      ", "FECHA VTO: //"},
         {" 1 2 4", "FECHA VTO: 1/2/4"},
         {"3112", "FECHA VTO: 31/12/"},
     };
-    std::vector<std::string> lines{presentador("95")};
+    std::vector<std::string> lines{presentador("58")};
     for (const auto& d : dueDates) {
-        Item dated;
-        dated.fechaVto = d.first;
-        lines.push_back(RecordBuilder(devolucion(dated)).cut(155 + d.first.size()));
+        lines.push_back(RecordBuilder(Devolucion{.fechaVto = d.first}.str()).cut(155 + d.first.size()));
     }
     lines.push_back(shortItem);
-    const ReturnsFile file(lines, /*finalLineEnd=*/false);
+    const TemporaryReturnsFile file(lines, "\r\n", /*trailingEnd=*/false);
     run(file);
     ASSERT_TRUE(messages.shown.empty());
     std::vector<PlacedText> all;
@@ -326,11 +319,9 @@ TEST_F(ImprimirRecibosTest, AnAmountThatIsNoNumberStopsTheRunAfterTheAccountNumb
         SCOPED_TRACE(bad);
         RecordingPrinter p;
         RecordingMessages m;
-        Item good;
-        Item broken;
-        broken.importe = bad;
-        const ReturnsFile file({presentador("95"), devolucion(good), devolucion(broken), devolucion(good),
-                                RecordBuilder("59")});
+        const Devolucion good;
+        const Devolucion broken{.importe = bad};
+        const TemporaryReturnsFile file({presentador("58"), good, broken, good, RecordBuilder("59")});
         ImprimirRecibos(file.path(), m, pump, p, window);
         const std::vector<RecordedPage> pages = p.pages();
         ASSERT_EQ(pages.size(), 1u);
@@ -349,8 +340,7 @@ TEST_F(ImprimirRecibosTest, AnAmountThatIsNoNumberStopsTheRunAfterTheAccountNumb
     }
     // A line that ends inside the amount is no number either. Norm 19 has
     // no due date, so the texts before the amount are eleven.
-    Item cut;
-    const ReturnsFile file({presentador("90"), RecordBuilder(devolucion(cut)).cut(94), RecordBuilder("59")});
+    const TemporaryReturnsFile file({presentador("19"), RecordBuilder(Devolucion{}.str()).cut(94), RecordBuilder("59")});
     run(file);
     EXPECT_EQ(printer.count(PrinterCall::Text), 11);
     EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
@@ -372,7 +362,7 @@ TEST_F(ImprimirRecibosTest, OpenAndFormatFailuresAreToldWithTheirIcons)
     const Case cases[] = {
         {"missing file", {}, true, "No se puede abrir el fichero de entrada", MessageIcon::Critical},
         {"empty file", {}, false, "El fichero no tiene el formato correcto", MessageIcon::Information},
-        {"unknown norm", {RecordBuilder("51").at(3, "91"), devolucion({})}, false,
+        {"unknown norm", {RecordBuilder("51").at(3, "91"), Devolucion{}}, false,
          "El fichero no tiene el formato correcto", MessageIcon::Information},
         {"short first line", {"519"}, false, "El fichero no tiene el formato correcto", MessageIcon::Information},
     };
@@ -380,7 +370,7 @@ TEST_F(ImprimirRecibosTest, OpenAndFormatFailuresAreToldWithTheirIcons)
         SCOPED_TRACE(c.name);
         RecordingPrinter p;
         RecordingMessages m;
-        const ReturnsFile file(c.lines, false);
+        const TemporaryReturnsFile file(c.lines, "\r\n", false);
         const QString path = c.missing ? file.path() + QStringLiteral(".no") : file.path();
         ImprimirRecibos(path, m, pump, p, window);
         ASSERT_EQ(m.shown.size(), 1u);
@@ -395,12 +385,12 @@ TEST_F(ImprimirRecibosTest, OpenAndFormatFailuresAreToldWithTheirIcons)
 
 TEST_F(ImprimirRecibosTest, AcceptedFileStaysOpenAndSetsTheNorm)
 {
-    const ReturnsFile norma19(itemsFile(1, "90"));
+    const TemporaryReturnsFile norma19(itemsFile(1, "19"));
     run(norma19);
     EXPECT_EQ(sNorma, "19");
     EXPECT_EQ(returns::openfiles::openCount(), 1);
     // A second run takes the next free number; the norm follows the new file.
-    const ReturnsFile norma58(itemsFile(0, "95"));
+    const TemporaryReturnsFile norma58(itemsFile(0, "58"));
     run(norma58);
     EXPECT_EQ(sNorma, "58");
     EXPECT_EQ(returns::openfiles::openCount(), 2);
@@ -410,8 +400,8 @@ TEST_F(ImprimirRecibosTest, AcceptedFileStaysOpenAndSetsTheNorm)
 
 TEST_F(ImprimirRecibosTest, AFileWithoutItemsStillEndsTheDocument)
 {
-    const ReturnsFile file({presentador("90"), ordenante("UNO", "11112222334444444444"), RecordBuilder("58"),
-                            RecordBuilder("59")});
+    const TemporaryReturnsFile file({presentador("19"), ordenante("UNO", "11112222334444444444"), RecordBuilder("58"),
+                                     RecordBuilder("59")});
     run(file);
     ASSERT_EQ(printer.calls().size(), 2u);
     EXPECT_EQ(printer.calls()[0].kind, PrinterCall::Scale);
@@ -442,7 +432,7 @@ TEST_F(ImprimirRecibosTest, AFailingPrinterOperationAbortsAndTellsTheUser)
         RecordingPrinter p;
         RecordingMessages m;
         p.failWhen = c.rule;
-        const ReturnsFile file(itemsFile(3));
+        const TemporaryReturnsFile file(itemsFile(3));
         ImprimirRecibos(file.path(), m, pump, p, window);
         ASSERT_EQ(m.shown.size(), 1u);
         EXPECT_EQ(m.shown[0].text, kProblema);
@@ -461,7 +451,7 @@ TEST_F(ImprimirRecibosTest, AFailingPrinterOperationAbortsAndTellsTheUser)
 
 TEST_F(ImprimirRecibosTest, APictureThatCannotBeHadIsAPrintingFailure)
 {
-    const ReturnsFile file(itemsFile(2));
+    const TemporaryReturnsFile file(itemsFile(2));
     window.hasPicture = false;
     run(file);
     EXPECT_EQ(printer.count(PrinterCall::Picture), 0);
@@ -484,7 +474,7 @@ TEST_F(ImprimirRecibosTest, ClosingTheProgramStopsTheRunAndDropsTheDocument)
 {
     // Lines: 51, 53, three items, 58. Closing is seen after the fourth line,
     // the second item: two receipts were drawn, the third never is.
-    const ReturnsFile file(itemsFile(3));
+    const TemporaryReturnsFile file(itemsFile(3));
     pump.closeAt = 4;
     run(file);
     EXPECT_EQ(pump.calls, 4);

@@ -1,8 +1,9 @@
 // Receipts printed by the Qt printer into a PDF, read back with poppler's
 // tools: each text where the layout puts it, the picture at its natural
 // size in both slots, two receipts to a page, the picture stored once.
+#include "GuiApplication.h"
 #include "RecordingPrinter.h"
-#include "ReturnsFixture.h"
+#include "tests/returns/RecordBuilder.h"
 
 #include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
@@ -13,7 +14,6 @@
 
 #include <QFile>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QPageLayout>
@@ -74,13 +74,7 @@ std::vector<std::vector<Word>> wordsByPage(const QString& pdf)
 class PdfRenderingTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "printing_pdf_tests";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { startGuiApplication("printing_pdf_tests"); }
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
@@ -101,20 +95,20 @@ protected:
 TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
 {
     // Three receipts of a norm 58 file, each text of its own.
-    const std::string pres = presentador("95", "311204", "0182");
+    const std::string pres = presentador("58", "311204", "0182");
     const std::string ord = ordenante("CLUB DEPORTIVO RIBERA", "21000418450200051332");
     std::vector<std::string> items;
     for (int i = 0; i < 3; ++i) {
-        Item item;
+        Devolucion item;
         item.referencia = "  R" + std::to_string(1000 + i) + "       ";
         item.titular = "TITULAR NUMERO " + std::to_string(i + 1);
         item.importe = i == 0 ? "0000000000" : i == 1 ? "0012345678" : "0000123450";
         item.motivo = std::string(1, static_cast<char>('1' + i));
         item.referenciaInterna = "INT" + std::to_string(7000 + i);
         item.concepto = "RECIBO " + std::to_string(i + 1);
-        items.push_back(devolucion(item));
+        items.push_back(item);
     }
-    const ReturnsFile file({pres, ord, items[0], items[1], items[2], RecordBuilder("59")});
+    const TemporaryReturnsFile file({pres, ord, items[0], items[1], items[2], RecordBuilder("59")});
     const QString pdf = dir.filePath(QStringLiteral("recibos.pdf"));
     {
         QtReceiptPrinter printer(pdf);
@@ -216,10 +210,9 @@ TEST_F(PdfRenderingTest, AFailedRunLeavesTheEarlierPdfAndNoPartFile)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("earlier");
     }
-    Item good;
-    Item bad;
-    bad.importe = "00A0000000";
-    const ReturnsFile file({presentador("90"), devolucion(good), devolucion(bad), RecordBuilder("59")});
+    const Devolucion good;
+    const Devolucion bad{.importe = "00A0000000"};
+    const TemporaryReturnsFile file({presentador("19"), good, bad, RecordBuilder("59")});
     QtReceiptPrinter printer(pdf);
     ImprimirRecibos(file.path(), messages, pump, printer, window);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -231,7 +224,7 @@ TEST_F(PdfRenderingTest, AFailedRunLeavesTheEarlierPdfAndNoPartFile)
 
     // The same printer prints the next run in full.
     returns::openfiles::closeAll();
-    const ReturnsFile next({presentador("90"), devolucion(good), RecordBuilder("59")});
+    const TemporaryReturnsFile next({presentador("19"), good, RecordBuilder("59")});
     ImprimirRecibos(next.path(), messages, pump, printer, window);
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));

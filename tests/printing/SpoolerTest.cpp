@@ -6,8 +6,9 @@
 // It needs root (cups-pdf and cupsd's own users) and Debian's cups and
 // printer-driver-cups-pdf. In CI (CI=true) it must run; elsewhere it is
 // skipped, saying why, when the spooler cannot be started.
+#include "GuiApplication.h"
 #include "RecordingPrinter.h"
-#include "ReturnsFixture.h"
+#include "tests/returns/RecordBuilder.h"
 
 #include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -193,13 +193,7 @@ private:
 class SpoolerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "printing_spooler_tests";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { startGuiApplication("printing_spooler_tests"); }
     void TearDown() override { returns::openfiles::closeAll(); }
 };
 
@@ -238,14 +232,12 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     } logCleanup;
 
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    std::vector<std::string> lines{presentador("95"), ordenante("ORDENANTE", "21000418450200051332")};
+    std::vector<std::string> lines{presentador("58"), ordenante("ORDENANTE", "21000418450200051332")};
     for (int i = 0; i < 5; ++i) {
-        Item item;
-        item.referencia = "SPOOL" + std::to_string(i);
-        lines.push_back(devolucion(item));
+        lines.push_back(Devolucion{.referencia = "SPOOL" + std::to_string(i)});
     }
     lines.push_back(RecordBuilder("59"));
-    const ReturnsFile file(lines);
+    const TemporaryReturnsFile file(lines);
 
     QtReceiptPrinter printer; // the default printer
     RecordingMessages messages;
@@ -305,8 +297,7 @@ TEST_F(SpoolerTest, WithNoDefaultPrinterTheRunFailsAndPrintsNothing)
     qunsetenv("LPDEST");
     qunsetenv("PRINTER");
 
-    Item item;
-    const ReturnsFile file({presentador("90"), devolucion(item), RecordBuilder("59")});
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, RecordBuilder("59")});
     QtReceiptPrinter printer;
     RecordingMessages messages;
     NoEventPump pump;

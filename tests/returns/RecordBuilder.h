@@ -1,6 +1,10 @@
 #ifndef TOLVAN_TESTS_RECORDBUILDER_H
 #define TOLVAN_TESTS_RECORDBUILDER_H
 
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -29,6 +33,15 @@ public:
     {
         if (m_line.size() < length) {
             m_line.resize(length, ' ');
+        }
+        return *this;
+    }
+
+    // Cuts the line after `length` bytes: a record that ends early.
+    RecordBuilder& cut(std::size_t length)
+    {
+        if (m_line.size() > length) {
+            m_line.resize(length);
         }
         return *this;
     }
@@ -96,5 +109,24 @@ inline void writeReturnsFile(const std::string& path, const std::vector<std::str
         }
     }
 }
+
+// A returns file written with writeReturnsFile into a temporary folder of
+// its own; the folder and the file go when the object does.
+class TemporaryReturnsFile
+{
+public:
+    explicit TemporaryReturnsFile(const std::vector<std::string>& lines, std::string_view lineEnd = "\r\n",
+                                  bool trailingEnd = true)
+        : m_path(m_dir.filePath(QStringLiteral("DEVOL.TXT")))
+    {
+        writeReturnsFile(QFile::encodeName(m_path).toStdString(), lines, lineEnd, trailingEnd);
+    }
+
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
 
 #endif
