@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QString>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace returns {
@@ -78,10 +80,14 @@ bool LineReader::readLine(std::string& line)
     }
     for (;;) {
         const char* begin = m_buffer.data() + m_pos;
-        const char* stop = begin;
         const char* end = m_buffer.data() + m_end;
-        while (stop != end && *stop != '\n' && *stop != '\r') {
-            ++stop;
+        // The first CR or LF: two memchr passes are far quicker than a byte loop.
+        const char* stop = static_cast<const char*>(std::memchr(begin, '\r', end - begin));
+        if (!stop) {
+            stop = end;
+        }
+        if (const void* lf = std::memchr(begin, '\n', stop - begin)) {
+            stop = static_cast<const char*>(lf);
         }
         const std::size_t room = kMaxLineBytes - line.size();
         const std::size_t take = std::min<std::size_t>(room, stop - begin);

@@ -1,1 +1,234 @@
+#include "RecordBuilder.h"
+#include "RecordingMessages.h"
 
+#include "returns/LineReader.h"
+#include "returns/Norma.h"
+#include "returns/OpenFiles.h"
+#include "returns/ReturnsFile.h"
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+using namespace returns;
+
+namespace {
+
+class ReturnsFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void TearDown() override { openfiles::closeAll(); }
+
+    std::string path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    std::string writeBytes(const char* name, const std::string& bytes) const
+    {
+        const std::string p = path(name);
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+
+    std::vector<std::string> readAll(const std::string& p) const
+    {
+        LineReader reader;
+        EXPECT_TRUE(reader.open(QString::fromStdString(p)));
+        std::vector<std::string> lines;
+        std::string line;
+        while (reader.readLine(line)) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // Opens the file as a run does and collects every line it examines.
+    std::vector<std::string> examined(const std::string& p, CountingPump* pump = nullptr)
+    {
+        RecordingMessages messages;
+        auto file = openReturnsFile(QString::fromStdString(p), messages);
+        EXPECT_TRUE(file) << p;
+        if (!file) {
+            return {};
+        }
+        CountingPump ownPump;
+        std::vector<std::string> lines;
+        forEachRecord(*file, pump ? *pump : ownPump, [&](const std::string& line) {
+            lines.push_back(line);
+            return true;
+        });
+        return lines;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(ReturnsFileTest, LineEndsOfEveryKind)
+{
+    struct Case
+    {
+        std::string bytes;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"A\r\nB\r\n", {"A", "B"}},
+        {"A\r\nB", {"A", "B"}},
+        {"A\nB\n", {"A", "B"}},
+        {"A\rB\r", {"A", "B"}},
+        {"A\r\n\r\nB", {"A", "", "B"}},
+        {"A\n\rB", {"A", "", "B"}},  // LF then CR: two line ends
+        {"A\r\r\nB", {"A", "", "B"}}, // CR, then CR LF
+        {"\r\n", {""}},
+        {"", {}},
+        {std::string("A\0B\nC", 5), {std::string("A\0B", 3), "C"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readAll(writeBytes("lines.txt", c.bytes)), c.lines);
+    }
+}
+
+TEST_F(ReturnsFileTest, CrLfSplitAcrossTheReadBufferIsOneLineEnd)
+{
+    // The reader fills 256 KiB at a time; put the CR as the buffer's last byte.
+    const std::string first(256 * 1024 - 1, 'x');
+    const Lines lines = readAll(writeBytes("split.txt", first + "\r\nNEXT\r\n"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], first.substr(0, LineReader::kMaxLineBytes));
+    EXPECT_EQ(lines[1], "NEXT");
+}
+
+TEST_F(ReturnsFileTest, AHugeLineKeepsOnlyItsStart)
+{
+    const std::string huge = "5690" + std::string(10 * 1024 * 1024, '7');
+    const Lines lines = readAll(writeBytes("huge.txt", huge + "\r\n5190"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), LineReader::kMaxLineBytes);
+    EXPECT_EQ(lines[0].substr(0, 4), "5690");
+    EXPECT_EQ(lines[1], "5190");
+}
+
+TEST_F(ReturnsFileTest, FilesThatCannotBeOpened)
+{
+    sNorma = "58";
+    const std::vector<std::string> paths = {path("missing.txt"), m_dir.path().toStdString(), ""};
+    for (const std::string& p : paths) {
+        RecordingMessages messages;
+        EXPECT_FALSE(openReturnsFile(QString::fromStdString(p), messages)) << p;
+        EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
+                                      {QStringLiteral("No se puede abrir el fichero de entrada"), MessageIcon::Critical}}))
+            << p;
+        EXPECT_EQ(sNorma, "58");
+        EXPECT_EQ(openfiles::openCount(), 0);
+    }
+}
+
+TEST_F(ReturnsFileTest, AnUnreadableFileCannotBeOpened)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "running as root, which reads any file whatever its mode";
+    }
+    const std::string p = writeBytes("locked.txt", "5190\r\n");
+    ASSERT_EQ(chmod(p.c_str(), 0), 0);
+    RecordingMessages messages;
+    EXPECT_FALSE(openReturnsFile(QString::fromStdString(p), messages));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+}
+
+TEST_F(ReturnsFileTest, FirstLinesThatAreRefusedCloseTheFile)
+{
+    const std::string refused[] = {"", "\r\n5190", "519", "5180" + std::string(158, ' ') + "\r\n",
+                                   std::string("\0\0\0\0\xff\xfe", 6), "\xE1\xE9\xB9\xB0"};
+    for (const std::string& bytes : refused) {
+        sNorma = "19";
+        RecordingMessages messages;
+        EXPECT_FALSE(openReturnsFile(QString::fromStdString(writeBytes("bad.txt", bytes)), messages));
+        EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
+                                      {QStringLiteral("El fichero no tiene el formato correcto"), MessageIcon::Information}}));
+        EXPECT_EQ(sNorma, "19");
+        EXPECT_EQ(openfiles::openCount(), 0);
+    }
+}
+
+TEST_F(ReturnsFileTest, AcceptedFileSetsTheNormAndStaysOpen)
+{
+    sNorma.clear();
+    RecordingMessages messages;
+    auto file = openReturnsFile(QString::fromStdString(writeBytes("ok.txt", "0195\r\n")), messages);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(sNorma, "58");
+    EXPECT_EQ(file->firstLine, "0195");
+    EXPECT_TRUE(openfiles::isOpen(file->fileNumber));
+}
+
+TEST_F(ReturnsFileTest, EveryLineIsExaminedFirstAndLastIncluded)
+{
+    const Lines records = {"5390 FIRST", "5680 ITEM", "5880", "5680 LAST"};
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        for (bool trailing : {true, false}) {
+            const std::string p = path("records.txt");
+            writeReturnsFile(p, records, end, trailing);
+            CountingPump pump;
+            EXPECT_EQ(examined(p, &pump), records) << "line end " << int(end[0]) << " trailing " << trailing;
+            EXPECT_EQ(pump.count, 4);
+            openfiles::closeAll();
+        }
+    }
+    // A one-line file has its line examined; an empty line at the end is a line.
+    writeReturnsFile(path("one.txt"), {"5190"});
+    EXPECT_EQ(examined(path("one.txt")), Lines{"5190"});
+    writeBytes("empty-last.txt", "5190\r\n5680\r\n\r\n");
+    EXPECT_EQ(examined(path("empty-last.txt")), (Lines{"5190", "5680", ""}));
+}
+
+TEST_F(ReturnsFileTest, ReadingStopsWhenTheRunOrTheUserSaysSo)
+{
+    const std::string p = path("stop.txt");
+    writeReturnsFile(p, {"5190", "5380", "5680", "5680"});
+    RecordingMessages messages;
+
+    auto file = openReturnsFile(QString::fromStdString(p), messages);
+    ASSERT_TRUE(file);
+    CountingPump pump;
+    int seen = 0;
+    EXPECT_EQ(forEachRecord(*file, pump, [&](const std::string&) { return ++seen < 2; }), ReadEnd::StoppedByRun);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(pump.count, 1);
+    openfiles::closeAll();
+
+    file = openReturnsFile(QString::fromStdString(p), messages);
+    ASSERT_TRUE(file);
+    CountingPump closing;
+    closing.keepGoing = [](int count) { return count < 3; };
+    seen = 0;
+    EXPECT_EQ(forEachRecord(*file, closing, [&](const std::string&) { return ++seen, true; }), ReadEnd::StoppedByUser);
+    EXPECT_EQ(seen, 3);
+}
+
+TEST_F(ReturnsFileTest, OpenFileTableHandsOutTheLowestFreeNumber)
+{
+    const QString p = QString::fromStdString(writeBytes("t.txt", "5190\r\n"));
+    EXPECT_EQ(openfiles::freeFile(), 1);
+    ASSERT_TRUE(openfiles::open(1, p));
+    EXPECT_FALSE(openfiles::open(1, p)); // the number is taken
+    EXPECT_EQ(openfiles::freeFile(), 2);
+    ASSERT_TRUE(openfiles::open(2, p));
+    openfiles::close(1);
+    EXPECT_EQ(openfiles::freeFile(), 1);
+    openfiles::close(1); // already closed: nothing happens
+    EXPECT_EQ(openfiles::openCount(), 1);
+    EXPECT_FALSE(openfiles::open(3, QString::fromStdString(path("nothing-here"))));
+    EXPECT_FALSE(openfiles::isOpen(3));
+    openfiles::closeAll();
+    EXPECT_EQ(openfiles::openCount(), 0);
+    EXPECT_EQ(openfiles::reader(2), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "export/CrearHoja.h"
+
+#include "export/SheetCalls.h"
+#include "export/modMain.h"
+#include "returns/Norma.h"
+#include "returns/Record.h"
+#include "returns/Windows1252.h"
+
+using namespace Qt::Literals::StringLiterals;
+using automation::getPath;
+using automation::NamedArg;
+using automation::ObjectRef;
+using automation::Result;
+using automation::Variant;
+using namespace workbook;
+
+namespace {
+
+// The column headings of row 3, in the order they are written.
+struct Heading
+{
+    const char* cell;
+    const char16_t* text;
+};
+constexpr Heading kHeadings[] = {
+    {"A3", u"Código de referencia"},
+    {"B3", u"Nombre del titular"},
+    {"C3", u"Importe"},
+    {"D3", u"Motivo devolución"},
+    {"E3", u"Código devolución"},
+    {"F3", u"Cuenta corriente"},
+    {"G3", u"Referencia Interna"},
+    {"H3", u"Concepto"},
+};
+constexpr Heading kHeadingFechaVto{"I3", u"Fecha Vto"};
+
+// Appends a spare worksheet after the last one: the count and the last
+// worksheet are taken first, then a worksheet is added and moved after it,
+// so it ends up last wherever the application put it.
+void anadirHojaAlFinal()
+{
+    const Result count = getPath(oExcel, {{"worksheets"_L1}, {"Count"_L1}});
+    if (!count) {
+        return;
+    }
+    const ObjectRef last = objectOf(getPath(oExcel, {{"worksheets"_L1, {count.value}}}));
+    if (!last) {
+        return;
+    }
+    const ObjectRef worksheets = objectOf(getPath(oExcel, {{"worksheets"_L1}}));
+    if (!worksheets) {
+        return;
+    }
+    const ObjectRef added = objectOf(worksheets->call(u"Add"));
+    if (!added) {
+        return;
+    }
+    const NamedArg after{u"after"_s, Variant(last)};
+    added->call(u"Move", {}, std::span(&after, 1));
+}
+
+// Writes one heading: its font is made bold first, its text second, each a
+// step of its own.
+void escribirEncabezado(std::int16_t nHoja, const Heading& heading)
+{
+    const QString cell = QString::fromLatin1(heading.cell);
+    setNegrita(nHoja, cell);
+    setValor(nHoja, cell, Variant(QString::fromUtf16(heading.text)));
+}
+
+// Sets a property of the font of the title cell held in `title`.
+void setFuenteTitulo(const ObjectRef& title, QStringView member, const Variant& value)
+{
+    if (const ObjectRef font = objectOf(getPath(title, {{"Font"_L1}}))) {
+        font->set(member, value);
+    }
+}
+
+} // namespace
+
+void CrearHoja(const std::string& sLinea, const std::int16_t& nHoja)
+{
+    // Steps 1 to 4, one unit: a spare worksheet at the end.
+    anadirHojaAlFinal();
+
+    // The ordering party's name, as the sheet's name and its title.
+    const QString nombre = returns::fromWindows1252(returns::trimmedField(sLinea, returns::pos::NombreOrdenante));
+
+    // Step 5: the worksheet's name, offered as it is; a refused name leaves
+    // the worksheet with the one it had.
+    if (const ObjectRef sheet = hoja(nHoja)) {
+        sheet->set(u"Name", Variant(nombre));
+    }
+    // Step 6: the title in D1.
+    setValor(nHoja, u"D1"_s, Variant(nombre));
+    // Step 7: the title spans D1:G1.
+    if (const ObjectRef span = rango(nHoja, u"D1:G1"_s)) {
+        span->call(u"merge");
+    }
+    // Step 8: the title cell, held for the two font steps after it.
+    const ObjectRef title = rango(nHoja, u"D1"_s);
+    // Steps 9 and 10: bold, in colour 5 of the palette.
+    setFuenteTitulo(title, u"Bold", Variant(true));
+    setFuenteTitulo(title, u"colorindex", Variant(std::int16_t(5)));
+
+    // Steps 11 to 26: the headings of row 3.
+    for (const Heading& heading : kHeadings) {
+        escribirEncabezado(nHoja, heading);
+    }
+    // Steps 27 and 28: the due date heading of norm 58 files.
+    if (sNorma == "58") {
+        escribirEncabezado(nHoja, kHeadingFechaVto);
+    }
+}

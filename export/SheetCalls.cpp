@@ -1,0 +1,76 @@
+#include "export/SheetCalls.h"
+
+#include "export/modMain.h"
+
+
+using namespace Qt::Literals::StringLiterals;
+using automation::ObjectRef;
+using automation::Result;
+using automation::Variant;
+
+namespace workbook {
+
+// The object a successful read yielded, or nothing.
+ObjectRef objectOf(const Result& result)
+{
+    return result ? result.value.object() : ObjectRef();
+}
+
+namespace {
+// Reads one property of `object`, with one index argument or none. The hot
+// path of every cell: no step list is built, nothing is held afterwards.
+ObjectRef read(const ObjectRef& object, QStringView member, const Variant* index = nullptr)
+{
+    if (!object) {
+        return {};
+    }
+    return objectOf(object->get(member, index ? std::span<const Variant>(index, 1) : std::span<const Variant>()));
+}
+} // namespace
+
+// worksheets(nHoja) of oExcel.
+ObjectRef hoja(std::int16_t nHoja)
+{
+    const Variant index(nHoja);
+    return read(oExcel, u"worksheets", &index);
+}
+
+// range(address) of worksheets(nHoja) of oExcel.
+ObjectRef rango(std::int16_t nHoja, const QString& address)
+{
+    const Variant index(address);
+    return read(hoja(nHoja), u"range", &index);
+}
+
+// Writes a value to a cell.
+bool setValor(std::int16_t nHoja, const QString& address, const Variant& value)
+{
+    const ObjectRef cell = rango(nHoja, address);
+    return cell && cell->set(u"Value", value).ok;
+}
+
+// Makes a cell's font bold.
+bool setNegrita(std::int16_t nHoja, const QString& address)
+{
+    const ObjectRef font = read(rango(nHoja, address), u"Font");
+    return font && font->set(u"Bold", Variant(true)).ok;
+}
+
+// The A1 address of a cell, built in one piece (one per cell written, so no
+// formatting machinery).
+QString direccion(char column, std::int32_t row)
+{
+    char digits[12];
+    int n = 0;
+    for (std::uint32_t rest = row > 0 ? std::uint32_t(row) : 0u; n == 0 || rest > 0; rest /= 10) {
+        digits[n++] = char('0' + rest % 10);
+    }
+    char address[13];
+    address[0] = column;
+    for (int i = 0; i < n; ++i) {
+        address[1 + i] = digits[n - 1 - i];
+    }
+    return QString::fromLatin1(address, 1 + n);
+}
+
+} // namespace workbook

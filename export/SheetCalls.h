@@ -1,0 +1,36 @@
+#ifndef TOLVAN_EXPORT_SHEETCALLS_H
+#define TOLVAN_EXPORT_SHEETCALLS_H
+
+#include "automation/Object.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// The worksheet operations that the conversion run and the sheet preparation
+// share. Each one starts again from `oExcel` (worksheets(nHoja) -> range ->
+// ...) and issues a single member call; nothing is held between calls. A
+// failure is returned as false and is the caller's to skip.
+namespace workbook {
+
+// The object a successful read yielded, or nothing.
+automation::ObjectRef objectOf(const automation::Result& result);
+
+// worksheets(nHoja) of oExcel.
+automation::ObjectRef hoja(std::int16_t nHoja);
+
+// range(address) of worksheets(nHoja) of oExcel.
+automation::ObjectRef rango(std::int16_t nHoja, const QString& address);
+
+// Writes a value to a cell: range(address).Value = value.
+bool setValor(std::int16_t nHoja, const QString& address, const automation::Variant& value);
+
+// Makes a cell's font bold: range(address).Font.Bold = true.
+bool setNegrita(std::int16_t nHoja, const QString& address);
+
+// The A1 address of a cell: column letter and row number ("C12").
+QString direccion(char column, std::int32_t row);
+
+} // namespace workbook
+
+#endif

@@ -1,0 +1,291 @@
+#include "export/modMain.h"
+
+#include "automation/ClassRegistry.h"
+#include "automation/Object.h"
+#include "export/CrearHoja.h"
+#include "export/SheetCalls.h"
+#include "returns/EventPump.h"
+#include "returns/Norma.h"
+#include "returns/Record.h"
+#include "returns/ReturnsFile.h"
+#include "returns/UserMessages.h"
+#include "returns/Windows1252.h"
+
+#include <QString>
+
+#include <limits>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+using automation::getPath;
+using automation::NamedArg;
+using automation::ObjectRef;
+using automation::Result;
+using automation::Variant;
+using namespace workbook;
+
+automation::ObjectRef oExcel;
+
+namespace {
+
+// An ordering party some of whose items did not fit in its worksheet.
+struct Omitidos
+{
+    std::string nombre;  // NombreOrdenante, trimmed, as the file holds it
+    std::int16_t nHoja;  // its worksheet, 0 when it got none
+    std::int64_t ordenante; // which header record of the file (1 for the first)
+    std::int64_t recibos;
+};
+
+// The state of one run while it reads the records.
+struct Lectura
+{
+    std::int16_t nHoja = 0;  // position of the current party's worksheet
+    bool bHoja = false;      // a worksheet has been started
+    bool bSinHoja = false;   // the current party got no worksheet (positions ran out)
+    std::int32_t nFila = 0;  // row of the next item row
+    std::int64_t nTotalCentimos = 0; // the current worksheet's total, in whole cents
+    std::int64_t nOrdenante = 0; // header records met so far
+    std::string nombre;      // the current party's name, for the left-out report
+    std::vector<Omitidos> omitidos;
+};
+
+// True when the text holds nothing but spaces.
+bool enBlanco(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Attaches to the running spreadsheet application, or starts one. `adjunta`
+// tells which: an attached instance belongs to the user and is not quit.
+ObjectRef conectar(const automation::ClassRegistry& registry, bool& adjunta)
+{
+    const QString clase = QString::fromLatin1(kClaseExcel);
+    if (const ObjectRef running = objectOf(registry.attach(clase))) {
+        adjunta = true;
+        return running;
+    }
+    adjunta = false;
+    return objectOf(registry.start(clase));
+}
+
+// Adds the output workbook, which becomes the active one, and turns the
+// application's questions off. The workbook is kept to save and close it.
+ObjectRef nuevoLibro()
+{
+    ObjectRef libro;
+    if (const ObjectRef workbooks = objectOf(getPath(oExcel, {{"workbooks"_L1}}))) {
+        libro = objectOf(workbooks->call(u"Add"));
+    }
+    if (const ObjectRef application = objectOf(getPath(oExcel, {{"Application"_L1}}))) {
+        application->set(u"displayalerts", Variant(false));
+    }
+    return libro;
+}
+
+// Writes the total line under the current worksheet's items, then fits the
+// columns and centres the worksheet on the page.
+void escribirTotal(const Lectura& estado)
+{
+    const std::int32_t fila = estado.nFila + 1;
+    const QString b = direccion('B', fila);
+    const QString c = direccion('C', fila);
+    setNegrita(estado.nHoja, b);
+    setValor(estado.nHoja, b, Variant(u"Total importes"_s));
+    setNegrita(estado.nHoja, c);
+    setValor(estado.nHoja, c, Variant(static_cast<double>(estado.nTotalCentimos) / 100.0));
+    if (const ObjectRef columns = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(estado.nHoja)}},
+                                                            {"cells"_L1},
+                                                            {"entirecolumn"_L1}}))) {
+        columns->call(u"autofit");
+    }
+    if (const ObjectRef pageSetup = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(estado.nHoja)}},
+                                                              {"pagesetup"_L1}}))) {
+        pageSetup->set(u"CenterHorizontally", Variant(true));
+    }
+}
+
+// Writes one text cell of an item row from the returns file's bytes.
+void setTexto(std::int16_t nHoja, char column, std::int32_t fila, std::string_view bytes)
+{
+    setValor(nHoja, direccion(column, fila), Variant(returns::fromWindows1252(bytes)));
+}
+
+// Writes the item row of a returned item record at row nFila and adds its
+// amount to the worksheet's total.
+void escribirRecibo(Lectura& estado, const std::string& sLinea)
+{
+    using namespace returns;
+    const std::int16_t n = estado.nHoja;
+    const std::int32_t fila = estado.nFila;
+    setTexto(n, 'A', fila, trimmedField(sLinea, pos::CodigoReferencia));
+    setTexto(n, 'B', fila, trimmedField(sLinea, pos::NombreTitular));
+    if (const std::optional<std::string> importe = importeTextoLibro(sLinea)) {
+        setTexto(n, 'C', fila, *importe);
+    }
+    if (const std::optional<std::int64_t> centimos = importeCentimosLibro(sLinea)) {
+        estado.nTotalCentimos += *centimos;
+    }
+    setTexto(n, 'D', fila, motivoLibro(sLinea));
+    setTexto(n, 'E', fila, trimmedField(sLinea, pos::CodigoDevolucion));
+    setTexto(n, 'F', fila, cuentaLibro(sLinea));
+    setTexto(n, 'G', fila, trimmedField(sLinea, pos::ReferenciaInterna));
+    setTexto(n, 'H', fila, trimmedField(sLinea, pos::Concepto));
+    if (sNorma == "58") {
+        setTexto(n, 'I', fila, fechaVto(sLinea));
+    }
+}
+
+// Counts an item that has no row left in its party's worksheet.
+void omitirRecibo(Lectura& estado)
+{
+    if (estado.omitidos.empty() || estado.omitidos.back().ordenante != estado.nOrdenante) {
+        const std::int16_t nHoja = estado.bSinHoja ? std::int16_t(0) : estado.nHoja;
+        estado.omitidos.push_back({estado.nombre, nHoja, estado.nOrdenante, 0});
+    }
+    ++estado.omitidos.back().recibos;
+}
+
+// Starts the worksheet of an ordering party, closing the previous one.
+void empezarHoja(Lectura& estado, const std::string& sLinea)
+{
+    if (estado.bHoja && !estado.bSinHoja) {
+        escribirTotal(estado);
+    }
+    estado.bHoja = true;
+    estado.nTotalCentimos = 0;
+    estado.nFila = 5;
+    ++estado.nOrdenante;
+    estado.nombre = std::string(returns::trimmedField(sLinea, returns::pos::NombreOrdenante));
+    // A worksheet position is a 16-bit number: a party beyond the last one
+    // gets no worksheet and all its items are reported as left out.
+    if (estado.bSinHoja || estado.nHoja == std::numeric_limits<std::int16_t>::max()) {
+        estado.bSinHoja = true;
+        return;
+    }
+    ++estado.nHoja;
+    CrearHoja(sLinea, estado.nHoja);
+}
+
+// Examines one record by its code.
+void examinar(Lectura& estado, const std::string& sLinea)
+{
+    switch (returns::recordKind(sLinea)) {
+    case returns::RecordKind::Ordenante:
+        empezarHoja(estado, sLinea);
+        break;
+    case returns::RecordKind::Devolucion:
+        if (!estado.bHoja) {
+            break; // before the first ordering party: no worksheet, no total
+        }
+        if (estado.bSinHoja || estado.nFila > kUltimaFilaRecibo) {
+            omitirRecibo(estado);
+            break;
+        }
+        escribirRecibo(estado, sLinea);
+        ++estado.nFila;
+        break;
+    default:
+        break;
+    }
+}
+
+// Saves the run's workbook under sLibro, as given.
+bool guardar(const ObjectRef& libro, const QString& sLibro)
+{
+    if (!libro) {
+        return false;
+    }
+    const NamedArg fileName{u"FileName"_s, Variant(sLibro)};
+    return libro->call(u"SaveAs", {}, std::span(&fileName, 1)).ok;
+}
+
+// Lets go of the application. One the run started is quit. In one the user
+// had running, the run's workbook is closed once saved (or when the run was
+// stopped) and the application's questions are turned back on, so the user's
+// other workbooks are as they were.
+void soltar(const ObjectRef& libro, bool adjunta, bool cerrarLibro)
+{
+    if (!adjunta) {
+        if (oExcel) {
+            oExcel->call(u"quit");
+        }
+        return;
+    }
+    if (libro && cerrarLibro) {
+        const NamedArg saveChanges{u"SaveChanges"_s, Variant(false)};
+        libro->call(u"Close", {}, std::span(&saveChanges, 1));
+    }
+    if (const ObjectRef application = objectOf(getPath(oExcel, {{"Application"_L1}}))) {
+        application->set(u"displayalerts", Variant(true));
+    }
+}
+
+// The message that tells which ordering parties lost items and how many.
+QString mensajeOmitidos(const std::vector<Omitidos>& omitidos)
+{
+    QString text = u"Algunos recibos devueltos no caben en la hoja de su ordenante "
+                   u"y no se han escrito en el libro:\n"_s;
+    for (const Omitidos& o : omitidos) {
+        text += u"\n"_s;
+        const QString nombre = returns::fromWindows1252(o.nombre);
+        text += nombre.isEmpty() ? u"(ordenante sin nombre)"_s : nombre;
+        text += o.nHoja > 0 ? u" (hoja %1)"_s.arg(o.nHoja) : u" (sin hoja)"_s;
+        text += o.recibos == 1 ? u": 1 recibo"_s : u": %1 recibos"_s.arg(o.recibos);
+    }
+    return text;
+}
+
+// Sets oExcel to nothing however the run leaves.
+struct Liberar
+{
+    ~Liberar() { oExcel.reset(); }
+};
+
+} // namespace
+
+void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& messages, EventPump& pump,
+                  const automation::ClassRegistry& registry)
+{
+    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sFileIn, messages);
+    if (!file) {
+        return;
+    }
+    if (enBlanco(sLibro)) {
+        return;
+    }
+
+    const Liberar liberar;
+    bool adjunta = false;
+    oExcel = conectar(registry, adjunta);
+    const ObjectRef libro = nuevoLibro();
+
+    Lectura estado;
+    const returns::ReadEnd end = returns::forEachRecord(*file, pump, [&estado](const std::string& sLinea) {
+        examinar(estado, sLinea);
+        return true;
+    });
+    if (end == returns::ReadEnd::StoppedByUser) {
+        // The program is closing: nothing is saved, a workbook already at
+        // sLibro stays as it was.
+        soltar(libro, adjunta, true);
+        return;
+    }
+    if (estado.bHoja && !estado.bSinHoja) {
+        escribirTotal(estado);
+    }
+    const bool guardado = guardar(libro, sLibro);
+    soltar(libro, adjunta, guardado);
+    oExcel.reset();
+
+    if (!guardado) {
+        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeGuardar), MessageIcon::Critical);
+    } else if (!estado.omitidos.empty()) {
+        messages.showMessage(mensajeOmitidos(estado.omitidos), MessageIcon::Information);
+    }
+}

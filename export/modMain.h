@@ -1,0 +1,46 @@
+#ifndef TOLVAN_EXPORT_MODMAIN_H
+#define TOLVAN_EXPORT_MODMAIN_H
+
+#include "automation/Variant.h"
+
+class QString;
+class UserMessages;
+class EventPump;
+
+namespace automation {
+class ClassRegistry;
+}
+
+// The spreadsheet application that the conversion run drives; set once the
+// run has accepted its file and released when it ends, empty outside a run.
+extern automation::ObjectRef oExcel;
+
+namespace workbook {
+
+inline constexpr const char* kClaseExcel = "Excel.Application";
+inline constexpr const char* kMsgNoSePuedeGuardar = "No se puede guardar el libro de salida";
+
+// The last row of a worksheet in the saved workbook's format. An ordering
+// party's item rows end two rows above it, so that its total line still fits.
+inline constexpr std::int32_t kUltimaFila = 65536;
+inline constexpr std::int32_t kUltimaFilaRecibo = kUltimaFila - 2;
+
+} // namespace workbook
+
+// Turns the returns file sFileIn into a workbook saved under sLibro: one
+// worksheet per ordering party (prepared by CrearHoja), one row per returned
+// item from row 5 down and a bold "Total importes" line under each party's
+// items. The spreadsheet application is the class "Excel.Application" of
+// `registry`: a running instance is attached to, otherwise one is started.
+//
+// The user is told, through `messages`, of a file that cannot be opened or is
+// not a returns file, of a workbook that could not be saved, and of items
+// left out because their worksheet was full. Every other spreadsheet failure
+// skips that one operation. The events are let through once per line; when
+// `pump` says the program is closing the run stops at once and saves nothing.
+// A blank sLibro ends the run before the application is touched. The returns
+// file stays open unless its first line was refused.
+void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& messages, EventPump& pump,
+                  const automation::ClassRegistry& registry);
+
+#endif

@@ -1,0 +1,72 @@
+#ifndef TOLVAN_PRINTING_QTRECEIPTPRINTER_H
+#define TOLVAN_PRINTING_QTRECEIPTPRINTER_H
+
+#include "printing/ReceiptPrinter.h"
+
+#include <QString>
+
+#include <memory>
+
+class QFont;
+class QPageLayout;
+
+// Prints receipts with Qt's painter. Each document is drawn into a PDF file:
+// for the default printer a temporary one that endDocument() hands to the
+// system's default print queue (CUPS) as one job; for a PDF output the file
+// itself, written under a temporary name and put in place by endDocument(), so
+// that an aborted document leaves whatever the path held before.
+//
+// A document begins with the first drawing and ends with endDocument() or
+// abortDocument(); the next drawing begins another one. Texts come out in the
+// program's one receipt font, placed by their top-left corner.
+class QtReceiptPrinter final : public ReceiptPrinter
+{
+public:
+    // Prints on the system's default printer. With no default printer every
+    // operation fails.
+    QtReceiptPrinter();
+    // Writes each document to the PDF file at `pdfPath` (A4, 5 mm margins).
+    explicit QtReceiptPrinter(const QString& pdfPath);
+    ~QtReceiptPrinter() override;
+    QtReceiptPrinter(const QtReceiptPrinter&) = delete;
+    QtReceiptPrinter& operator=(const QtReceiptPrinter&) = delete;
+
+    bool setScaleCentimetres() override;
+    bool setCurrentX(float cm) override;
+    bool setCurrentY(float cm) override;
+    bool printText(const QString& text) override;
+    bool drawPicture(const QImage& picture, float xCm, float yCm) override;
+    bool newPage() override;
+    bool endDocument() override;
+    void abortDocument() override;
+
+    // The font every receipt text is printed in, the same on every run.
+    static QFont receiptFont();
+    // The page and margins of the PDF output.
+    static QPageLayout pdfPageLayout();
+
+    // Why the last failing operation failed, for diagnostics.
+    QString lastError() const { return m_lastError; }
+    // The print queue the last document went to, and its job number (0 if none).
+    QString lastDestination() const { return m_destination; }
+    int lastJobId() const { return m_lastJobId; }
+
+private:
+    struct Document;
+
+    bool findDestination();
+    bool beginDocument();
+    bool fail(const QString& why);
+
+    bool m_toDefaultPrinter;
+    QString m_pdfPath;
+    QString m_destination;
+    bool m_available;
+    float m_x = 0.0f;
+    float m_y = 0.0f;
+    int m_lastJobId = 0;
+    QString m_lastError;
+    std::unique_ptr<Document> m_doc;
+};
+
+#endif

@@ -1,0 +1,79 @@
+#ifndef TOLVAN_PRINTING_RECEIPTLAYOUT_H
+#define TOLVAN_PRINTING_RECEIPTLAYOUT_H
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class QLocale;
+
+namespace printing {
+
+// Where the two receipts of a page begin, from the top of the printable area.
+inline constexpr float kOrigenSuperior = 0.0f;
+inline constexpr float kOrigenInferior = 13.0f;
+
+// The receipt picture's natural size: its 741 x 424 pixels at 96 per inch.
+inline constexpr float kAnchoReciboCm = 741.0f / 96.0f * 2.54f; // 19.61
+inline constexpr float kAltoReciboCm = 424.0f / 96.0f * 2.54f;  // 11.22
+
+// The width every amount is padded to, with spaces on the left.
+inline constexpr int kAnchoImporte = 23;
+
+// Values of the latest presenter header record ("51"); empty before the first.
+struct Presentador
+{
+    QString fecha;   // FechaCabecera as day/month/20year, unchecked
+    QString oficina; // OficinaCabecera, untrimmed
+};
+
+// Values of the latest ordering-party header record ("53"); empty before the first.
+struct Ordenante
+{
+    QString nombre;       // NombreOrdenante, trimmed
+    QString entidad;      // the four groups of CuentaOrdenante, untrimmed
+    QString oficina;
+    QString dc;
+    QString numeroCuenta;
+};
+
+Presentador presentadorDe(std::string_view line);
+Ordenante ordenanteDe(std::string_view line);
+
+// One text of a receipt: what is printed and where its top-left corner goes,
+// the vertical position counted from the receipt's origin.
+struct TextoRecibo
+{
+    QString texto;
+    float x;
+    float y;
+};
+
+// The texts of one receipt in the order they are printed: 17, or 18 for a
+// norm 58 file (the due date). When the amount is no number the texts stop
+// after the account number (the 12th) and `completo` is false: the run prints
+// those and then fails.
+struct Recibo
+{
+    std::vector<TextoRecibo> textos;
+    bool completo = true;
+};
+
+Recibo reciboDe(std::string_view line, const Presentador& presentador,
+                const Ordenante& ordenante, bool norma58, const QLocale& locale);
+
+// An amount in cents by the pattern "##,##0.00": thousands grouped, at least
+// one whole digit and two decimals, with the locale's group and decimal
+// separators ("1.234,50" in Spanish).
+QString importeFormateado(std::int64_t centimos, const QLocale& locale);
+
+// The amount as the receipt prints it: formatted, trimmed and padded with
+// spaces on the left to kAnchoImporte characters.
+QString importeRecibo(std::int64_t centimos, const QLocale& locale);
+
+} // namespace printing
+
+#endif

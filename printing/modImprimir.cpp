@@ -1,0 +1,115 @@
+#include "printing/modImprimir.h"
+
+#include "printing/PictureWindow.h"
+#include "printing/ReceiptLayout.h"
+#include "printing/ReceiptPrinter.h"
+#include "returns/EventPump.h"
+#include "returns/Norma.h"
+#include "returns/Record.h"
+#include "returns/ReturnsFile.h"
+#include "returns/UserMessages.h"
+
+#include <QLocale>
+
+using namespace printing;
+
+namespace {
+
+// Which slot of the page the next receipt takes.
+enum Hueco : short { kHuecoSuperior = 1, kHuecoInferior = 2, kPaginaLlena = 3 };
+
+// Prints one receipt for a returned item record in the next free slot:
+// picture first, then its texts. False as soon as a step fails.
+bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador& presentador,
+                    const Ordenante& ordenante, const QLocale& locale, ReceiptPrinter& printer,
+                    PictureWindow& pictureWindow)
+{
+    if (nHueco == kPaginaLlena) {
+        if (!printer.newPage()) {
+            return false;
+        }
+        nHueco = kHuecoSuperior;
+    }
+    const QImage* picture = pictureWindow.picture();
+    if (!picture) {
+        return false;
+    }
+    const float origen = nHueco == kHuecoSuperior ? kOrigenSuperior : kOrigenInferior;
+    if (!printer.drawPicture(*picture, 0.0f, origen)) {
+        return false;
+    }
+    const Recibo recibo = reciboDe(sLinea, presentador, ordenante, returns::isNorma58(), locale);
+    for (const TextoRecibo& t : recibo.textos) {
+        if (!printer.setCurrentX(t.x) || !printer.setCurrentY(origen + t.y) || !printer.printText(t.texto)) {
+            return false;
+        }
+    }
+    if (!recibo.completo) {
+        return false;
+    }
+    ++nHueco;
+    return true;
+}
+
+} // namespace
+
+void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump,
+                     ReceiptPrinter& printer, PictureWindow& pictureWindow)
+{
+    // Opening and the norm check tell their own failures and leave no file open.
+    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sFileIn, messages);
+    if (!file) {
+        return;
+    }
+
+    // From here on any failure ends the run the same way. What was drawn is
+    // thrown away, or its pages would come out later inside another job.
+    const auto falloImpresion = [&] {
+        printer.abortDocument();
+        messages.showMessage(QString::fromUtf8(kMsgProblemaImpresora), MessageIcon::None);
+    };
+
+    if (!pictureWindow.ensureLoaded() || !printer.setScaleCentimetres()) {
+        falloImpresion();
+        return;
+    }
+
+    // The separators of the amount follow the user's regional settings.
+    const QLocale locale;
+    short nHueco = kHuecoSuperior;
+    Presentador presentador;
+    Ordenante ordenante;
+    bool fallo = false;
+    const returns::ReadEnd end = returns::forEachRecord(*file, pump, [&](const std::string& sLinea) {
+        switch (returns::recordKind(sLinea)) {
+        case returns::RecordKind::Presentador:
+            presentador = presentadorDe(sLinea);
+            break;
+        case returns::RecordKind::Ordenante:
+            ordenante = ordenanteDe(sLinea);
+            break;
+        case returns::RecordKind::Devolucion:
+            if (!imprimirRecibo(sLinea, nHueco, presentador, ordenante, locale, printer, pictureWindow)) {
+                fallo = true;
+                return false;
+            }
+            break;
+        case returns::RecordKind::Otro:
+            break;
+        }
+        return true;
+    });
+
+    if (fallo) {
+        falloImpresion();
+        return;
+    }
+    if (end == returns::ReadEnd::StoppedByUser) {
+        // The program is closing: leave no half job behind, and say nothing.
+        printer.abortDocument();
+        return;
+    }
+    if (!printer.endDocument()) {
+        falloImpresion();
+    }
+}

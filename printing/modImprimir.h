@@ -1,0 +1,24 @@
+#ifndef TOLVAN_PRINTING_MODIMPRIMIR_H
+#define TOLVAN_PRINTING_MODIMPRIMIR_H
+
+class QString;
+class UserMessages;
+class EventPump;
+class ReceiptPrinter;
+class PictureWindow;
+
+namespace printing {
+// Told when a run cannot finish printing; no icon.
+inline constexpr const char* kMsgProblemaImpresora = "Hubo un problema al imprimir en su impresora.";
+} // namespace printing
+
+// Prints one receipt for every returned item of the returns file at sFileIn,
+// two to a page, on `printer`. Failures are told through `messages`: the two
+// of opening and recognising the file, and one for anything that goes wrong
+// while printing, after which the half-drawn document is thrown away. After
+// the file's first line has been accepted the file stays open (the completion
+// window closes it) and sNorma holds its norm.
+void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump,
+                     ReceiptPrinter& printer, PictureWindow& pictureWindow);
+
+#endif

@@ -1,0 +1,334 @@
+// The conversion run with the embedded spreadsheet application, the saved
+// workbook read back with python3-xlrd (read_workbook.py).
+#include "QtPrinting.h"
+#include "tests/returns/RecordBuilder.h"
+#include "tests/returns/RecordingMessages.h"
+
+#include "automation/ClassRegistry.h"
+#include "export/modMain.h"
+#include "returns/Norma.h"
+#include "returns/OpenFiles.h"
+#include "spreadsheet/EmbeddedExcel.h"
+#include "SpreadsheetTestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A saved workbook as tests/spreadsheet/read_xls.py (xlrd) reads it back.
+struct Workbook
+{
+    QJsonObject json;
+
+    QJsonArray sheets() const { return json[u"sheets"].toArray(); }
+    QString error() const { return json[u"error"].toString(); }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const auto& s : sheets()) {
+            out << s.toObject()[u"name"].toString();
+        }
+        return out;
+    }
+    QJsonObject sheet(int position) const { return sheets().at(position - 1).toObject(); }
+    // [row, column, kind, value, bold, colour] of a cell given in A1 form.
+    QJsonArray cell(int position, const QString& address) const
+    {
+        const int column = address.at(0).unicode() - u'A';
+        const int row = address.mid(1).toInt() - 1;
+        return spreadsheet::testing::cellAt(sheet(position), row, column);
+    }
+    QJsonValue value(int position, const QString& address) const { return cell(position, address).at(3); }
+    QString kind(int position, const QString& address) const { return cell(position, address).at(2).toString(); }
+    bool bold(int position, const QString& address) const { return cell(position, address).at(4).toBool(); }
+    bool empty(int position) const { return sheet(position)[u"cells"].toArray().isEmpty(); }
+    // The rows, from row 5 down, whose cell in `column` holds a value.
+    std::vector<int> itemRows(int position, char column) const
+    {
+        std::vector<int> rows;
+        for (const auto& c : sheet(position)[u"cells"].toArray()) {
+            const QJsonArray cellData = c.toArray();
+            if (cellData.at(1).toInt() == column - 'A' && cellData.at(0).toInt() >= 4
+                && cellData.at(2).toString() != u"blank"_s) {
+                rows.push_back(cellData.at(0).toInt() + 1);
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+};
+
+std::string otro(std::string_view code) { return RecordBuilder(code).width(162); }
+
+std::vector<std::string> twoParties(const std::string& norma)
+{
+    return {presentador(norma),
+            ordenante("PRIMERO"),
+            Devolucion{.referencia = "R11", .importe = "0000012345"},
+            Devolucion{.referencia = "R12", .importe = "0000000000", .fechaVto = " 10105"},
+            ordenante("SEGUNDO"),
+            Devolucion{.referencia = "R21", .importe = "0000001000", .motivo = "1"},
+            Devolucion{.referencia = "R22", .importe = "          ", .motivo = "4"},
+            Devolucion{.referencia = "R23", .importe = "0000000005", .motivo = "a"},
+            otro("59")};
+}
+
+class EndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        registerEmbeddedExcel(registry);
+        sFileIn = dir.filePath(u"DEVOL.TXT"_s);
+        sLibro = dir.filePath(u"DEVOL.xls"_s);
+    }
+    void TearDown() override
+    {
+        EXPECT_FALSE(oExcel);
+        returns::openfiles::closeAll();
+        sNorma.clear();
+    }
+
+    Workbook convert(const std::vector<std::string>& lines)
+    {
+        writeReturnsFile(sFileIn.toStdString(), lines);
+        return convertFile();
+    }
+    Workbook convertFile()
+    {
+        returns::openfiles::closeAll();
+        GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+        Workbook book{spreadsheet::testing::readBack(sLibro)};
+        EXPECT_TRUE(book.error().isEmpty()) << book.error().toStdString();
+        return book;
+    }
+
+    QTemporaryDir dir;
+    automation::ClassRegistry registry;
+    QString sFileIn;
+    QString sLibro;
+    RecordingMessages messages;
+    CountingPump pump;
+};
+
+TEST_F(EndToEndTest, TwoOrderingPartiesInNorma19And58)
+{
+    const QStringList headings{u"Código de referencia"_s, u"Nombre del titular"_s, u"Importe"_s,
+                               u"Motivo devolución"_s,    u"Código devolución"_s,  u"Cuenta corriente"_s,
+                               u"Referencia Interna"_s,   u"Concepto"_s};
+    for (const std::string norma : {"19", "58"}) {
+        SCOPED_TRACE(norma);
+        const Workbook book = convert(twoParties(norma));
+        ASSERT_GE(book.sheets().size(), 2);
+        EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"PRIMERO"_s, u"SEGUNDO"_s}));
+        EXPECT_TRUE(messages.shown.empty());
+
+        for (int sheet : {1, 2}) {
+            SCOPED_TRACE(sheet);
+            // Title: merged, bold, blue (colour index 5 of the default palette).
+            EXPECT_EQ(book.value(sheet, u"D1"_s).toString(), sheet == 1 ? u"PRIMERO"_s : u"SEGUNDO"_s);
+            EXPECT_TRUE(book.bold(sheet, u"D1"_s));
+            EXPECT_EQ(book.cell(sheet, u"D1"_s).at(5).toInt(), 12); // the palette's entry 5
+            EXPECT_EQ(book.json[u"colour_12"].toArray(), (QJsonArray{0, 0, 255}));
+            EXPECT_EQ(book.sheet(sheet)[u"merged"].toArray(), (QJsonArray{QJsonArray{0, 1, 3, 7}}));
+            for (int i = 0; i < headings.size(); ++i) {
+                const QString address = QChar(u'A' + i) + u"3"_s;
+                EXPECT_EQ(book.value(sheet, address).toString(), headings[i]) << address.toStdString();
+                EXPECT_TRUE(book.bold(sheet, address)) << address.toStdString();
+            }
+            EXPECT_EQ(book.value(sheet, u"I3"_s).toString(), norma == "58" ? u"Fecha Vto"_s : QString());
+            EXPECT_EQ(book.bold(sheet, u"I3"_s), norma == "58");
+            EXPECT_TRUE(book.sheet(sheet)[u"hcenter"].toBool());
+            EXPECT_FALSE(book.sheet(sheet)[u"widths"].toObject().isEmpty()) << "columns fitted";
+        }
+        EXPECT_EQ(book.itemRows(1, 'A'), (std::vector<int>{5, 6}));
+        EXPECT_EQ(book.itemRows(2, 'A'), (std::vector<int>{5, 6, 7}));
+
+        // Amounts as text, the totals as bold numbers below one empty row.
+        EXPECT_EQ(book.value(1, u"C5"_s).toString(), u"123,45"_s);
+        EXPECT_EQ(book.value(1, u"C6"_s).toString(), u"0,00"_s);
+        EXPECT_EQ(book.value(1, u"B8"_s).toString(), u"Total importes"_s);
+        EXPECT_EQ(book.kind(1, u"C8"_s), u"number"_s);
+        EXPECT_EQ(book.value(1, u"C8"_s).toDouble(), 123.45);
+        EXPECT_TRUE(book.bold(1, u"B8"_s) && book.bold(1, u"C8"_s));
+        EXPECT_EQ(book.value(2, u"C5"_s).toString(), u"10,00"_s);
+        EXPECT_TRUE(book.cell(2, u"C6"_s).isEmpty()) << "a blank amount leaves the cell empty";
+        EXPECT_EQ(book.value(2, u"C7"_s).toString(), u"0,05"_s);
+        EXPECT_EQ(book.value(2, u"B9"_s).toString(), u"Total importes"_s);
+        EXPECT_EQ(book.value(2, u"C9"_s).toDouble(), 10.05);
+
+        // The item row's other columns.
+        EXPECT_EQ(book.value(1, u"A5"_s).toString(), u"R11"_s);
+        EXPECT_EQ(book.value(1, u"B5"_s).toString(), u"GARCIA LOPEZ JUAN"_s);
+        EXPECT_EQ(book.value(1, u"D5"_s).toString(), u"No Domiciliado"_s);
+        EXPECT_EQ(book.value(1, u"E5"_s).toString(), u"000001"_s);
+        EXPECT_EQ(book.value(1, u"F5"_s).toString(), u"0049-1500-05-1234567890"_s);
+        EXPECT_EQ(book.value(1, u"G5"_s).toString(), u"INT0000001"_s);
+        EXPECT_EQ(book.value(1, u"H5"_s).toString(), u"CUOTA ENERO"_s);
+        EXPECT_EQ(book.value(2, u"D5"_s).toString(), u"Incorriente"_s);
+        EXPECT_EQ(book.value(2, u"D6"_s).toString(), u"Aplicacion R.D.338/90 NIF"_s);
+        EXPECT_EQ(book.value(2, u"D7"_s).toString(), u"Desconocido"_s);
+        if (norma == "58") {
+            EXPECT_EQ(book.value(1, u"I5"_s).toString(), u"15/01/05"_s);
+            EXPECT_EQ(book.value(1, u"I6"_s).toString(), u"1/01/05"_s);
+            EXPECT_EQ(book.itemRows(2, 'I'), (std::vector<int>{5, 6, 7}));
+        } else {
+            EXPECT_TRUE(book.itemRows(1, 'I').empty());
+            EXPECT_TRUE(book.itemRows(2, 'I').empty());
+        }
+    }
+}
+
+TEST_F(EndToEndTest, PartyWithoutItemsAndItemsOutsideAnyParty)
+{
+    const std::string firstItem = RecordBuilder(Devolucion{.referencia = "ANTES"}.str()).at(3, "90");
+    const Workbook book = convert({firstItem, presentador("19"), ordenante("VACIO"), otro("58"),
+                                   ordenante("LLENO"), Devolucion{.referencia = "ULTIMO"}});
+    ASSERT_GE(book.sheets().size(), 2);
+    EXPECT_EQ(book.value(1, u"B6"_s).toString(), u"Total importes"_s);
+    EXPECT_EQ(book.kind(1, u"C6"_s), u"number"_s);
+    EXPECT_EQ(book.value(1, u"C6"_s).toDouble(), 0.0);
+    EXPECT_TRUE(book.itemRows(1, 'A').empty());
+    // The file's last line is an item: written and counted.
+    EXPECT_EQ(book.value(2, u"A5"_s).toString(), u"ULTIMO"_s);
+    EXPECT_EQ(book.value(2, u"C7"_s).toDouble(), 123.45);
+    for (const auto& s : book.sheets()) {
+        EXPECT_FALSE(QJsonDocument(s.toObject()).toJson().contains("ANTES"));
+    }
+}
+
+TEST_F(EndToEndTest, OneRecognisedLineSavesTheWorkbookAsCreated)
+{
+    const Workbook book = convert({presentador("58")});
+    EXPECT_EQ(book.names(), (QStringList{u"Hoja1"_s, u"Hoja2"_s, u"Hoja3"_s}));
+    for (int sheet = 1; sheet <= 3; ++sheet) {
+        EXPECT_TRUE(book.empty(sheet)) << sheet;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(EndToEndTest, ThreePartiesFillTheFirstSheetsAndSpareOnesFollow)
+{
+    // A new workbook of three worksheets, then one of a single worksheet (the
+    // application set so before the run adds its workbook).
+    for (const std::int16_t created : {std::int16_t(3), std::int16_t(1)}) {
+        SCOPED_TRACE(created);
+        automation::ClassRegistry embedded;
+        registerEmbeddedExcel(embedded);
+        registry.registerClass(u"Excel.Application"_s,
+                               {[&embedded] { return embedded.attach(u"Excel.Application"_s); },
+                                [&embedded, created] {
+                                    automation::Result app = embedded.start(u"Excel.Application"_s);
+                                    if (app) {
+                                        app.value.object()->set(u"SheetsInNewWorkbook", automation::Variant(created));
+                                    }
+                                    return app;
+                                }});
+        const Workbook book = convert({presentador("19"), ordenante("UNO"), ordenante("DOS"), ordenante("TRES")});
+        const QStringList names = book.names();
+        ASSERT_EQ(names.size(), 3 + created) << names.join(u',').toStdString();
+        EXPECT_EQ(names.mid(0, 3), (QStringList{u"UNO"_s, u"DOS"_s, u"TRES"_s}));
+        for (int sheet = 1; sheet <= 3; ++sheet) {
+            EXPECT_EQ(book.value(sheet, u"B6"_s).toString(), u"Total importes"_s) << sheet;
+        }
+        for (int sheet = 4; sheet <= 3 + created; ++sheet) {
+            EXPECT_TRUE(book.empty(sheet)) << sheet;
+            EXPECT_TRUE(names[sheet - 1].startsWith(u"Hoja"_s)) << names[sheet - 1].toStdString();
+        }
+    }
+}
+
+TEST_F(EndToEndTest, TwoPartiesWithTheSameName)
+{
+    const Workbook book = convert({presentador("19"), ordenante("REPETIDO"), Devolucion{}, ordenante("REPETIDO"),
+                                   Devolucion{}});
+    ASSERT_GE(book.sheets().size(), 2);
+    EXPECT_EQ(book.names()[0], u"REPETIDO"_s);
+    // The application refuses a second sheet of the same name: the sheet
+    // keeps the one it had, and its title and rows are written all the same.
+    EXPECT_NE(book.names()[1], u"REPETIDO"_s);
+    EXPECT_EQ(book.value(2, u"D1"_s).toString(), u"REPETIDO"_s);
+    EXPECT_EQ(book.value(2, u"A3"_s).toString(), u"Código de referencia"_s);
+    EXPECT_EQ(book.value(2, u"C7"_s).toDouble(), 123.45);
+}
+
+TEST_F(EndToEndTest, AnExistingWorkbookIsReplaced)
+{
+    {
+        QFile old(sLibro);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("not a workbook at all");
+    }
+    const Workbook book = convert(twoParties("19"));
+    EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"PRIMERO"_s, u"SEGUNDO"_s}));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
+{
+    const QByteArray oldBytes("the workbook saved last week");
+    {
+        QFile old(sLibro);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(oldBytes);
+    }
+    writeReturnsFile(sFileIn.toStdString(), twoParties("58"));
+    // Writing more than a few bytes fails, as on a full disk.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    setrlimit(RLIMIT_FSIZE, &small);
+    GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida"_s);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    QFile old(sLibro);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), oldBytes);
+
+    // A folder that does not exist: told too, nothing written.
+    messages.shown.clear();
+    sLibro = dir.filePath(u"no-such-folder/DEVOL.xls"_s);
+    returns::openfiles::closeAll();
+    GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida"_s);
+    EXPECT_FALSE(QFile::exists(sLibro));
+}
+
+TEST_F(EndToEndTest, ClosingTheProgramMidRunKeepsTheOldWorkbook)
+{
+    const QByteArray oldBytes("the workbook saved last week");
+    {
+        QFile old(sLibro);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(oldBytes);
+    }
+    writeReturnsFile(sFileIn.toStdString(), twoParties("19"));
+    pump.keepGoing = [](int count) { return count < 4; };
+    GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+    EXPECT_EQ(pump.count, 4);
+    EXPECT_TRUE(messages.shown.empty());
+    QFile old(sLibro);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), oldBytes);
+}
+
+} // namespace

@@ -1,0 +1,487 @@
+// The print run against a recording printer: which pages and slots the
+// receipts take, what each receipt prints and where, and how failures end.
+#include "RecordingPrinter.h"
+#include "tests/returns/RecordBuilder.h"
+
+#include "printing/ReceiptLayout.h"
+#include "printing/modImprimir.h"
+#include "returns/Norma.h"
+#include "returns/OpenFiles.h"
+#include "returns/ReturnsFile.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace printing;
+using namespace printing::testing;
+
+namespace {
+
+const QString kProblema = QStringLiteral("Hubo un problema al imprimir en su impresora.");
+
+class ImprimirRecibosTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        sNorma.clear();
+    }
+    void TearDown() override { returns::openfiles::closeAll(); }
+
+    void run(const QString& path) { ImprimirRecibos(path, messages, pump, printer, window); }
+    void run(const TemporaryReturnsFile& file) { run(file.path()); }
+
+    RecordingPrinter printer;
+    RecordingMessages messages;
+    CountingPump pump;
+    FakePictureWindow window;
+};
+
+// A file of the norm (norm 19 unless told) with `n` returned items, then another line.
+std::vector<std::string> itemsFile(int n, const std::string& norma = "19")
+{
+    std::vector<std::string> lines{presentador(norma), ordenante("ORDENANTE UNO", "21000418450200051332")};
+    for (int i = 0; i < n; ++i) {
+        lines.push_back(Devolucion{.referencia = "REF" + std::to_string(100000000 + i)});
+    }
+    lines.push_back(RecordBuilder("58").at(3, "80"));
+    return lines;
+}
+
+std::vector<QString> textsOf(const std::vector<PlacedText>& placed, std::size_t first, std::size_t count)
+{
+    std::vector<QString> out;
+    for (std::size_t i = first; i < first + count && i < placed.size(); ++i) {
+        out.push_back(placed[i].text);
+    }
+    return out;
+}
+
+TEST_F(ImprimirRecibosTest, ReceiptsGoTwoToAPageWithNoEmptyLastPage)
+{
+    struct Case
+    {
+        int receipts;
+        std::vector<std::vector<float>> pictureTopsPerPage;
+    };
+    const Case cases[] = {
+        {1, {{0.0f}}},
+        {2, {{0.0f, 13.0f}}},
+        {3, {{0.0f, 13.0f}, {0.0f}}},
+        {5, {{0.0f, 13.0f}, {0.0f, 13.0f}, {0.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.receipts);
+        RecordingPrinter p;
+        const TemporaryReturnsFile file(itemsFile(c.receipts));
+        ImprimirRecibos(file.path(), messages, pump, p, window);
+        const std::vector<RecordedPage> pages = p.pages();
+        ASSERT_EQ(pages.size(), c.pictureTopsPerPage.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_EQ(pages[i].pictureTops, c.pictureTopsPerPage[i]) << "page " << i + 1;
+            EXPECT_EQ(pages[i].texts.size(), 17 * c.pictureTopsPerPage[i].size()) << "page " << i + 1;
+        }
+        EXPECT_EQ(p.count(PrinterCall::NewPage), static_cast<int>(pages.size()) - 1);
+        // Centimetres are set once, before anything is drawn; the document ends once, last.
+        EXPECT_EQ(p.calls().front().kind, PrinterCall::Scale);
+        EXPECT_EQ(p.count(PrinterCall::Scale), 1);
+        EXPECT_EQ(p.calls().back().kind, PrinterCall::End);
+        EXPECT_EQ(p.count(PrinterCall::End), 1);
+        EXPECT_EQ(p.count(PrinterCall::Abort), 0);
+        EXPECT_TRUE(messages.shown.empty());
+        returns::openfiles::closeAll();
+    }
+}
+
+TEST_F(ImprimirRecibosTest, UpperAndLowerReceiptTextsAndPositions)
+{
+    Devolucion first;
+    first.referencia = "  A0012 B   ";
+    first.titular = "  MUÑOZ GARCIA, ANA";
+    first.cuenta = "0049 150 051234567 8";
+    first.importe = "0000123450";
+    first.motivo = "2";
+    first.referenciaInterna = " INT-77   ";
+    first.concepto = "  CUOTA FEBRERO  ";
+    first.fechaVto = "280205";
+    Devolucion second = first;
+    second.importe = "0012345678";
+    second.motivo = "3";
+    second.fechaVto = "010306";
+    // Ñ is byte 0xD1 in the office's character set.
+    first.titular = "  MU\xD1OZ GARCIA, ANA";
+    const TemporaryReturnsFile file({presentador("58", "311204", " 18 "),
+                                     ordenante("  CLUB NAUTICO  ", "2100 418 4502000513 2"), first, second,
+                                     RecordBuilder("59")});
+    run(file);
+
+    ASSERT_TRUE(messages.shown.empty());
+    EXPECT_EQ(sNorma, "58");
+    const std::vector<RecordedPage> pages = printer.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].texts.size(), 36u);
+
+    struct Expected
+    {
+        const char* text;
+        float x;
+        float y;
+    };
+    const Expected upper[] = {
+        {"31/12/2004", 1.0f, 1.5f},
+        {" 18 ", 3.5f, 1.5f},
+        {"EUR", 12.0f, 1.5f},
+        {"2", 14.5f, 1.5f},
+        {"  A0012 B   ", 16.4f, 1.5f},
+        {"MUÑOZ GARCIA, ANA", 1.0f, 2.5f},
+        {"NO DOMICILIADO", 12.5f, 2.5f},
+        {"CONCEPTO: CUOTA FEBRERO", 1.0f, 3.75f},
+        {"REFERENCIA INTERNA: INT-77", 1.0f, 4.5f},
+        {"FECHA VTO: 28/02/05", 1.0f, 5.25f},
+        {"0049  -   150", 4.0f, 7.5f},
+        {"51234567 8", 8.0f, 7.5f},
+        {"               1.234,50", 16.0f, 7.75f},
+        {"CLUB NAUTICO", 1.0f, 9.75f},
+        {"2100", 13.75f, 10.1f},
+        {" 418", 15.0f, 10.1f},
+        {" 4", 16.2f, 10.1f},
+        {"502000513 ", 17.0f, 10.1f},
+    };
+    for (std::size_t i = 0; i < 18; ++i) {
+        SCOPED_TRACE(i + 1);
+        const PlacedText& up = pages[0].texts[i];
+        EXPECT_EQ(up.text, QString::fromUtf8(upper[i].text));
+        EXPECT_FLOAT_EQ(up.x, upper[i].x);
+        EXPECT_FLOAT_EQ(up.y, upper[i].y);
+        const PlacedText& low = pages[0].texts[18 + i];
+        EXPECT_FLOAT_EQ(low.x, upper[i].x);
+        EXPECT_FLOAT_EQ(low.y, 13.0f + upper[i].y);
+    }
+    // The lower receipt has its own item values and shares the header values.
+    EXPECT_EQ(textsOf(pages[0].texts, 18, 1), std::vector<QString>{QStringLiteral("31/12/2004")});
+    EXPECT_EQ(pages[0].texts[18 + 3].text, QStringLiteral("3"));
+    EXPECT_EQ(pages[0].texts[18 + 6].text, QStringLiteral("ENTIDAD-OFICINA INEXISTENTE"));
+    EXPECT_EQ(pages[0].texts[18 + 9].text, QStringLiteral("FECHA VTO: 01/03/06"));
+    EXPECT_EQ(pages[0].texts[18 + 12].text, QString(13, QLatin1Char(' ')) + QStringLiteral("123.456,78"));
+    EXPECT_EQ(pages[0].texts[18 + 17].text, QStringLiteral("502000513 "));
+    EXPECT_FLOAT_EQ(pages[0].texts[18].y, 14.5f);
+    EXPECT_FLOAT_EQ(pages[0].texts[35].x, 17.0f);
+    EXPECT_FLOAT_EQ(pages[0].texts[35].y, 23.1f);
+
+    // Each receipt: its picture first, then every text by X, Y and the text.
+    const std::vector<PrinterCall>& calls = printer.calls();
+    ASSERT_EQ(calls.size(), 1 + 2 * (1 + 18 * 3) + 1u);
+    for (std::size_t r = 0; r < 2; ++r) {
+        const std::size_t base = 1 + r * (1 + 18 * 3);
+        EXPECT_EQ(calls[base].kind, PrinterCall::Picture);
+        EXPECT_FLOAT_EQ(calls[base].x, 0.0f);
+        for (std::size_t t = 0; t < 18; ++t) {
+            EXPECT_EQ(calls[base + 1 + 3 * t].kind, PrinterCall::SetX);
+            EXPECT_EQ(calls[base + 2 + 3 * t].kind, PrinterCall::SetY);
+            EXPECT_EQ(calls[base + 3 + 3 * t].kind, PrinterCall::Text);
+        }
+    }
+    EXPECT_EQ(printer.pictureSizes, (std::vector<QSize>{QSize(741, 424), QSize(741, 424)}));
+    EXPECT_TRUE(window.flag);
+}
+
+TEST_F(ImprimirRecibosTest, Norma19HasNoDueDateLine)
+{
+    // The due date is in the record, but a norm 19 file does not read it.
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{.fechaVto = "311299"}, RecordBuilder("59")});
+    run(file);
+    EXPECT_EQ(sNorma, "19");
+    const std::vector<RecordedPage> pages = printer.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].texts.size(), 17u);
+    for (const PlacedText& t : pages[0].texts) {
+        EXPECT_NE(t.y, 5.25f) << t.text.toStdString();
+        EXPECT_FALSE(t.text.startsWith(QStringLiteral("FECHA VTO"))) << t.text.toStdString();
+    }
+    EXPECT_EQ(pages[0].texts[9].text, QStringLiteral("0049  -  1500"));
+}
+
+TEST_F(ImprimirRecibosTest, HeaderValuesAreCarriedUntilTheNextHeaderOfTheirKind)
+{
+    const Devolucion item;
+    const TemporaryReturnsFile file({RecordBuilder("02").at(3, "90"), // norm told by a line of another kind
+                                     item,                            // before any header
+                                     ordenante("PRIMERO", "11112222334444444444"), item,
+                                     presentador("19", "010203", "0007"), item,
+                                     ordenante("SEGUNDO", "55556666778888888888"), RecordBuilder("58"), item,
+                                     RecordBuilder("99")});
+    run(file);
+    ASSERT_TRUE(messages.shown.empty());
+    const std::vector<RecordedPage> pages = printer.pages();
+    // Header records never reset the slots: four receipts fill two pages.
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].texts.size(), 34u);
+    ASSERT_EQ(pages[1].texts.size(), 34u);
+    struct Expected
+    {
+        const char* fecha;
+        const char* oficina;
+        const char* nombre;
+        const char* entidad;
+        const char* numero;
+    };
+    const Expected expected[] = {
+        {"", "", "", "", ""},
+        {"", "", "PRIMERO", "1111", "4444444444"},
+        {"01/02/2003", "0007", "PRIMERO", "1111", "4444444444"},
+        {"01/02/2003", "0007", "SEGUNDO", "5555", "8888888888"},
+    };
+    for (std::size_t r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r + 1);
+        const std::vector<PlacedText>& texts = pages[r / 2].texts;
+        const std::size_t base = (r % 2) * 17;
+        EXPECT_EQ(texts[base + 0].text, QString::fromLatin1(expected[r].fecha));
+        EXPECT_EQ(texts[base + 1].text, QString::fromLatin1(expected[r].oficina));
+        EXPECT_EQ(texts[base + 12].text, QString::fromLatin1(expected[r].nombre));
+        EXPECT_EQ(texts[base + 13].text, QString::fromLatin1(expected[r].entidad));
+        EXPECT_EQ(texts[base + 16].text, QString::fromLatin1(expected[r].numero));
+        // The item's own texts are there whatever the headers.
+        EXPECT_EQ(texts[base + 2].text, QStringLiteral("EUR"));
+        EXPECT_EQ(texts[base + 5].text, QStringLiteral("GARCIA LOPEZ JUAN"));
+    }
+    // An item before any header prints those boxes empty, the others filled.
+    EXPECT_EQ(pages[0].texts[14].text, QString());
+    EXPECT_EQ(pages[0].texts[15].text, QString());
+}
+
+TEST_F(ImprimirRecibosTest, ReasonCodesAndTheirTexts)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "INCORRIENTE"},  {"2", "NO DOMICILIADO"},         {"3", "ENTIDAD-OFICINA INEXISTENTE"},
+        {"4", "APLICACION R.D.338/90 NIF"}, {"0", "DESCONOCIDO"}, {"5", "DESCONOCIDO"},
+        {" ", "DESCONOCIDO"},  {"a", "DESCONOCIDO"},
+    };
+    std::vector<std::string> lines{presentador("19")};
+    for (const auto& c : cases) {
+        lines.push_back(Devolucion{.motivo = c.first});
+    }
+    lines.push_back(RecordBuilder("59"));
+    const TemporaryReturnsFile file(lines);
+    run(file);
+    std::vector<PlacedText> all;
+    for (const RecordedPage& p : printer.pages()) {
+        all.insert(all.end(), p.texts.begin(), p.texts.end());
+    }
+    ASSERT_EQ(all.size(), 17 * std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        EXPECT_EQ(all[17 * i + 3].text, QString::fromLatin1(cases[i].first));
+        EXPECT_EQ(all[17 * i + 6].text, QString::fromLatin1(cases[i].second));
+    }
+}
+
+TEST_F(ImprimirRecibosTest, ShortRecordsPrintTheirMissingFieldsEmpty)
+{
+    // 100 bytes: the item ends right after its amount.
+    const std::string shortItem = RecordBuilder(Devolucion{}.str()).cut(100);
+    const std::vector<std::pair<std::string, const char*>> dueDates = {
+        {"      ", "FECHA VTO: //"},
+        {" 1 2 4", "FECHA VTO: 1/2/4"},
+        {"3112", "FECHA VTO: 31/12/"},
+    };
+    std::vector<std::string> lines{presentador("58")};
+    for (const auto& d : dueDates) {
+        lines.push_back(RecordBuilder(Devolucion{.fechaVto = d.first}.str()).cut(155 + d.first.size()));
+    }
+    lines.push_back(shortItem);
+    const TemporaryReturnsFile file(lines, "\r\n", /*trailingEnd=*/false);
+    run(file);
+    ASSERT_TRUE(messages.shown.empty());
+    std::vector<PlacedText> all;
+    for (const RecordedPage& p : printer.pages()) {
+        all.insert(all.end(), p.texts.begin(), p.texts.end());
+    }
+    // The final line has no line end after it and is printed all the same.
+    ASSERT_EQ(all.size(), 18 * 4u);
+    for (std::size_t i = 0; i < dueDates.size(); ++i) {
+        EXPECT_EQ(all[18 * i + 9].text, QString::fromLatin1(dueDates[i].second));
+    }
+    const std::size_t s = 18 * 3;
+    EXPECT_EQ(all[s + 3].text, QString());
+    EXPECT_EQ(all[s + 6].text, QStringLiteral("DESCONOCIDO"));
+    EXPECT_EQ(all[s + 7].text, QStringLiteral("CONCEPTO: "));
+    EXPECT_EQ(all[s + 8].text, QStringLiteral("REFERENCIA INTERNA: "));
+    EXPECT_EQ(all[s + 9].text, QStringLiteral("FECHA VTO: //"));
+    EXPECT_EQ(all[s + 12].text, QStringLiteral("123,45").rightJustified(23, QLatin1Char(' ')));
+}
+
+TEST_F(ImprimirRecibosTest, AnAmountThatIsNoNumberStopsTheRunAfterTheAccountNumber)
+{
+    const std::vector<std::string> badAmounts = {"00001A3400", "0000123 45", "        00"};
+    for (const std::string& bad : badAmounts) {
+        SCOPED_TRACE(bad);
+        RecordingPrinter p;
+        RecordingMessages m;
+        const Devolucion good;
+        const Devolucion broken{.importe = bad};
+        const TemporaryReturnsFile file({presentador("58"), good, broken, good, RecordBuilder("59")});
+        ImprimirRecibos(file.path(), m, pump, p, window);
+        const std::vector<RecordedPage> pages = p.pages();
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].pictureTops, (std::vector<float>{0.0f, 13.0f}));
+        // The first receipt whole, then the broken one up to its account number.
+        ASSERT_EQ(pages[0].texts.size(), 18u + 12u);
+        EXPECT_FLOAT_EQ(pages[0].texts.back().x, 8.0f);
+        EXPECT_EQ(p.count(PrinterCall::End), 0);
+        EXPECT_EQ(p.calls().back().kind, PrinterCall::Abort);
+        ASSERT_EQ(m.shown.size(), 1u);
+        EXPECT_EQ(m.shown[0].text, kProblema);
+        EXPECT_EQ(m.shown[0].icon, MessageIcon::None);
+        EXPECT_EQ(sNorma, "58");
+        EXPECT_EQ(returns::openfiles::openCount(), 1);
+        returns::openfiles::closeAll();
+    }
+    // A line that ends inside the amount is no number either. Norm 19 has
+    // no due date, so the texts before the amount are eleven.
+    const TemporaryReturnsFile file({presentador("19"), RecordBuilder(Devolucion{}.str()).cut(94), RecordBuilder("59")});
+    run(file);
+    EXPECT_EQ(printer.count(PrinterCall::Text), 11);
+    EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kProblema);
+}
+
+TEST_F(ImprimirRecibosTest, OpenAndFormatFailuresAreToldWithTheirIcons)
+{
+    sNorma = "58";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> lines; // empty with missing=true: no file at all
+        bool missing;
+        const char* message;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {"missing file", {}, true, "No se puede abrir el fichero de entrada", MessageIcon::Critical},
+        {"empty file", {}, false, "El fichero no tiene el formato correcto", MessageIcon::Information},
+        {"unknown norm", {RecordBuilder("51").at(3, "91"), Devolucion{}}, false,
+         "El fichero no tiene el formato correcto", MessageIcon::Information},
+        {"short first line", {"519"}, false, "El fichero no tiene el formato correcto", MessageIcon::Information},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPrinter p;
+        RecordingMessages m;
+        const TemporaryReturnsFile file(c.lines, "\r\n", false);
+        const QString path = c.missing ? file.path() + QStringLiteral(".no") : file.path();
+        ImprimirRecibos(path, m, pump, p, window);
+        ASSERT_EQ(m.shown.size(), 1u);
+        EXPECT_EQ(m.shown[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(m.shown[0].icon, c.icon);
+        EXPECT_TRUE(p.calls().empty());
+        EXPECT_EQ(returns::openfiles::openCount(), 0);
+        EXPECT_EQ(sNorma, "58");
+    }
+    EXPECT_EQ(window.loads, 0);
+}
+
+TEST_F(ImprimirRecibosTest, AcceptedFileStaysOpenAndSetsTheNorm)
+{
+    const TemporaryReturnsFile norma19(itemsFile(1, "19"));
+    run(norma19);
+    EXPECT_EQ(sNorma, "19");
+    EXPECT_EQ(returns::openfiles::openCount(), 1);
+    // A second run takes the next free number; the norm follows the new file.
+    const TemporaryReturnsFile norma58(itemsFile(0, "58"));
+    run(norma58);
+    EXPECT_EQ(sNorma, "58");
+    EXPECT_EQ(returns::openfiles::openCount(), 2);
+    EXPECT_EQ(window.loads, 2);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ImprimirRecibosTest, AFileWithoutItemsStillEndsTheDocument)
+{
+    const TemporaryReturnsFile file({presentador("19"), ordenante("UNO", "11112222334444444444"), RecordBuilder("58"),
+                                     RecordBuilder("59")});
+    run(file);
+    ASSERT_EQ(printer.calls().size(), 2u);
+    EXPECT_EQ(printer.calls()[0].kind, PrinterCall::Scale);
+    EXPECT_EQ(printer.calls()[1].kind, PrinterCall::End);
+    EXPECT_TRUE(messages.shown.empty());
+    // One yield per line, whatever its kind.
+    EXPECT_EQ(pump.calls, 4);
+}
+
+TEST_F(ImprimirRecibosTest, AFailingPrinterOperationAbortsAndTellsTheUser)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const PrinterCall&)> rule;
+        int picturesDrawn;
+    };
+    const Case cases[] = {
+        {"units", [](const PrinterCall& c) { return c.kind == PrinterCall::Scale; }, 0},
+        {"first picture", [](const PrinterCall& c) { return c.kind == PrinterCall::Picture; }, 1},
+        {"a text", [](const PrinterCall& c) { return c.kind == PrinterCall::Text && c.text == "EUR"; }, 1},
+        {"a position", [](const PrinterCall& c) { return c.kind == PrinterCall::SetY && c.y > 13.0f; }, 2},
+        {"new page", [](const PrinterCall& c) { return c.kind == PrinterCall::NewPage; }, 2},
+        {"end", [](const PrinterCall& c) { return c.kind == PrinterCall::End; }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPrinter p;
+        RecordingMessages m;
+        p.failWhen = c.rule;
+        const TemporaryReturnsFile file(itemsFile(3));
+        ImprimirRecibos(file.path(), m, pump, p, window);
+        ASSERT_EQ(m.shown.size(), 1u);
+        EXPECT_EQ(m.shown[0].text, kProblema);
+        EXPECT_EQ(m.shown[0].icon, MessageIcon::None);
+        EXPECT_EQ(p.count(PrinterCall::Picture), c.picturesDrawn);
+        // Nothing more is drawn after the failing operation, and the document is thrown away.
+        const std::vector<PrinterCall>& calls = p.calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_TRUE(c.rule(calls[calls.size() - 2]));
+        EXPECT_EQ(calls.back().kind, PrinterCall::Abort);
+        EXPECT_EQ(p.count(PrinterCall::Abort), 1);
+        EXPECT_EQ(returns::openfiles::openCount(), 1);
+        returns::openfiles::closeAll();
+    }
+}
+
+TEST_F(ImprimirRecibosTest, APictureThatCannotBeHadIsAPrintingFailure)
+{
+    const TemporaryReturnsFile file(itemsFile(2));
+    window.hasPicture = false;
+    run(file);
+    EXPECT_EQ(printer.count(PrinterCall::Picture), 0);
+    EXPECT_EQ(printer.count(PrinterCall::Text), 0);
+    EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kProblema);
+
+    RecordingPrinter p;
+    RecordingMessages m;
+    window.canLoad = false;
+    window.hasPicture = true;
+    ImprimirRecibos(file.path(), m, pump, p, window);
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_EQ(m.shown[0].text, kProblema);
+    EXPECT_EQ(p.count(PrinterCall::Picture), 0);
+}
+
+TEST_F(ImprimirRecibosTest, ClosingTheProgramStopsTheRunAndDropsTheDocument)
+{
+    // Lines: 51, 53, three items, 58. Closing is seen after the fourth line,
+    // the second item: two receipts were drawn, the third never is.
+    const TemporaryReturnsFile file(itemsFile(3));
+    pump.closeAt = 4;
+    run(file);
+    EXPECT_EQ(pump.calls, 4);
+    EXPECT_EQ(printer.count(PrinterCall::Picture), 2);
+    EXPECT_EQ(printer.count(PrinterCall::End), 0);
+    EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// Receipts printed by the Qt printer into a PDF, read back with poppler's
+// tools: each text where the layout puts it, the picture at its natural
+// size in both slots, two receipts to a page, the picture stored once.
+#include "GuiApplication.h"
+#include "RecordingPrinter.h"
+#include "tests/returns/RecordBuilder.h"
+
+#include "printing/PictureWindow.h"
+#include "printing/QtReceiptPrinter.h"
+#include "printing/ReceiptLayout.h"
+#include "printing/modImprimir.h"
+#include "returns/EventPump.h"
+#include "returns/OpenFiles.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace printing;
+using namespace printing::testing;
+
+namespace {
+
+constexpr double kPointsPerCm = 72.0 / 2.54;
+
+struct Word
+{
+    double xMin, yMin; // points from the page's top-left corner
+    QString text;
+};
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The words of every page, as pdftotext -bbox lists them.
+std::vector<std::vector<Word>> wordsByPage(const QString& pdf)
+{
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    std::vector<std::vector<Word>> pages;
+    static const QRegularExpression token(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            pages.emplace_back();
+        } else if (!pages.empty()) {
+            QString text = m.captured(3);
+            text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            pages.back().push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), text});
+        }
+    }
+    return pages;
+}
+
+class PdfRenderingTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { startGuiApplication("printing_pdf_tests"); }
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        for (const char* tool : {"pdftotext", "pdfinfo", "pdfimages", "pdftoppm"}) {
+            ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                << tool << " is missing (Debian poppler-utils)";
+        }
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { returns::openfiles::closeAll(); }
+
+    QTemporaryDir dir;
+    RecordingMessages messages;
+    NoEventPump pump;
+    ResourcePictureWindow window;
+};
+
+TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
+{
+    // Three receipts of a norm 58 file, each text of its own.
+    const std::string pres = presentador("58", "311204", "0182");
+    const std::string ord = ordenante("CLUB DEPORTIVO RIBERA", "21000418450200051332");
+    std::vector<std::string> items;
+    for (int i = 0; i < 3; ++i) {
+        Devolucion item;
+        item.referencia = "  R" + std::to_string(1000 + i) + "       ";
+        item.titular = "TITULAR NUMERO " + std::to_string(i + 1);
+        item.importe = i == 0 ? "0000000000" : i == 1 ? "0012345678" : "0000123450";
+        item.motivo = std::string(1, static_cast<char>('1' + i));
+        item.referenciaInterna = "INT" + std::to_string(7000 + i);
+        item.concepto = "RECIBO " + std::to_string(i + 1);
+        items.push_back(item);
+    }
+    const TemporaryReturnsFile file({pres, ord, items[0], items[1], items[2], RecordBuilder("59")});
+    const QString pdf = dir.filePath(QStringLiteral("recibos.pdf"));
+    {
+        QtReceiptPrinter printer(pdf);
+        ImprimirRecibos(file.path(), messages, pump, printer, window);
+        ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString() << " " << printer.lastError().toStdString();
+    }
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+    // One embedded picture however many receipts: the list has a header of two lines.
+    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(
+        QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(images.size(), 3);
+    const QString firstObject = images[2].simplified().section(QLatin1Char(' '), 10, 11);
+    for (qsizetype i = 2; i < images.size(); ++i) {
+        EXPECT_EQ(images[i].simplified().section(QLatin1Char(' '), 10, 11), firstObject) << images[i].toStdString();
+    }
+    EXPECT_EQ(images.size(), 2 + 3);
+    // The texts are in the program's receipt font, embedded.
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
+
+    const QPageLayout layout = QtReceiptPrinter::pdfPageLayout();
+    const QRectF printable = layout.paintRect(QPageLayout::Point);
+    // Widths of leading spaces, measured in the receipt font at the PDF's resolution.
+    QPdfWriter metricsDevice(dir.filePath(QStringLiteral("metrics.pdf")));
+    metricsDevice.setResolution(1200);
+    const QFontMetricsF metrics(QtReceiptPrinter::receiptFont(), &metricsDevice);
+
+    const std::vector<std::vector<Word>> pages = wordsByPage(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    const Presentador p = presentadorDe(pres);
+    const Ordenante o = ordenanteDe(ord);
+    int checked = 0;
+    for (int r = 0; r < 3; ++r) {
+        const std::vector<Word>& words = pages[static_cast<std::size_t>(r / 2)];
+        const float origin = r % 2 == 0 ? kOrigenSuperior : kOrigenInferior;
+        const Recibo recibo = reciboDe(items[static_cast<std::size_t>(r)], p, o, true, QLocale());
+        ASSERT_EQ(recibo.textos.size(), 18u);
+        for (const TextoRecibo& t : recibo.textos) {
+            qsizetype lead = 0;
+            while (lead < t.texto.size() && t.texto[lead] == QLatin1Char(' ')) {
+                ++lead;
+            }
+            const QString first = t.texto.trimmed().section(QLatin1Char(' '), 0, 0);
+            if (first.isEmpty()) {
+                continue;
+            }
+            const double leadPoints = metrics.horizontalAdvance(QString(lead, QLatin1Char(' '))) / 1200.0 * 72.0;
+            const double wantX = printable.left() + t.x * kPointsPerCm + leadPoints;
+            const double wantY = printable.top() + (origin + t.y) * kPointsPerCm;
+            const Word* best = nullptr;
+            for (const Word& w : words) {
+                if (w.text == first &&
+                    (!best || std::hypot(w.xMin - wantX, w.yMin - wantY) < std::hypot(best->xMin - wantX, best->yMin - wantY))) {
+                    best = &w;
+                }
+            }
+            SCOPED_TRACE("receipt " + std::to_string(r + 1) + ": " + t.texto.toStdString());
+            ASSERT_NE(best, nullptr);
+            EXPECT_NEAR(best->xMin / kPointsPerCm, wantX / kPointsPerCm, 0.05);
+            EXPECT_NEAR(best->yMin / kPointsPerCm, wantY / kPointsPerCm, 0.05);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3 * 18);
+
+    // The picture at 19.61 x 11.22 cm from each slot's origin: its title band
+    // ends at 0.93 cm and its right edge at 19.61 cm, in both slots.
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"), QStringLiteral("-f"),
+                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                     dir.filePath(QStringLiteral("page"))});
+    const QImage page(dir.filePath(QStringLiteral("page-1.png")));
+    ASSERT_FALSE(page.isNull());
+    const auto pixel = [&](double xCm, double yCm) {
+        // 254 dpi: 100 pixels per centimetre.
+        return page.pixelColor(static_cast<int>(std::lround((printable.left() / kPointsPerCm + xCm) * 100)),
+                               static_cast<int>(std::lround((printable.top() / kPointsPerCm + yCm) * 100)));
+    };
+    const auto isBand = [](const QColor& c) { return c.blue() > 90 && c.red() < 60; };
+    const auto isWhite = [](const QColor& c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; };
+    for (const float origin : {kOrigenSuperior, kOrigenInferior}) {
+        SCOPED_TRACE(origin);
+        EXPECT_TRUE(isBand(pixel(10.0, origin + 0.85)));
+        EXPECT_TRUE(isWhite(pixel(10.0, origin + 1.01)));
+        EXPECT_TRUE(isBand(pixel(19.55, origin + 0.05)));
+        EXPECT_TRUE(isWhite(pixel(19.67, origin + 0.05)));
+    }
+    EXPECT_TRUE(isWhite(pixel(10.0, 12.0))); // between the two receipts
+}
+
+TEST_F(PdfRenderingTest, AFailedRunLeavesTheEarlierPdfAndNoPartFile)
+{
+    const QString pdf = dir.filePath(QStringLiteral("recibos.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+    }
+    const Devolucion good;
+    const Devolucion bad{.importe = "00A0000000"};
+    const TemporaryReturnsFile file({presentador("19"), good, bad, RecordBuilder("59")});
+    QtReceiptPrinter printer(pdf);
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+
+    // The same printer prints the next run in full.
+    returns::openfiles::closeAll();
+    const TemporaryReturnsFile next({presentador("19"), good, RecordBuilder("59")});
+    ImprimirRecibos(next.path(), messages, pump, printer, window);
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+}
+
+TEST_F(PdfRenderingTest, ADocumentBeginsWithItsFirstDrawing)
+{
+    const QString pdf = dir.filePath(QStringLiteral("vacio.pdf"));
+    QtReceiptPrinter printer(pdf);
+    // Units and positions open no document; ending one that was never begun writes nothing.
+    EXPECT_TRUE(printer.setScaleCentimetres());
+    EXPECT_TRUE(printer.setCurrentX(1.0f));
+    EXPECT_TRUE(printer.setCurrentY(1.0f));
+    EXPECT_TRUE(printer.endDocument());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    // An aborted document leaves nothing either.
+    EXPECT_TRUE(printer.printText(QStringLiteral("BORRADOR")));
+    EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".part")));
+    printer.abortDocument();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    // A picture that is no picture is refused.
+    EXPECT_FALSE(printer.drawPicture(QImage(), 0.0f, 0.0f));
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// The amount as the receipt shows it, and the receipt picture compiled in.
+#include "printing/PictureWindow.h"
+#include "printing/ReceiptLayout.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace printing;
+
+namespace {
+
+TEST(ReceiptAmount, SpanishSeparatorsByThePattern)
+{
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0,00"},
+        {5, "0,05"},
+        {100, "1,00"},
+        {123450, "1.234,50"}, // Qt's own Spanish formatting leaves 1234,50 ungrouped
+        {99999, "999,99"},
+        {100000, "1.000,00"},
+        {12345678, "123.456,78"},
+        {100000000, "1.000.000,00"},
+        {9999999999, "99.999.999,99"},
+    };
+    for (const auto& [centimos, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(importeFormateado(centimos, es), QString::fromLatin1(text));
+        const QString padded = importeRecibo(centimos, es);
+        EXPECT_EQ(padded.size(), kAnchoImporte);
+        EXPECT_EQ(padded, QString::fromLatin1(text).rightJustified(kAnchoImporte, QLatin1Char(' ')));
+    }
+    EXPECT_EQ(importeRecibo(0, es), QString(19, QLatin1Char(' ')) + QStringLiteral("0,00"));
+    EXPECT_EQ(importeRecibo(12345678, es), QString(13, QLatin1Char(' ')) + QStringLiteral("123.456,78"));
+}
+
+TEST(ReceiptAmount, SeparatorsFollowTheRegionalSettings)
+{
+    EXPECT_EQ(importeFormateado(123456789, QLocale(QLocale::English, QLocale::UnitedStates)),
+              QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(importeFormateado(123456789, QLocale(QLocale::German, QLocale::Switzerland)),
+              QStringLiteral("1’234’567.89"));
+    // A locale whose group separator is a space keeps it inside the number.
+    const QLocale fr(QLocale::French, QLocale::France);
+    const QString text = importeRecibo(123456789, fr);
+    EXPECT_EQ(text.size(), kAnchoImporte);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("1") + fr.groupSeparator() + QStringLiteral("234") +
+                              fr.groupSeparator() + QStringLiteral("567,89")));
+}
+
+// The JPEG header bytes: the picture's format is part of the receipt form.
+TEST(ReceiptPicture, IsTheCompiledInJpegOfTheFormSize)
+{
+    QFile file(QString::fromLatin1(ResourcePictureWindow::kResourcePath));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    ASSERT_GT(data.size(), 1000);
+    // SOI, then a JFIF 1.02 header stating square pixels only: density 100 x 100, no unit.
+    EXPECT_EQ(data.left(4), QByteArray("\xFF\xD8\xFF\xE0", 4));
+    EXPECT_EQ(data.mid(6, 5), QByteArray("JFIF\0", 5));
+    EXPECT_EQ(data.mid(11, 7), QByteArray("\x01\x02\x00\x00\x64\x00\x64", 7));
+    // A baseline frame (SOF0) of 8 bits, 424 rows, 741 columns, three components.
+    const qsizetype sof = data.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    EXPECT_EQ(data.mid(sof + 4, 6), QByteArray("\x08\x01\xA8\x02\xE5\x03", 6));
+    EXPECT_EQ(data.indexOf(QByteArray("\xFF\xC2", 2)), -1); // not progressive
+
+    int argc = 1;
+    char name[] = "receipt_layout_tests";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    ResourcePictureWindow window;
+    EXPECT_TRUE(window.ensureLoaded());
+    EXPECT_TRUE(window.isLoaded());
+    const QImage* picture = window.picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), QSize(741, 424));
+    // The same image every time, so a PDF embeds it once.
+    EXPECT_EQ(window.picture(), picture);
+    EXPECT_NEAR(kAnchoReciboCm, 19.61f, 0.005f);
+    EXPECT_NEAR(kAltoReciboCm, 11.22f, 0.005f);
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#ifndef TOLVAN_TESTS_PRINTING_RECORDINGPRINTER_H
+#define TOLVAN_TESTS_PRINTING_RECORDINGPRINTER_H
+
+#include "printing/PictureWindow.h"
+#include "printing/ReceiptPrinter.h"
+#include "returns/EventPump.h"
+#include "returns/UserMessages.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+// Shows texts readably in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace printing::testing {
+
+// One printer operation as the run issued it.
+struct PrinterCall
+{
+    enum Kind { Scale, SetX, SetY, Text, Picture, NewPage, End, Abort };
+    Kind kind;
+    float x = 0.0f; // SetX, Picture
+    float y = 0.0f; // SetY, Picture
+    QString text;   // Text
+};
+
+// A text as it lands on the page, with the position current when it was printed.
+struct PlacedText
+{
+    QString text;
+    float x;
+    float y;
+};
+
+// What one page of a recorded document holds.
+struct RecordedPage
+{
+    std::vector<float> pictureTops; // the vertical position of each picture, in order
+    std::vector<PlacedText> texts;
+};
+
+// A printer that records every operation and can be told to fail one.
+class RecordingPrinter final : public ReceiptPrinter
+{
+public:
+    // The operation for which `rule` says true fails (and is still recorded).
+    std::function<bool(const PrinterCall&)> failWhen;
+
+    bool setScaleCentimetres() override { return record(PrinterCall::Scale); }
+    bool setCurrentX(float cm) override { return record(PrinterCall::SetX, cm); }
+    bool setCurrentY(float cm) override { return record(PrinterCall::SetY, 0.0f, cm); }
+    bool printText(const QString& text) override { return record(PrinterCall::Text, 0.0f, 0.0f, text); }
+    bool drawPicture(const QImage& picture, float xCm, float yCm) override;
+    bool newPage() override { return record(PrinterCall::NewPage); }
+    bool endDocument() override { return record(PrinterCall::End); }
+    void abortDocument() override { record(PrinterCall::Abort); }
+
+    const std::vector<PrinterCall>& calls() const { return m_calls; }
+    int count(PrinterCall::Kind kind) const;
+    // The pages drawn, split at each new page (empty when nothing was drawn).
+    std::vector<RecordedPage> pages() const;
+    // The size of every picture drawn, to see the run hands over the right one.
+    std::vector<QSize> pictureSizes;
+
+private:
+    bool record(PrinterCall::Kind kind, float x = 0.0f, float y = 0.0f, const QString& text = {});
+    std::vector<PrinterCall> m_calls;
+};
+
+struct RecordedMessage
+{
+    QString text;
+    MessageIcon icon;
+};
+
+class RecordingMessages final : public UserMessages
+{
+public:
+    void showMessage(const QString& text, MessageIcon icon) override { shown.push_back({text, icon}); }
+    std::vector<RecordedMessage> shown;
+};
+
+// Counts the yields; answers false (program closing) from yield `closeAt` on.
+class CountingPump final : public EventPump
+{
+public:
+    bool processEvents() override { return ++calls < closeAt || closeAt == 0; }
+    int calls = 0;
+    int closeAt = 0; // 0: never
+};
+
+// A picture holder with a small picture of its own, or none.
+class FakePictureWindow final : public PictureWindow
+{
+public:
+    FakePictureWindow();
+    bool ensureLoaded() override
+    {
+        ++loads;
+        flag = true;
+        return canLoad;
+    }
+    const QImage* picture() override { return hasPicture ? &image : nullptr; }
+
+    QImage image;
+    bool canLoad = true;
+    bool hasPicture = true;
+    bool flag = false;
+    int loads = 0;
+};
+
+} // namespace printing::testing
+
+#endif

@@ -1,0 +1,317 @@
+// Receipts printed on the default printer through a real CUPS spooler: the
+// test starts its own cupsd, with every folder under a temporary one, makes
+// a cups-pdf queue the default destination, prints a five-receipt file with
+// ImprimirRecibos and checks that one job of three pages came out.
+//
+// It needs root (cups-pdf and cupsd's own users) and Debian's cups and
+// printer-driver-cups-pdf. In CI (CI=true) it must run; elsewhere it is
+// skipped, saying why, when the spooler cannot be started.
+#include "GuiApplication.h"
+#include "RecordingPrinter.h"
+#include "tests/returns/RecordBuilder.h"
+
+#include "printing/PictureWindow.h"
+#include "printing/QtReceiptPrinter.h"
+#include "printing/modImprimir.h"
+#include "returns/EventPump.h"
+#include "returns/OpenFiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <optional>
+
+using namespace printing;
+using namespace printing::testing;
+
+namespace {
+
+const QString kQueue = QStringLiteral("tolvan-test");
+const QString kPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+const QString kBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
+// Where cups-pdf puts its files and its log when its queue has no configuration of its own.
+const QString kCupsPdfOut = QStringLiteral("/var/spool/cups-pdf");
+const QString kCupsPdfLog = QStringLiteral("/var/log/cups/cups-pdf-tolvan-test_log");
+
+struct Command
+{
+    int exitCode = -1;
+    QString output;
+};
+
+Command runCommand(const QString& program, const QStringList& args, int timeoutMs = 30000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    Command c;
+    if (p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit) {
+        c.exitCode = p.exitCode();
+    } else {
+        p.kill();
+        p.waitForFinished();
+    }
+    c.output = QString::fromLocal8Bit(p.readAll());
+    return c;
+}
+
+bool writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+// A cupsd of the test's own: configuration, spool, state and logs under one
+// temporary folder, listening on a local socket there only. Stopped and
+// removed when the object goes.
+class OwnSpooler
+{
+public:
+    ~OwnSpooler() { stop(); }
+
+    // Empty when the spooler runs with the queue as default; else why not.
+    QString start()
+    {
+        if (geteuid() != 0) {
+            return QStringLiteral("needs root: cups-pdf and cupsd's filter user");
+        }
+        for (const QString& tool : {QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat")}) {
+            if (QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")}).isEmpty()) {
+                return tool + QStringLiteral(" is missing (Debian cups)");
+            }
+        }
+        if (!QFileInfo::exists(kBackend) || !QFileInfo::exists(kPpd)) {
+            return QStringLiteral("cups-pdf is missing (Debian printer-driver-cups-pdf)");
+        }
+        const group* lp = getgrnam("lp");
+        if (!lp) {
+            return QStringLiteral("there is no lp group");
+        }
+        m_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tolvan-cups-XXXXXX"));
+        if (!m_root->isValid()) {
+            return QStringLiteral("cannot make a temporary folder");
+        }
+        const QString r = m_root->path();
+        // cupsd's filters run as lp and must reach the spool and temporary files.
+        QFile::setPermissions(r, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                     QFileDevice::ExeOther);
+        for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log"}) {
+            QDir(r).mkdir(QString::fromLatin1(sub));
+        }
+        const QByteArray tmp = QFile::encodeName(r + QStringLiteral("/tmp"));
+        if (chown(tmp.constData(), 0, lp->gr_gid) != 0 || chmod(tmp.constData(), 01770) != 0) {
+            return QStringLiteral("cannot prepare the spooler's temporary folder");
+        }
+        m_socket = r + QStringLiteral("/cups.sock");
+        const QString cupsd = QStringLiteral(
+                                  "Listen %1\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+                                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                                  .arg(m_socket);
+        const QString files = QStringLiteral("ServerRoot %1/etc\nRequestRoot %1/spool\nTempDir %1/tmp\n"
+                                             "CacheDir %1/cache\nStateDir %1/state\nErrorLog %1/log/error_log\n"
+                                             "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+                                             "Printcap %1/printcap\nFileDevice No\nUser lp\nGroup lp\n"
+                                             "SystemGroup root\n")
+                                  .arg(r);
+        if (!writeFile(r + QStringLiteral("/etc/cupsd.conf"), cupsd) ||
+            !writeFile(r + QStringLiteral("/etc/cups-files.conf"), files)) {
+            return QStringLiteral("cannot write the spooler's configuration");
+        }
+        // Every CUPS client, the printer under test and the lp tools, talks to this spooler.
+        qputenv("CUPS_SERVER", QFile::encodeName(m_socket));
+        cupsSetServer(QFile::encodeName(m_socket).constData());
+        qunsetenv("LPDEST");
+        qunsetenv("PRINTER");
+
+        m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        m_cupsd.start(QStringLiteral("cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"), r + QStringLiteral("/etc/cupsd.conf"),
+                                                QStringLiteral("-s"), r + QStringLiteral("/etc/cups-files.conf")});
+        if (!m_cupsd.waitForStarted(10000)) {
+            return QStringLiteral("cupsd did not start: ") + m_cupsd.errorString();
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (runCommand(QStringLiteral("lpstat"), {QStringLiteral("-r")}).exitCode != 0) {
+            if (m_cupsd.state() != QProcess::Running || waited.elapsed() > 15000) {
+                return QStringLiteral("cupsd is not answering: ") + QString::fromLocal8Bit(m_cupsd.readAll()) + errorLog();
+            }
+            QThread::msleep(100);
+        }
+        const Command add = runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-p"), kQueue, QStringLiteral("-E"),
+                                                                   QStringLiteral("-v"), QStringLiteral("cups-pdf:/") + kQueue,
+                                                                   QStringLiteral("-P"), kPpd});
+        const Command def = runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue});
+        if (add.exitCode != 0 || def.exitCode != 0) {
+            return QStringLiteral("cannot set up the cups-pdf queue: ") + add.output + def.output;
+        }
+        return {};
+    }
+
+    void stop()
+    {
+        if (m_cupsd.state() != QProcess::NotRunning) {
+            m_cupsd.terminate();
+            if (!m_cupsd.waitForFinished(10000)) {
+                m_cupsd.kill();
+                m_cupsd.waitForFinished(5000);
+            }
+        }
+    }
+
+    bool running() const { return m_cupsd.state() == QProcess::Running; }
+    QString logPath(const char* name) const { return m_root->path() + QStringLiteral("/log/") + QString::fromLatin1(name); }
+    QString errorLog() const
+    {
+        QFile f(logPath("error_log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(4000)) : QString();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_socket;
+    QProcess m_cupsd;
+};
+
+class SpoolerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { startGuiApplication("printing_spooler_tests"); }
+    void TearDown() override { returns::openfiles::closeAll(); }
+};
+
+// The job's lines in the page log: one per job, "total N" once the job is done.
+QStringList pageLogLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
+{
+    const bool inCi = qgetenv("CI") == "true";
+    OwnSpooler spooler;
+    const QString whyNot = spooler.start();
+    if (!whyNot.isEmpty()) {
+        if (inCi) {
+            FAIL() << "the print spooler could not be started: " << whyNot.toStdString();
+        }
+        GTEST_SKIP() << "the print spooler could not be started: " << whyNot.toStdString();
+    }
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    // The queue's log is made by this test: take it away again when done.
+    struct LogCleanup
+    {
+        bool existed = QFileInfo::exists(kCupsPdfLog);
+        ~LogCleanup()
+        {
+            if (!existed) {
+                QFile::remove(kCupsPdfLog);
+            }
+        }
+    } logCleanup;
+
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    std::vector<std::string> lines{presentador("58"), ordenante("ORDENANTE", "21000418450200051332")};
+    for (int i = 0; i < 5; ++i) {
+        lines.push_back(Devolucion{.referencia = "SPOOL" + std::to_string(i)});
+    }
+    lines.push_back(RecordBuilder("59"));
+    const TemporaryReturnsFile file(lines);
+
+    QtReceiptPrinter printer; // the default printer
+    RecordingMessages messages;
+    NoEventPump pump;
+    ResourcePictureWindow window;
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString() << ": " << printer.lastError().toStdString();
+    EXPECT_EQ(printer.lastDestination(), kQueue);
+    const int job = printer.lastJobId();
+    ASSERT_GT(job, 0);
+
+    // Wait for the spooler to finish the job.
+    const QString jobName = kQueue + QLatin1Char('-') + QString::number(job);
+    QElapsedTimer waited;
+    waited.start();
+    Command completed;
+    while (!(completed = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
+                                                               QStringLiteral("-o"), kQueue}))
+                .output.contains(jobName)) {
+        ASSERT_LT(waited.elapsed(), 90000) << "the job did not complete\n" << spooler.errorLog().toStdString();
+        ASSERT_TRUE(spooler.running());
+        QThread::msleep(200);
+    }
+    // One job in all, and it is done.
+    const Command all = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    EXPECT_EQ(all.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1) << all.output.toStdString();
+    EXPECT_TRUE(runCommand(QStringLiteral("lpstat"), {QStringLiteral("-o")}).output.trimmed().isEmpty());
+
+    // The spooler counted three pages for it.
+    const QStringList pageLog = pageLogLines(spooler.logPath("page_log"));
+    ASSERT_EQ(pageLog.size(), 1) << pageLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pageLog[0].startsWith(kQueue + QStringLiteral(" root ") + QString::number(job) + QLatin1Char(' ')));
+    EXPECT_TRUE(pageLog[0].contains(QStringLiteral(" total 3 "))) << pageLog[0].toStdString();
+
+    // And cups-pdf wrote a PDF of three pages, which the test takes away again.
+    std::optional<QString> output;
+    QDirIterator it(kCupsPdfOut, {QStringLiteral("*-job_%1.pdf").arg(job)}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).lastModified() >= started) {
+            output = path;
+        }
+    }
+    ASSERT_TRUE(output.has_value()) << "no PDF from cups-pdf under " << kCupsPdfOut.toStdString();
+    const Command info = runCommand(QStringLiteral("pdfinfo"), {*output});
+    QFile::remove(*output);
+    EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.output.toStdString();
+}
+
+TEST_F(SpoolerTest, WithNoDefaultPrinterTheRunFailsAndPrintsNothing)
+{
+    // A spooler address where nothing listens: there is no default printer.
+    QTemporaryDir dir;
+    const QByteArray nowhere = QFile::encodeName(dir.filePath(QStringLiteral("no-cups.sock")));
+    qputenv("CUPS_SERVER", nowhere);
+    cupsSetServer(nowhere.constData());
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, RecordBuilder("59")});
+    QtReceiptPrinter printer;
+    RecordingMessages messages;
+    NoEventPump pump;
+    ResourcePictureWindow window;
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
+    EXPECT_EQ(printer.lastJobId(), 0);
+    // Every operation fails, not only the first.
+    EXPECT_FALSE(printer.setCurrentX(1.0f));
+    EXPECT_FALSE(printer.printText(QStringLiteral("x")));
+    EXPECT_FALSE(printer.endDocument());
+    EXPECT_EQ(returns::openfiles::openCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#ifndef TOLVAN_TESTS_RECORDINGMESSAGES_H
+#define TOLVAN_TESTS_RECORDINGMESSAGES_H
+
+#include "returns/EventPump.h"
+#include "returns/UserMessages.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// Keeps the messages a run shows, in order, instead of showing boxes.
+class RecordingMessages final : public UserMessages
+{
+public:
+    struct Shown
+    {
+        QString text;
+        MessageIcon icon;
+        bool operator==(const Shown&) const = default;
+    };
+
+    void showMessage(const QString& text, MessageIcon icon) override { shown.push_back({text, icon}); }
+
+    std::vector<Shown> shown;
+};
+
+// Counts the times a run let events through; `keepGoing` decides whether the
+// run may go on after each one (by default it always may).
+class CountingPump final : public EventPump
+{
+public:
+    bool processEvents() override
+    {
+        ++count;
+        return keepGoing ? keepGoing(count) : true;
+    }
+
+    int count = 0;
+    std::function<bool(int)> keepGoing;
+};
+
+#endif

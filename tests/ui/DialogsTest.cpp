@@ -1,0 +1,308 @@
+#include "UiTestSupport.h"
+
+#include "returns/OpenFiles.h"
+#include "ui/CajaComun.h"
+#include "ui/FrmAcercade.h"
+#include "ui/FrmMsg.h"
+#include "ui/Look.h"
+#include "ui/MessageBoxes.h"
+#include "ui/WindowEventPump.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QImageReader>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+class DialogsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        uitest::ensureApplication();
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override { returns::openfiles::closeAll(); }
+
+    // Opens a file on the program's table as a run leaves it.
+    void leaveAFileOpen()
+    {
+        const QString path = folder.filePath(QStringLiteral("DEVOL.TXT"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0280\r\n");
+        file.close();
+        ASSERT_TRUE(returns::openfiles::open(returns::openfiles::freeFile(), path));
+        ASSERT_EQ(returns::openfiles::openCount(), 1);
+    }
+
+    QTemporaryDir folder;
+};
+
+// frmMsg closes the files the runs left open, by "&Aceptar", by Alt+A and by
+// its close box, and not before: while it is shown they are still open.
+TEST_F(DialogsTest, TheCompletionWindowClosesTheOpenFilesWhenItCloses)
+{
+    const std::pair<const char*, std::function<void(ui::FrmMsg*)>> ways[] = {
+        {"&Aceptar", [](ui::FrmMsg* w) { QTest::mouseClick(w->cmdAceptar(), Qt::LeftButton); }},
+        {"Alt+A", [](ui::FrmMsg* w) { QTest::keyClick(w, Qt::Key_A, Qt::AltModifier); }},
+        {"Enter", [](ui::FrmMsg*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"close box", [](ui::FrmMsg* w) { uitest::pressCloseBox(w); }},
+    };
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        leaveAFileOpen();
+        int openWhileShown = -1;
+        QString text;
+        const QWidget* focused = nullptr;
+        bool stillShownAfterEscape = false;
+        {
+            ui::FrmMsg frmMsg;
+            uitest::OnNextModal act([&](QWidget* modal) {
+                auto* w = qobject_cast<ui::FrmMsg*>(modal);
+                ASSERT_NE(w, nullptr);
+                openWhileShown = returns::openfiles::openCount();
+                text = w->labProcTerminado()->text();
+                focused = QApplication::focusWidget();
+                QTest::keyClick(w, Qt::Key_Escape); // not one of its ways to close
+                stillShownAfterEscape = w->isVisible() && returns::openfiles::openCount() == 1;
+                close(w);
+            });
+            EXPECT_EQ(frmMsg.windowTitle(), QStringLiteral("Tolvan"));
+            frmMsg.exec();
+            EXPECT_TRUE(act.acted());
+            EXPECT_EQ(focused, frmMsg.cmdAceptar());
+        }
+        EXPECT_EQ(openWhileShown, 1);
+        EXPECT_TRUE(stillShownAfterEscape);
+        EXPECT_EQ(text, QStringLiteral("Proceso terminado"));
+        EXPECT_EQ(returns::openfiles::openCount(), 0);
+    }
+}
+
+// With no file open, closing the window closes nothing and shows nothing.
+TEST_F(DialogsTest, TheCompletionWindowClosesQuietlyWithNothingOpen)
+{
+    ui::FrmMsg frmMsg;
+    uitest::OnNextModal act([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_A, Qt::AltModifier); });
+    EXPECT_EQ(frmMsg.exec(), QDialog::Accepted);
+    EXPECT_EQ(returns::openfiles::openCount(), 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(DialogsTest, TheAboutWindowHasItsPanelBannerAndLabels)
+{
+    ui::FrmAcercade about;
+    about.show();
+    QApplication::processEvents();
+    // The panel runs past the window's right and bottom edges.
+    EXPECT_GT(about.panel()->geometry().right(), about.rect().right());
+    EXPECT_GT(about.panel()->geometry().bottom(), about.rect().bottom());
+    EXPECT_EQ(about.panel()->palette().color(QPalette::Window), QColor(192, 192, 192));
+    // The banner is stretched to its box.
+    EXPECT_TRUE(about.image1()->hasScaledContents());
+    EXPECT_EQ(about.image1()->pixmap().size(), QSize(485, 204));
+    // The labels take the size of their captions.
+    for (QLabel* label : {about.label1(), about.label4()}) {
+        const QSize text = label->fontMetrics().size(Qt::TextSingleLine, label->text());
+        EXPECT_GE(label->width(), text.width()) << label->text().toStdString();
+        EXPECT_LE(label->width(), text.width() + 4) << label->text().toStdString();
+    }
+    EXPECT_EQ(about.label4()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(about.label1()->font().bold());
+    // Focus order: the panel, then "&Cerrar".
+    EXPECT_EQ(about.focusWidget(), about.panel());
+    QTest::keyClick(about.panel(), Qt::Key_Tab);
+    EXPECT_EQ(about.focusWidget(), about.cmdAceptar());
+}
+
+// The runs' messages: caption "Tolvan", OK alone, the icon of their kind.
+TEST_F(DialogsTest, MessageBoxesCarryTheTitleAnOkButtonAndTheirIcon)
+{
+    const std::pair<MessageIcon, QMessageBox::Icon> kinds[] = {
+        {MessageIcon::Critical, QMessageBox::Critical},
+        {MessageIcon::Information, QMessageBox::Information},
+        {MessageIcon::None, QMessageBox::NoIcon},
+    };
+    ui::MessageBoxes messages;
+    for (const auto& [kind, icon] : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        QString title, text;
+        QMessageBox::Icon shownIcon = QMessageBox::Warning;
+        QList<QAbstractButton*> buttons;
+        QString okText;
+        uitest::OnNextModal act([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            shownIcon = box->icon();
+            buttons = box->buttons();
+            ASSERT_EQ(buttons.size(), 1);
+            okText = buttons.first()->text();
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        });
+        messages.showMessage(QStringLiteral("El fichero no tiene el formato correcto"), kind);
+        EXPECT_TRUE(act.acted());
+        EXPECT_EQ(title, QStringLiteral("Tolvan"));
+        EXPECT_EQ(text, QStringLiteral("El fichero no tiene el formato correcto"));
+        EXPECT_EQ(shownIcon, icon);
+        EXPECT_EQ(buttons.size(), 1);
+        EXPECT_EQ(okText.remove(u'&'), QStringLiteral("Aceptar")) << "the toolkit's texts in Spanish";
+    }
+}
+
+TEST_F(DialogsTest, TheEventPumpHandlesWaitingEventsUntilTheProgramCloses)
+{
+    bool closing = false;
+    ui::WindowEventPump pump([&closing] { return closing; });
+    int delivered = 0;
+    QMetaObject::invokeMethod(qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection);
+    EXPECT_TRUE(pump.processEvents());
+    EXPECT_EQ(delivered, 1);
+
+    // An event that ends the program makes that very call say stop.
+    QMetaObject::invokeMethod(qApp, [&closing] { closing = true; }, Qt::QueuedConnection);
+    EXPECT_FALSE(pump.processEvents());
+    QMetaObject::invokeMethod(qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection);
+    EXPECT_FALSE(pump.processEvents());
+    EXPECT_EQ(delivered, 1); // nothing more is handled once closing
+}
+
+// The file-open dialog: its title, one existing file, the folder of the
+// executable, and the "*.*" description that lists files without a dot too.
+TEST_F(DialogsTest, TheFileDialogListsEveryFileUnderItsOneFilter)
+{
+    QFileDialog dialog;
+    ui::prepararCajaComun(dialog);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Abrir fichero a filtrar"));
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+    ASSERT_EQ(dialog.nameFilters().size(), 1);
+
+    // What the filter box shows.
+    auto* filterBox = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(filterBox, nullptr);
+    ASSERT_EQ(filterBox->count(), 1);
+    EXPECT_EQ(filterBox->itemText(0), QStringLiteral("Todos los ficheros (*.*)"));
+
+    // Both files are listed and can be chosen.
+    for (const char* name : {"DEVOL", "DEVOL.TXT"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    EXPECT_TRUE(uitest::waitUntil([&] { return loaded.count() > 0; }, 5000));
+    const QModelIndex listed = model->index(folder.path());
+    EXPECT_TRUE(uitest::waitUntil([&] { return model->rowCount(listed) == 2; }, 1000))
+        << "listed: " << model->rowCount(listed);
+    for (const char* name : {"DEVOL", "DEVOL.TXT"}) {
+        const QModelIndex index = model->index(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(index.isValid()) << name;
+        EXPECT_TRUE(model->flags(index).testFlag(Qt::ItemIsEnabled)) << name;
+    }
+    dialog.hide();
+}
+
+// The dialog shown: a chosen file comes back as its full path, a cancel as
+// nothing.
+TEST_F(DialogsTest, TheFileDialogReportsTheChoiceOrNothing)
+{
+    const QString path = folder.filePath(QStringLiteral("DEVOL"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    {
+        uitest::OnNextModal choose([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(QStringLiteral("DEVOL"));
+            static_cast<QDialog*>(dialog)->accept(); // as its "Open" button does
+        });
+        EXPECT_EQ(ui::mostrarCajaComun(nullptr), path);
+    }
+    {
+        // A name that does not exist is refused: the dialog says so and stays.
+        bool refused = false;
+        uitest::OnNextModal chooseMissing([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(folder.path());
+            dialog->selectFile(QStringLiteral("NOEXISTE"));
+            uitest::OnNextModal warning([&](QWidget* box) {
+                refused = qobject_cast<QMessageBox*>(box) != nullptr;
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            static_cast<QDialog*>(dialog)->accept();
+            uitest::waitUntil([&] { return warning.acted(); }, 2000);
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->reject();
+        });
+        EXPECT_TRUE(ui::mostrarCajaComun(nullptr).isNull());
+        EXPECT_TRUE(refused);
+    }
+    {
+        uitest::OnNextModal cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        const QString chosen = ui::mostrarCajaComun(nullptr);
+        EXPECT_TRUE(cancel.acted());
+        EXPECT_TRUE(chosen.isNull());
+    }
+}
+
+// The program's own pictures, at their sizes and colour depths.
+TEST_F(DialogsTest, ThePicturesAreThereAtTheirSizes)
+{
+    struct Picture
+    {
+        const char* path;
+        QByteArray format;
+        QSize size;
+        int maxColours;
+    };
+    const Picture pictures[] = {
+        {":/ui/tolvan.png", "png", {32, 32}, 16},
+        {":/ui/abrir.png", "png", {16, 16}, 16},
+        {":/ui/banner.gif", "gif", {190, 30}, 256},
+        {":/ui/acercade.jpg", "jpeg", {485, 204}, 1 << 24},
+    };
+    for (const Picture& p : pictures) {
+        QImageReader reader(QString::fromLatin1(p.path));
+        EXPECT_EQ(reader.format(), p.format) << p.path;
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << p.path << ": " << reader.errorString().toStdString();
+        EXPECT_EQ(image.size(), p.size) << p.path;
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        EXPECT_LE(static_cast<int>(colours.size()), p.maxColours) << p.path;
+    }
+    EXPECT_FALSE(ui::programIcon().isNull());
+}
+
+} // namespace

@@ -1,0 +1,443 @@
+#include "UiTestSupport.h"
+
+#include "returns/UserMessages.h"
+#include "ui/ClickablePicture.h"
+#include "ui/FrmAcercade.h"
+#include "ui/FrmEntrada.h"
+#include "ui/FrmMsg.h"
+#include "ui/MessageBoxes.h"
+#include "ui/WindowEventPump.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using ui::FrmEntrada;
+
+// What the window looked like at one moment of a run.
+struct Seen
+{
+    bool waitCursor = false;
+    bool busyLabelVisible = false;
+    QString busyLabelText;
+};
+
+Seen look(const FrmEntrada& window)
+{
+    Seen seen;
+    const QCursor* cursor = QApplication::overrideCursor();
+    seen.waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+    seen.busyLabelVisible = window.label1()->isVisible();
+    seen.busyLabelText = window.label1()->text();
+    return seen;
+}
+
+// A main window with recording runs, a scripted file dialog and a modal
+// shower that records the windows shown instead of waiting for a user.
+class FrmEntradaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        uitest::ensureApplication();
+        ui::Runs runs;
+        runs.generarLibro = [this](const QString& in, const QString& libro) {
+            generarCalls.push_back({in, libro});
+            duringRun.push_back(look(*window));
+            if (duringGenerar)
+                duringGenerar();
+        };
+        runs.imprimirRecibos = [this](const QString& in) {
+            imprimirCalls.push_back(in);
+            duringRun.push_back(look(*window));
+            if (duringImprimir)
+                duringImprimir();
+        };
+        window = std::make_unique<FrmEntrada>(std::move(runs), [this](QWidget*) {
+            ++dialogShown;
+            return chooserAnswers.empty() ? QString() : chooserAnswers.at(dialogShown - 1);
+        });
+        window->setModalShower([this](QDialog& shown) {
+            if (auto* msg = qobject_cast<ui::FrmMsg*>(&shown)) {
+                completionTexts.push_back(msg->labProcTerminado()->text());
+                atCompletion.push_back(look(*window));
+            } else if (qobject_cast<ui::FrmAcercade*>(&shown)) {
+                ++aboutShown;
+            }
+        });
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+
+    void choose(const QString& path)
+    {
+        chooserAnswers.push_back(path);
+        QTest::mouseClick(window->image1(), Qt::LeftButton);
+    }
+
+    std::unique_ptr<FrmEntrada> window;
+    std::vector<QString> chooserAnswers; // one per showing; null = cancel
+    int dialogShown = 0;
+    std::vector<std::pair<QString, QString>> generarCalls;
+    std::vector<QString> imprimirCalls;
+    std::function<void()> duringGenerar;
+    std::function<void()> duringImprimir;
+    std::vector<Seen> duringRun;
+    std::vector<QString> completionTexts;
+    std::vector<Seen> atCompletion;
+    int aboutShown = 0;
+};
+
+TEST_F(FrmEntradaTest, StartsWithNothingChosenAndTheFocusOnCerrar)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tolvan - Ver 1.5 "));
+    EXPECT_EQ(QApplication::focusWidget(), window->command2());
+    EXPECT_FALSE(window->cmdProcesar()->isEnabled());
+    EXPECT_FALSE(window->cmdImprimir()->isEnabled());
+    EXPECT_TRUE(window->command2()->isEnabled());
+    EXPECT_FALSE(window->label1()->isVisible());
+    EXPECT_TRUE(window->sFileIn.isEmpty());
+    EXPECT_TRUE(window->sLibro.isEmpty());
+
+    // Neither text box takes typing; tbSalida does not even take the focus.
+    window->tbEntrada()->setFocus();
+    QTest::keyClicks(window->tbEntrada(), QStringLiteral("/tmp/x"));
+    QTest::keyClick(window->tbEntrada(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(window->tbEntrada()->text().isEmpty());
+    EXPECT_TRUE(window->tbSalida()->text().isEmpty());
+    EXPECT_FALSE(window->tbSalida()->isEnabled());
+    EXPECT_EQ(window->tbSalida()->focusPolicy(), Qt::NoFocus);
+
+    // The run commands cannot be chosen, by mouse or by access key.
+    QTest::mouseClick(window->cmdProcesar(), Qt::LeftButton);
+    QTest::keyClick(window.get(), Qt::Key_G, Qt::AltModifier);
+    QTest::keyClick(window.get(), Qt::Key_I, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_TRUE(generarCalls.empty());
+    EXPECT_TRUE(imprimirCalls.empty());
+    EXPECT_TRUE(completionTexts.empty());
+}
+
+// The layout in twips comes out in pixels at the screen's density, and the
+// fonts are found under their names or their stand-ins.
+TEST_F(FrmEntradaTest, IsLaidOutInTwipsWithItsFonts)
+{
+    const double perTwip = window->logicalDpiY() / 1440.0;
+    auto px = [perTwip](int twips) { return qRound(twips * perTwip); };
+    EXPECT_EQ(window->centralWidget()->size(), QSize(px(6000), px(3645)));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->command2()->geometry(), QRect(px(4800), px(3240), px(1095), px(375)));
+    EXPECT_EQ(window->tbSalida()->parentWidget(), window->frame2());
+    EXPECT_EQ(window->tbSalida()->geometry(), QRect(px(120), px(360), px(5415), px(405)));
+    EXPECT_EQ(window->image1()->parentWidget(), window->frame1());
+    EXPECT_EQ(window->image2()->pixmap().size(), QSize(190, 30));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+    const QStringList sansStandIns = {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"};
+    EXPECT_TRUE(sansStandIns.contains(QFontInfo(window->tbEntrada()->font()).family()))
+        << QFontInfo(window->tbEntrada()->font()).family().toStdString();
+    EXPECT_TRUE(QStringList({"Comic Sans MS", "Comic Neue"})
+                    .contains(QFontInfo(window->label1()->font()).family()))
+        << QFontInfo(window->label1()->font()).family().toStdString();
+    EXPECT_EQ(window->frame1()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_EQ(window->label1()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+}
+
+TEST_F(FrmEntradaTest, ChoosingAFileSetsBothPathsAndEnablesTheRuns)
+{
+    choose(QStringLiteral("/datos/DEVOL.Q19.TXT"));
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_EQ(window->sFileIn, QStringLiteral("/datos/DEVOL.Q19.TXT"));
+    EXPECT_EQ(window->sLibro, QStringLiteral("/datos/DEVOL.xls"));
+    EXPECT_EQ(window->tbEntrada()->text(), window->sFileIn);
+    EXPECT_EQ(window->tbSalida()->text(), window->sLibro);
+    EXPECT_TRUE(window->cmdProcesar()->isEnabled());
+    EXPECT_TRUE(window->cmdImprimir()->isEnabled());
+
+    // The focus order: "&Generar", "&Cerrar", tbEntrada, "&Imprimir Recibos".
+    window->cmdProcesar()->setFocus();
+    const QWidget* expected[] = {window->command2(), window->tbEntrada(), window->cmdImprimir(),
+                                 window->cmdProcesar()};
+    for (const QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+
+    // Another choice replaces both paths.
+    choose(QStringLiteral("/otros/R.XLS"));
+    EXPECT_EQ(window->sFileIn, QStringLiteral("/otros/R.XLS"));
+    EXPECT_EQ(window->sLibro, QStringLiteral("/otros/1R.xls"));
+    EXPECT_EQ(window->tbSalida()->text(), QStringLiteral("/otros/1R.xls"));
+}
+
+TEST_F(FrmEntradaTest, ACancelledDialogChangesNothing)
+{
+    choose(QString()); // cancelled before any choice
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_TRUE(window->tbEntrada()->text().isEmpty());
+    EXPECT_TRUE(window->tbSalida()->text().isEmpty());
+    EXPECT_TRUE(window->sFileIn.isEmpty());
+    EXPECT_FALSE(window->cmdProcesar()->isEnabled());
+    EXPECT_FALSE(window->cmdImprimir()->isEnabled());
+
+    choose(QStringLiteral("/datos/DEVOL"));
+    choose(QString()); // cancelled after one
+    EXPECT_EQ(dialogShown, 3);
+    EXPECT_EQ(window->sFileIn, QStringLiteral("/datos/DEVOL"));
+    EXPECT_EQ(window->sLibro, QStringLiteral("/datos/DEVOL.xls"));
+    EXPECT_EQ(window->tbEntrada()->text(), QStringLiteral("/datos/DEVOL"));
+    EXPECT_EQ(window->tbSalida()->text(), QStringLiteral("/datos/DEVOL.xls"));
+    EXPECT_TRUE(window->cmdProcesar()->isEnabled());
+}
+
+// Each command: its busy message and wait pointer during the run, both gone
+// when the completion window opens, and the run given the chosen paths.
+TEST_F(FrmEntradaTest, EachRunIsFramedByTheBusyStateAndFollowedByTheCompletionWindow)
+{
+    choose(QStringLiteral("/datos/DEVOL.TXT"));
+    struct Command
+    {
+        QPushButton* button;
+        Qt::Key accessKey;
+        const char* busy;
+    };
+    const Command commands[] = {
+        {window->cmdProcesar(), Qt::Key_unknown, ui::kProcesando},
+        {window->cmdImprimir(), Qt::Key_unknown, ui::kImprimiendo},
+        {nullptr, Qt::Key_G, ui::kProcesando},
+        {nullptr, Qt::Key_I, ui::kImprimiendo},
+        {window->cmdImprimir(), Qt::Key_unknown, ui::kImprimiendo},
+    };
+    size_t runs = 0;
+    for (const Command& c : commands) {
+        if (c.button)
+            QTest::mouseClick(c.button, Qt::LeftButton);
+        else
+            QTest::keyClick(window.get(), c.accessKey, Qt::AltModifier);
+        ++runs;
+        uitest::waitUntil([&] { return completionTexts.size() >= runs; });
+        ASSERT_EQ(duringRun.size(), runs) << c.busy;
+        EXPECT_TRUE(duringRun.back().waitCursor) << c.busy;
+        EXPECT_TRUE(duringRun.back().busyLabelVisible) << c.busy;
+        EXPECT_EQ(duringRun.back().busyLabelText, QString::fromUtf8(c.busy));
+        ASSERT_EQ(completionTexts.size(), runs) << c.busy;
+        EXPECT_EQ(completionTexts.back(), QStringLiteral("Proceso terminado"));
+        EXPECT_FALSE(atCompletion.back().waitCursor) << c.busy;
+        EXPECT_FALSE(atCompletion.back().busyLabelVisible) << c.busy;
+        // The label keeps the last busy message while hidden.
+        EXPECT_EQ(window->label1()->text(), QString::fromUtf8(c.busy));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    ASSERT_EQ(generarCalls.size(), 2u);
+    EXPECT_EQ(generarCalls[0].first, QStringLiteral("/datos/DEVOL.TXT"));
+    EXPECT_EQ(generarCalls[0].second, QStringLiteral("/datos/DEVOL.xls"));
+    ASSERT_EQ(imprimirCalls.size(), 3u);
+    EXPECT_EQ(imprimirCalls[0], QStringLiteral("/datos/DEVOL.TXT"));
+    EXPECT_TRUE(window->cmdProcesar()->isEnabled());
+    EXPECT_TRUE(window->cmdImprimir()->isEnabled());
+}
+
+// A run that told the user of a failure, and one that ended by a failure it
+// did not handle: the busy state lasts while the message is open, and the
+// completion window follows both.
+TEST_F(FrmEntradaTest, TheCompletionWindowFollowsARunThatFailed)
+{
+    choose(QStringLiteral("/datos/NOEXISTE.TXT"));
+    ui::MessageBoxes messages(window.get());
+    std::vector<Seen> duringMessage;
+    duringGenerar = [&] {
+        uitest::OnNextModal closeIt([&](QWidget* box) {
+            duringMessage.push_back(look(*window));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        messages.showMessage(QStringLiteral("No se puede abrir el fichero de entrada"), MessageIcon::Critical);
+    };
+    QTest::mouseClick(window->cmdProcesar(), Qt::LeftButton);
+    ASSERT_EQ(duringMessage.size(), 1u);
+    EXPECT_TRUE(duringMessage[0].waitCursor);
+    EXPECT_TRUE(duringMessage[0].busyLabelVisible);
+    ASSERT_EQ(completionTexts.size(), 1u);
+    EXPECT_EQ(completionTexts[0], QStringLiteral("Proceso terminado"));
+
+    duringImprimir = [] { throw std::runtime_error("the printer went away"); };
+    QTest::mouseClick(window->cmdImprimir(), Qt::LeftButton);
+    ASSERT_EQ(completionTexts.size(), 2u);
+    EXPECT_FALSE(atCompletion.back().waitCursor);
+    EXPECT_FALSE(atCompletion.back().busyLabelVisible);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(window->label1()->isVisible());
+}
+
+// While a run lets events through, the commands, the folder picture and the
+// menu entry do nothing; the run is not entered a second time.
+TEST_F(FrmEntradaTest, ARunIsNotEnteredAgainWhileItRuns)
+{
+    choose(QStringLiteral("/datos/DEVOL.TXT"));
+    int depth = 0;
+    auto clickEverything = [this, &depth] {
+        if (++depth > 1) // a second entry: clicking again would nest without end
+            return;
+        QTest::mouseClick(window->cmdProcesar(), Qt::LeftButton);
+        QTest::mouseClick(window->cmdImprimir(), Qt::LeftButton);
+        QTest::mouseClick(window->image1(), Qt::LeftButton);
+        window->mnuAcerca()->trigger();
+        QApplication::processEvents();
+        --depth;
+    };
+    duringGenerar = clickEverything;
+    duringImprimir = clickEverything;
+    QTest::mouseClick(window->cmdProcesar(), Qt::LeftButton);
+    QTest::mouseClick(window->cmdImprimir(), Qt::LeftButton);
+    EXPECT_EQ(generarCalls.size(), 1u);
+    EXPECT_EQ(imprimirCalls.size(), 1u);
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_EQ(aboutShown, 0);
+    EXPECT_EQ(completionTexts.size(), 2u);
+    EXPECT_TRUE(window->cmdProcesar()->isEnabled());
+
+    // Afterwards everything answers again.
+    window->mnuAcerca()->trigger();
+    EXPECT_EQ(aboutShown, 1);
+}
+
+// "&Cerrar" or the close box during a run: the pump says stop at the line
+// during which the user asked, the window goes, and no completion window opens.
+enum class Way { Cerrar, AccessKey, CloseBox };
+
+std::string wayName(const ::testing::TestParamInfo<Way>& info)
+{
+    switch (info.param) {
+    case Way::Cerrar:
+        return "Cerrar";
+    case Way::AccessKey:
+        return "AltC";
+    case Way::CloseBox:
+        break;
+    }
+    return "CloseBox";
+}
+
+class EndingDuringARun : public FrmEntradaTest, public ::testing::WithParamInterface<Way>
+{
+};
+
+TEST_P(EndingDuringARun, StopsTheRunAtItsNextLine)
+{
+    choose(QStringLiteral("/datos/DEVOL.TXT"));
+    ui::WindowEventPump pump([this] { return window->cerrando(); });
+    int linesRead = 0;
+    int askedAt = 0; // the line during which the window learnt of the request
+    bool stopped = false;
+    duringGenerar = [&] {
+        for (int line = 1; line <= 2000; ++line) {
+            ++linesRead;
+            QThread::msleep(1);
+            if (line == 3) {
+                if (GetParam() == Way::Cerrar)
+                    QMetaObject::invokeMethod(window->command2(), "click", Qt::QueuedConnection);
+                else if (GetParam() == Way::AccessKey)
+                    QTest::keyClick(window.get(), Qt::Key_C, Qt::AltModifier);
+                else
+                    uitest::pressCloseBox(window.get());
+            }
+            const bool goOn = pump.processEvents();
+            if (window->cerrando() && askedAt == 0)
+                askedAt = line;
+            if (!goOn) {
+                stopped = true;
+                return;
+            }
+        }
+    };
+    QTest::mouseClick(window->cmdProcesar(), Qt::LeftButton);
+    EXPECT_TRUE(stopped);
+    EXPECT_GE(askedAt, 3);
+    EXPECT_EQ(linesRead, askedAt);
+    EXPECT_TRUE(window->cerrando());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(completionTexts.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Nothing more starts once the program is ending.
+    window->generar();
+    EXPECT_EQ(generarCalls.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndingDuringARun,
+                         ::testing::Values(Way::Cerrar, Way::AccessKey, Way::CloseBox),
+                         wayName);
+
+// The about window opens from the menu entry itself, before any file was
+// chosen and any number of times, each time anew with the same content, and
+// closes by "&Cerrar" and by its close box alike.
+TEST_F(FrmEntradaTest, TheAboutWindowOpensAnyNumberOfTimes)
+{
+    window->setModalShower([](QDialog& shown) { shown.exec(); });
+    std::vector<QStringList> seen;
+    auto record = [&seen](QWidget* modal) {
+        auto* about = qobject_cast<ui::FrmAcercade*>(modal);
+        ASSERT_NE(about, nullptr);
+        seen.push_back({about->windowTitle(), about->label1()->text(), about->label4()->text(),
+                        about->cmdAceptar()->text()});
+    };
+    {
+        uitest::OnNextModal closeByButton([&](QWidget* modal) {
+            record(modal);
+            QTest::mouseClick(static_cast<ui::FrmAcercade*>(modal)->cmdAceptar(), Qt::LeftButton);
+        });
+        // A click on the menu bar's entry opens it: there is no submenu.
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window->mnuAcerca()).center());
+        EXPECT_TRUE(closeByButton.acted());
+    }
+    {
+        uitest::OnNextModal closeByBox([&](QWidget* modal) {
+            record(modal);
+            uitest::pressCloseBox(modal);
+        });
+        window->mnuAcerca()->trigger();
+        EXPECT_TRUE(closeByBox.acted());
+    }
+    {
+        uitest::OnNextModal closeByKey([&](QWidget* modal) {
+            record(modal);
+            QTest::keyClick(modal, Qt::Key_C, Qt::AltModifier);
+        });
+        window->mnuAcerca()->trigger();
+        EXPECT_TRUE(closeByKey.acted());
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    const QStringList expected = {"Acerca de ...", "Tolvan", QString::fromUtf8("Versión:1.5 - 09/12/2004"),
+                                  "&Cerrar"};
+    for (const QStringList& s : seen)
+        EXPECT_EQ(s, expected);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+}
+
+} // namespace

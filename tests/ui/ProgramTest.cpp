@@ -1,0 +1,261 @@
+// The program as a user drives it: the real runs, message boxes, event pump,
+// spreadsheet application and picture window behind the main window.
+#include "SpreadsheetTestSupport.h"
+#include "UiTestSupport.h"
+
+#include "tests/returns/RecordBuilder.h"
+
+#include "printing/QtReceiptPrinter.h"
+#include "returns/OpenFiles.h"
+#include "ui/ClickablePicture.h"
+#include "ui/FrmEntrada.h"
+#include "ui/FrmMsg.h"
+#include "ui/FrmPrueba.h"
+#include "ui/Program.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A norm 19 returns file of one ordering party with `items` returned items.
+std::vector<std::string> norma19(int items)
+{
+    std::vector<std::string> lines = {presentador("19"), ordenante("CLUB DEPORTIVO")};
+    for (int i = 1; i <= items; ++i) {
+        Devolucion item;
+        item.referencia = "R" + std::to_string(i);
+        item.importe = "0000001250";
+        lines.push_back(item.str());
+    }
+    lines.push_back(RecordBuilder("58").at(3, "80").width(162));
+    lines.push_back(RecordBuilder("59").at(3, "80").width(162));
+    return lines;
+}
+
+// A cell's value in a saved workbook as the shared xlrd reader gives it
+// back, with its address in A1 form ("B9"); numbers as their shortest text.
+QString cellValue(const QJsonObject& book, int sheet, const char* address)
+{
+    const QString a = QString::fromLatin1(address);
+    const int column = a.at(0).unicode() - 'A';
+    const int row = a.mid(1).toInt() - 1;
+    const QJsonArray cell =
+        spreadsheet::testing::cellAt(book[QStringLiteral("sheets")].toArray().at(sheet).toObject(), row, column);
+    const QJsonValue value = cell.at(3);
+    return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        uitest::ensureApplication();
+        ASSERT_TRUE(folder.isValid());
+        sFileIn = folder.filePath(QStringLiteral("DEVOL.Q19"));
+        pdf = folder.filePath(QStringLiteral("recibos.pdf"));
+        printer = std::make_unique<QtReceiptPrinter>(pdf);
+        ui::Program::Options options;
+        options.chooser = [this](QWidget*) { return sFileIn; };
+        options.printer = printer.get();
+        program = std::make_unique<ui::Program>(options);
+        program->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        program.reset();
+        EXPECT_EQ(returns::openfiles::openCount(), 0);
+        returns::openfiles::closeAll();
+    }
+
+    ui::FrmEntrada& window() { return program->frmEntrada(); }
+
+    // Presses a run's command and closes the completion window by
+    // "&Aceptar", noting what was open while it was shown. A message box of
+    // a run is noted and closed.
+    void runAndAcknowledge(QPushButton* command)
+    {
+        completionShown = false;
+        std::unique_ptr<uitest::OnNextModal> watch;
+        std::function<void(QWidget*)> act = [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                messages << box->text();
+                watch = std::make_unique<uitest::OnNextModal>(act); // then the completion window
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            auto* msg = qobject_cast<ui::FrmMsg*>(modal);
+            ASSERT_NE(msg, nullptr);
+            completionShown = true;
+            openWhileShown = returns::openfiles::openCount();
+            QTest::mouseClick(msg->cmdAceptar(), Qt::LeftButton);
+        };
+        watch = std::make_unique<uitest::OnNextModal>(act);
+        QTest::mouseClick(command, Qt::LeftButton);
+    }
+
+    // Runs the program's event loop with `step` as its first event; returns
+    // whether the loop ended (the program ended) within ten seconds.
+    bool programEndsAfter(const std::function<void()>& step)
+    {
+        bool timedOut = false;
+        QTimer::singleShot(0, step);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(10000);
+        QApplication::exec();
+        return !timedOut;
+    }
+
+    QTemporaryDir folder;
+    QString sFileIn;
+    QString pdf;
+    std::unique_ptr<QtReceiptPrinter> printer;
+    std::unique_ptr<ui::Program> program;
+    bool completionShown = false;
+    int openWhileShown = -1;
+    QStringList messages;
+};
+
+// Choose a norm 19 file, "&Generar", read the saved workbook back.
+TEST_F(ProgramTest, GenerarWritesTheWorkbookOfTheChosenFile)
+{
+    writeReturnsFile(sFileIn.toStdString(), norma19(3));
+    QTest::mouseClick(window().image1(), Qt::LeftButton);
+    ASSERT_EQ(window().sLibro, folder.filePath(QStringLiteral("DEVOL.xls")));
+    runAndAcknowledge(window().cmdProcesar());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(completionShown);
+    EXPECT_EQ(openWhileShown, 1) << "the returns file stays open until the completion window closes";
+    EXPECT_EQ(returns::openfiles::openCount(), 0);
+
+    const QJsonObject sheets = spreadsheet::testing::readBack(window().sLibro);
+    ASSERT_GE(sheets[QStringLiteral("sheets")].toArray().size(), 1) << QJsonDocument(sheets).toJson().toStdString();
+    EXPECT_EQ(sheets[QStringLiteral("sheets")].toArray().at(0).toObject()[QStringLiteral("name")].toString(),
+              QStringLiteral("CLUB DEPORTIVO"));
+    EXPECT_EQ(cellValue(sheets, 0, "A5"), QStringLiteral("R1"));
+    EXPECT_EQ(cellValue(sheets, 0, "A7"), QStringLiteral("R3"));
+    EXPECT_EQ(cellValue(sheets, 0, "C5"), QStringLiteral("12,50"));
+    EXPECT_EQ(cellValue(sheets, 0, "B9"), QStringLiteral("Total importes"));
+    EXPECT_EQ(cellValue(sheets, 0, "C9"), QStringLiteral("37.5"));
+}
+
+// A file that is not a returns file: the run's own message, then the
+// completion window as after every run.
+TEST_F(ProgramTest, ARefusedFileIsToldAndTheCompletionWindowFollows)
+{
+    QFile file(sFileIn);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("esto no es un fichero de devoluciones\r\n");
+    file.close();
+    QTest::mouseClick(window().image1(), Qt::LeftButton);
+    runAndAcknowledge(window().cmdProcesar());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("El fichero no tiene el formato correcto")});
+    EXPECT_TRUE(completionShown);
+    EXPECT_FALSE(QFileInfo::exists(window().sLibro));
+}
+
+// After a print run the hidden picture window is loaded; "&Cerrar" still
+// ends the program at once.
+TEST_F(ProgramTest, CerrarEndsTheProgramAfterAPrintRun)
+{
+    writeReturnsFile(sFileIn.toStdString(), norma19(3));
+    QTest::mouseClick(window().image1(), Qt::LeftButton);
+    runAndAcknowledge(window().cmdImprimir());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(completionShown);
+    EXPECT_GT(QFileInfo(pdf).size(), 0) << "the receipts were printed";
+
+    ui::FrmPrueba* frmPrueba = program->frmPrueba();
+    ASSERT_NE(frmPrueba, nullptr);
+    EXPECT_TRUE(frmPrueba->isLoaded());
+    EXPECT_FALSE(frmPrueba->isVisible());
+    EXPECT_EQ(frmPrueba->windowTitle(), QStringLiteral("FrmImagen"));
+    EXPECT_FALSE(frmPrueba->imagen()->pixmap().isNull());
+
+    EXPECT_TRUE(programEndsAfter([this] { QTest::mouseClick(window().command2(), Qt::LeftButton); }));
+    EXPECT_FALSE(window().isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+}
+
+// The close box ends the program the same way, with the picture window loaded.
+TEST_F(ProgramTest, TheCloseBoxEndsTheProgramAfterAPrintRun)
+{
+    writeReturnsFile(sFileIn.toStdString(), norma19(1));
+    QTest::mouseClick(window().image1(), Qt::LeftButton);
+    runAndAcknowledge(window().cmdImprimir());
+    ASSERT_NE(program->frmPrueba(), nullptr);
+    EXPECT_TRUE(programEndsAfter([this] { uitest::pressCloseBox(&window()); }));
+    EXPECT_FALSE(window().isVisible());
+}
+
+// "&Cerrar" while a run is reading: the run stops at its next line, the
+// workbook that was there stays as it was, no receipts are printed, no
+// window opens, and the program ends. The returns file the run held is
+// closed with the program.
+class CerrarDuringARun : public ProgramTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CerrarDuringARun, LeavesTheWorkbookAndPrinterUntouched)
+{
+    const bool conversion = GetParam();
+    writeReturnsFile(sFileIn.toStdString(), norma19(2000));
+    QTest::mouseClick(window().image1(), Qt::LeftButton);
+    {
+        QFile existing(window().sLibro);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("el libro de ayer");
+    }
+    QPushButton* command = conversion ? window().cmdProcesar() : window().cmdImprimir();
+    bool modalShown = false;
+    uitest::OnNextModal watch([&modalShown](QWidget* modal) {
+        modalShown = true;
+        modal->close();
+    });
+    EXPECT_TRUE(programEndsAfter([this, command] {
+        // The click on "&Cerrar" waits in the queue; the run's first letting
+        // through of events hands it to the window.
+        QMetaObject::invokeMethod(window().command2(), "click", Qt::QueuedConnection);
+        command->click();
+    }));
+    EXPECT_FALSE(modalShown) << "neither a message nor the completion window";
+    EXPECT_TRUE(window().cerrando());
+    EXPECT_FALSE(window().isVisible());
+
+    QFile existing(window().sLibro);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("el libro de ayer"));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    program.reset();
+    EXPECT_EQ(returns::openfiles::openCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CerrarDuringARun, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Generar" : "Imprimir";
+                         });
+
+} // namespace

@@ -1,0 +1,42 @@
+#include "ui/FrmPrueba.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+namespace ui {
+
+// The window with its one picture control, `Imagen`, still empty.
+FrmPrueba::FrmPrueba(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmPrueba"));
+    setWindowTitle(QStringLiteral("FrmImagen"));
+    m_imagen = new QLabel(this);
+    m_imagen->setObjectName(QStringLiteral("Imagen"));
+}
+
+// Loads the receipt picture into `Imagen` the first time; later calls find it
+// there. False when the picture cannot be read.
+bool FrmPrueba::ensureLoaded()
+{
+    if (!m_loaded) {
+        m_picture = loadReceiptPicture();
+        if (m_picture.isNull())
+            return false;
+        m_imagen->setPixmap(QPixmap::fromImage(m_picture));
+        m_imagen->resize(m_picture.size());
+        resize(m_picture.size());
+        m_loaded = true;
+    }
+    return true;
+}
+
+// The picture `Imagen` holds, or nullptr before it has been loaded.
+const QImage* FrmPrueba::picture()
+{
+    if (!m_loaded && !ensureLoaded())
+        return nullptr;
+    return &m_picture;
+}
+
+} // namespace ui
