@@ -6,6 +6,10 @@ namespace spreadsheet {
 
 namespace {
 
+// Cells a row is first made room for: an item row of the conversion fills
+// columns A to I.
+constexpr std::size_t kRowCells = 10;
+
 bool columnBefore(const Cell& c, int column)
 {
     return c.column < column;
@@ -26,6 +30,9 @@ Cell* Worksheet::cell(int row, int column, bool create)
     if (cells.empty() || cells.back().column < column) {
         if (!create) {
             return nullptr;
+        }
+        if (cells.capacity() == 0) {
+            cells.reserve(kRowCells); // one allocation for a whole item row
         }
         Cell& c = cells.emplace_back();
         c.column = std::uint16_t(column);
