@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +34,8 @@ struct GObjectUnref
 template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
+constexpr std::size_t kMinimumWorkbookStream = 4096;
+
 // The compound file holding one stream, "Workbook", built in memory by
 // `sink`; false when libgsf could not build it.
 bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream)
@@ -48,8 +51,17 @@ bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream
     }
     GPtr<GsfOutput> child(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
     bool ok = bool(child);
+    std::size_t written = 0;
     for (const biff::RecordBuffer& piece : stream) {
         ok = ok && gsf_output_write(child.get(), piece.size(), piece.data());
+        written += piece.size();
+    }
+    // A stream under 4096 bytes would go into the compound file's small
+    // blocks, where Excel does not look for the workbook: zeros after the
+    // last EOF make it that long, as Excel's own small files are.
+    if (written < kMinimumWorkbookStream) {
+        const std::vector<guint8> zeros(kMinimumWorkbookStream - written, 0);
+        ok = ok && gsf_output_write(child.get(), zeros.size(), zeros.data());
     }
     ok = child && gsf_output_close(child.get()) && ok;
     ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;

@@ -219,7 +219,10 @@ TEST_F(WorkbookFile, AddThenMoveOrderHoldsInTheSavedFile)
         for (int k = 0; k < initial; ++k) {
             expected << QStringLiteral("Hoja%1").arg(4 + k);
         }
-        EXPECT_EQ(sheetNames(readBack(file)), expected) << initial;
+        const QJsonObject book = readBack(file);
+        EXPECT_EQ(sheetNames(book), expected) << initial;
+        // Even a workbook this small has a Workbook stream of a full 4096 bytes.
+        EXPECT_GE(book["stream_size"].toInt(), 4096) << initial;
     }
 }
 

@@ -4,7 +4,7 @@ it holds as JSON: per worksheet its name, cells (row, column, kind, value,
 bold, font colour number), merged areas and column widths, plus what xlrd
 does not report, read from the raw records of the Workbook stream: the
 horizontal centring and WINDOW2 flags of each sheet, the sheet shown on
-opening (WINDOW1), and the longest record.
+opening (WINDOW1), the longest record and the size of the stream.
 
 Usage: read_xls.py WORKBOOK.xls
 """
@@ -35,7 +35,7 @@ def raw_facts(path):
     data = open(path, "rb").read()
     doc = compdoc.CompDoc(data, logfile=sys.stderr)
     stream = doc.get_named_stream("Workbook")
-    facts = {"active_tab": None, "sheets": [], "longest_record": 0}
+    facts = {"active_tab": None, "sheets": [], "longest_record": 0, "stream_size": len(stream)}
     offsets = []
     at = 0
     while at + 4 <= len(stream):
@@ -67,7 +67,7 @@ def main():
     book = xlrd.open_workbook(path, formatting_info=True, ragged_rows=True)
     raw = raw_facts(path)
     out = {"sheets": [], "active_tab": raw["active_tab"],
-           "longest_record": raw["longest_record"]}
+           "longest_record": raw["longest_record"], "stream_size": raw["stream_size"]}
     for index, sheet in enumerate(book.sheets()):
         cells = []
         for r in range(sheet.nrows):
