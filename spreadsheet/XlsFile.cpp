@@ -57,8 +57,8 @@ bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream
         written += piece.size();
     }
     // A stream under 4096 bytes would go into the compound file's small
-    // blocks, where Excel does not look for the workbook: zeros after the
-    // last EOF make it that long, as Excel's own small files are.
+    // blocks; Excel's own files keep the Workbook stream in the large ones,
+    // so zeros after the last EOF make it 4096 bytes long.
     if (written < kMinimumWorkbookStream) {
         const std::vector<guint8> zeros(kMinimumWorkbookStream - written, 0);
         ok = ok && gsf_output_write(child.get(), zeros.size(), zeros.data());
