@@ -126,6 +126,7 @@ TEST_F(WorkbookFile, ConversionLayoutReadsBackWithNamesFormatsMergesWidthsAndCen
               (QStringList{"ACME Cobros, S.A.", "Peñas & Cía €", "Hoja3", "Hoja4", "Hoja5"}));
     EXPECT_EQ(book["active_tab"].toInt(), 0);
     EXPECT_LE(book["longest_record"].toInt(), 8224);
+    EXPECT_TRUE(book["extsst_ok"].toBool());
 
     for (int s = 0; s < 2; ++s) {
         const QJsonObject sheet = sheetOf(book, s);
@@ -271,6 +272,7 @@ TEST_F(WorkbookFile, SharedStringsSpanContinueRecords)
     const QJsonObject book = readBack(file);
     ASSERT_FALSE(book.contains("error")) << qPrintable(book["error"].toString());
     EXPECT_LE(book["longest_record"].toInt(), 8224);
+    EXPECT_TRUE(book["extsst_ok"].toBool());
     const QJsonArray cells = sheetOf(book, 0)["cells"].toArray();
     ASSERT_EQ(cells.size(), 3000);
     for (int i = 0; i < 3000; ++i) {

@@ -4,7 +4,8 @@ it holds as JSON: per worksheet its name, cells (row, column, kind, value,
 bold, font colour number), merged areas and column widths, plus what xlrd
 does not report, read from the raw records of the Workbook stream: the
 horizontal centring and WINDOW2 flags of each sheet, the sheet shown on
-opening (WINDOW1), the longest record and the size of the stream.
+opening (WINDOW1), the longest record, the size of the stream and
+whether the EXTSST index matches the shared strings.
 
 Usage: read_xls.py WORKBOOK.xls
 """
@@ -31,11 +32,66 @@ def records(stream, at):
             return
 
 
+def extsst_matches(stream):
+    """Whether the EXTSST index points where the shared strings really start:
+    walks SST and its CONTINUE records string by string (a string's
+    characters may run on into the next record, which then starts with a
+    flags byte) and compares each bucket's stream offset and offset within
+    its record."""
+    at = 0
+    records = []  # (stream offset of the header, data) of SST and its CONTINUEs
+    index = None
+    while at + 4 <= len(stream):
+        kind, length = struct.unpack_from("<HH", stream, at)
+        data = stream[at + 4:at + 4 + length]
+        if kind == 0x00FC or (kind == 0x003C and records and index is None):
+            records.append((at, data))
+        elif kind == 0x00FF:
+            index = data
+            break
+        elif records:
+            return False
+        at += 4 + length
+    if not records or index is None:
+        return False
+    unique = struct.unpack_from("<I", records[0][1], 4)[0]
+    starts = []
+    r, off = 0, 8
+    for _ in range(unique):
+        if off == len(records[r][1]):
+            r, off = r + 1, 0
+        starts.append((records[r][0] + 4 + off, 4 + off))
+        cch, flags = struct.unpack_from("<HB", records[r][1], off)
+        off += 3
+        size = 2 if flags & 1 else 1
+        left = cch
+        while left:
+            room = (len(records[r][1]) - off) // size
+            if room == 0:
+                r += 1
+                size = 2 if records[r][1][0] & 1 else 1
+                off = 1
+                continue
+            n = min(room, left)
+            off += n * size
+            left -= n
+    per_bucket = struct.unpack_from("<H", index, 0)[0]
+    buckets = (len(index) - 2) // 8
+    if buckets != (unique + per_bucket - 1) // per_bucket:
+        return False
+    for b in range(buckets):
+        ib, cb = struct.unpack_from("<IH", index, 2 + 8 * b)
+        if (ib, cb) != starts[b * per_bucket]:
+            return False
+    return True
+
+
 def raw_facts(path):
     data = open(path, "rb").read()
     doc = compdoc.CompDoc(data, logfile=sys.stderr)
     stream = doc.get_named_stream("Workbook")
-    facts = {"active_tab": None, "sheets": [], "longest_record": 0, "stream_size": len(stream)}
+    facts = {"active_tab": None, "sheets": [], "longest_record": 0, "stream_size": len(stream),
+             "extsst_ok": extsst_matches(stream)}
     offsets = []
     at = 0
     while at + 4 <= len(stream):
@@ -67,7 +123,8 @@ def main():
     book = xlrd.open_workbook(path, formatting_info=True, ragged_rows=True)
     raw = raw_facts(path)
     out = {"sheets": [], "active_tab": raw["active_tab"],
-           "longest_record": raw["longest_record"], "stream_size": raw["stream_size"]}
+           "longest_record": raw["longest_record"], "stream_size": raw["stream_size"],
+           "extsst_ok": raw["extsst_ok"]}
     for index, sheet in enumerate(book.sheets()):
         cells = []
         for r in range(sheet.nrows):
