@@ -53,6 +53,14 @@ TEST(EmbeddedExcel, NewWorkbookHasThreeSpanishSheetsAndBecomesActive)
     const ObjectRef app = startWithWorkbook();
     ASSERT_TRUE(app);
     EXPECT_EQ(names(app), (QStringList{"Hoja1", "Hoja2", "Hoja3"}));
+    // The collection's default member, Item, by position (16-bit or double) or by name.
+    const ObjectRef sheets = app->get(u"worksheets").value.object();
+    const auto nameOf = [](const Result& r) { return r ? r.value.object()->get(u"Name").value.text() : QString(); };
+    EXPECT_EQ(nameOf(sheets->get(u"", std::vector<Variant>{Variant(std::int16_t(2))})), "Hoja2");
+    EXPECT_EQ(nameOf(sheets->get(u"item", std::vector<Variant>{Variant(3.0)})), "Hoja3");
+    EXPECT_EQ(nameOf(sheets->get(u"Item", std::vector<Variant>{Variant("HOJA1")})), "Hoja1");
+    EXPECT_FALSE(sheets->get(u"", std::vector<Variant>{Variant(2.5)}));
+    EXPECT_FALSE(sheets->get(u""));
     ASSERT_TRUE(setValue(app, 1, "A1", Variant("primero")));
 
     // A second workbook becomes the active one: worksheets now means its sheets.
