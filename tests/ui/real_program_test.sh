@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Drives the real tolvan executable in a virtual X display, as a user would:
+# choose a returns file through the file-open dialog, print its receipts
+# (with no printer reachable, so the print run shows its failure message and
+# the picture window is loaded all the same), acknowledge the message and the
+# completion window, then end the program with Alt+C. The program must end
+# by itself, with nothing left running.
+#
+# Usage: real_program_test.sh TOLVAN_EXECUTABLE
+set -uo pipefail
+tolvan=$1
+
+if [ -z "${TOLVAN_IN_XVFB:-}" ]; then
+  for tool in xvfb-run xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+      if [ -n "${CI:-}" ]; then echo "missing $tool"; exit 1; fi
+      echo "skipped: $tool is not installed"; exit 77
+    fi
+  done
+  TOLVAN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '5190            311204\r\n5380                        CLUB\r\n5680            REF1        PEPE\r\n' > "$work/DEVOL.TXT"
+
+# No print spooler: the default printer cannot be had.
+export CUPS_SERVER="$work/no-spooler"
+
+fail() { echo "FAILED: $*"; kill "$pid" 2>/dev/null; exit 1; }
+
+# The id of the visible window whose caption matches, waiting up to 10 s.
+window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Sends keys to a window after giving it the keyboard (there is no window manager).
+keys() {
+  xdotool windowfocus --sync "$1" && xdotool key --delay 50 "${@:2}"
+}
+
+"$tolvan" &
+pid=$!
+
+main=$(window "^Tolvan - Ver 1.5 $") || fail "the main window did not open"
+# The open-folder picture, in window pixels (below the menu bar).
+xdotool mousemove --window "$main" 368 62 click 1
+dialog=$(window "^Abrir fichero a filtrar$") || fail "the file-open dialog did not open"
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 10 "$work/DEVOL.TXT"
+xdotool key Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name "^Abrir fichero a filtrar$" >/dev/null 2>&1 || break; sleep 0.1; done
+
+keys "$main" alt+i
+box=$(window "^Tolvan$") || fail "no message after the print run"
+keys "$box" Return
+sleep 0.5
+done_window=$(window "^Tolvan$") || fail "the completion window did not open"
+keys "$done_window" Return
+sleep 0.5
+keys "$main" alt+c
+
+for _ in $(seq 100); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    pgrep -P $$ -x tolvan >/dev/null && fail "a tolvan process stayed behind"
+    echo "1 passed, 0 failed"
+    exit 0
+  fi
+  sleep 0.1
+done
+fail "the program did not end after Alt+C"
