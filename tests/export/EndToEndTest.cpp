@@ -11,6 +11,7 @@
 #include "spreadsheet/EmbeddedExcel.h"
 #include "SpreadsheetTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -302,6 +303,9 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     QFile old(sLibro);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), oldBytes);
+    // Nor is the half-written temporary file left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u"DEVOL.TXT"_s, u"DEVOL.xls"_s}));
 
     // A folder that does not exist: told too, nothing written.
     messages.shown.clear();
