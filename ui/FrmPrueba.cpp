@@ -1,16 +1,20 @@
 #include "ui/FrmPrueba.h"
 
+#include "ui/Look.h"
+
 #include <QLabel>
 #include <QPixmap>
 
 namespace ui {
 
-// The window with its one picture control, `Imagen`, still empty.
+// The window with its one picture control, `Imagen`, still empty; the
+// window is a little larger than the picture the control will hold.
 FrmPrueba::FrmPrueba(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmPrueba"));
     setWindowTitle(QStringLiteral("FrmImagen"));
+    resize(twipsSize(11205, 6435));
     m_imagen = new QLabel(this);
     m_imagen->setObjectName(QStringLiteral("Imagen"));
 }
@@ -24,8 +28,7 @@ bool FrmPrueba::ensureLoaded()
         if (m_picture.isNull())
             return false;
         m_imagen->setPixmap(QPixmap::fromImage(m_picture));
-        m_imagen->resize(m_picture.size());
-        resize(m_picture.size());
+        m_imagen->setGeometry(QRect(QPoint(0, 0), m_picture.size()));
         m_loaded = true;
     }
     return true;

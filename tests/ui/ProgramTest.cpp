@@ -11,6 +11,7 @@
 #include "ui/FrmEntrada.h"
 #include "ui/FrmMsg.h"
 #include "ui/FrmPrueba.h"
+#include "ui/Look.h"
 #include "ui/Program.h"
 
 #include <QApplication>
@@ -193,6 +194,10 @@ TEST_F(ProgramTest, CerrarEndsTheProgramAfterAPrintRun)
     EXPECT_FALSE(frmPrueba->isVisible());
     EXPECT_EQ(frmPrueba->windowTitle(), QStringLiteral("FrmImagen"));
     EXPECT_FALSE(frmPrueba->imagen()->pixmap().isNull());
+    // The window's client area, and the picture control at its top-left
+    // corner at the picture's own size.
+    EXPECT_EQ(frmPrueba->size(), ui::twipsSize(11205, 6435));
+    EXPECT_EQ(frmPrueba->imagen()->geometry(), QRect(0, 0, 741, 424));
 
     EXPECT_TRUE(programEndsAfter([this] { QTest::mouseClick(window().command2(), Qt::LeftButton); }));
     EXPECT_FALSE(window().isVisible());
