@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace returns {
 
@@ -25,14 +27,22 @@ bool LineReader::open(const QString& path)
         return false;
     }
     const QByteArray native = QFile::encodeName(path);
-    std::FILE* file = std::fopen(native.constData(), "rb");
-    if (!file) {
+    // Opened without waiting: a named pipe would otherwise hold the open
+    // until something writes to it. Only a regular file is a returns file
+    // (a folder opens too on Linux), and it is then read in the usual way.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    // fopen() accepts a folder on Linux; only a regular file is a returns file.
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
         return false;
     }
     m_file = file;

@@ -28,8 +28,9 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // Opens a regular file for reading. Fails for a missing or unreadable
-    // file, a folder or an empty path.
+    // Opens a regular file for reading, without waiting on anything. Fails
+    // for a missing or unreadable file, a folder, a named pipe or an empty
+    // path.
     bool open(const QString& path);
     void close();
     bool isOpen() const { return m_file != nullptr; }

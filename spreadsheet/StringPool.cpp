@@ -15,7 +15,8 @@ std::uint32_t StringPool::add(QStringView s)
     if (recent.id != 0 && recent.hash == hash && text(recent.id - 1) == s) {
         return recent.id - 1;
     }
-    if (m_used + length > kBlockChars) {
+    // The first text gets the first block, even an empty one.
+    if (m_blocks.empty() || m_used + length > kBlockChars) {
         m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockChars));
         m_used = 0;
     }

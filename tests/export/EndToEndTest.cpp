@@ -210,6 +210,21 @@ TEST_F(EndToEndTest, PartyWithoutItemsAndItemsOutsideAnyParty)
     }
 }
 
+TEST_F(EndToEndTest, FirstPartyWithoutANameKeepsItsSheetNameAndGetsItsRows)
+{
+    // The name field all spaces, and a header record that ends before it.
+    for (const std::string& header : {ordenante(""), RecordBuilder("53").at(3, "80").width(20).str()}) {
+        SCOPED_TRACE(header);
+        const Workbook book = convert({presentador("19"), header, Devolucion{.referencia = "R1"}});
+        ASSERT_GE(book.sheets().size(), 1);
+        EXPECT_EQ(book.names().first(), u"Hoja1"_s); // the empty name is refused
+        EXPECT_EQ(book.value(1, u"A3"_s).toString(), u"Código de referencia"_s);
+        EXPECT_EQ(book.value(1, u"A5"_s).toString(), u"R1"_s);
+        EXPECT_EQ(book.value(1, u"C7"_s).toDouble(), 123.45);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
 TEST_F(EndToEndTest, OneRecognisedLineSavesTheWorkbookAsCreated)
 {
     const Workbook book = convert({presentador("58")});

@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace returns;
@@ -126,6 +131,31 @@ TEST_F(ReturnsFileTest, FilesThatCannotBeOpened)
         EXPECT_EQ(sNorma, "58");
         EXPECT_EQ(openfiles::openCount(), 0);
     }
+}
+
+TEST_F(ReturnsFileTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    // Opening a pipe for reading waits until something writes to it: the run
+    // (and the window) would hang there. It is not a returns file.
+    const std::string p = path("pipe.txt");
+    ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+    auto opening = std::async(std::launch::async, [&p] {
+        RecordingMessages messages;
+        const bool opened = openReturnsFile(QString::fromStdString(p), messages).has_value();
+        return std::make_pair(opened, messages.shown);
+    });
+    if (opening.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        // Let the waiting open go on, so that the test ends.
+        const int writer = ::open(p.c_str(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+        opening.wait();
+        FAIL() << "opening a named pipe waited for a writer";
+    }
+    const auto [opened, shown] = opening.get();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(shown, (std::vector<RecordingMessages::Shown>{
+                         {QStringLiteral("No se puede abrir el fichero de entrada"), MessageIcon::Critical}}));
+    EXPECT_EQ(openfiles::openCount(), 0);
 }
 
 TEST_F(ReturnsFileTest, AnUnreadableFileCannotBeOpened)

@@ -121,6 +121,19 @@ TEST(StringPool, GivesTextsBackAndFindsEqualOnes)
     EXPECT_EQ(pool.count(), count + 1);
 }
 
+TEST(StringPool, TheEmptyTextCanBeTheFirstOne)
+{
+    // A workbook whose first text is empty (an ordering party without a name
+    // as the first title) and that goes on with other texts.
+    StringPool pool;
+    const std::uint32_t empty = pool.add(u"");
+    const std::uint32_t name = pool.add(u"Código de referencia");
+    EXPECT_EQ(pool.text(empty), u"");
+    EXPECT_EQ(pool.text(name), u"Código de referencia");
+    EXPECT_EQ(pool.add(QString()), empty);
+    EXPECT_EQ(canonicalTexts(pool), (std::vector<std::uint32_t>{empty, name}));
+}
+
 TEST(ColumnWidth, NumbersShowAsInGeneralFormat)
 {
     const std::pair<double, const char*> cases[] = {
