@@ -29,10 +29,11 @@ export CUPS_SERVER="$work/no-spooler"
 
 fail() { echo "FAILED: $*"; kill "$pid" 2>/dev/null; exit 1; }
 
-# The id of the visible window whose caption matches, waiting up to 10 s.
+# The id of the visible window whose caption matches, waiting up to 10 s
+# (or the given tenths of a second).
 window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq "${2:-100}"); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -45,25 +46,40 @@ keys() {
   xdotool windowfocus --sync "$1" && xdotool key --delay 50 "${@:2}"
 }
 
+# Waits up to 10 s for a window to go away.
+gone() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -qx "$2" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 "$tolvan" &
 pid=$!
 
 main=$(window "^Tolvan - Ver 1.5 $") || fail "the main window did not open"
-# The open-folder picture, in window pixels (below the menu bar).
-xdotool mousemove --window "$main" 368 62 click 1
-dialog=$(window "^Abrir fichero a filtrar$") || fail "the file-open dialog did not open"
+# The open-folder picture, in window pixels (below the menu bar). The first
+# click may come before the window takes input on a busy machine: try again.
+dialog=""
+for _ in $(seq 5); do
+  xdotool mousemove --window "$main" 368 62 click 1
+  dialog=$(window "^Abrir fichero a filtrar$" 30) && break
+done
+[ -n "$dialog" ] || fail "the file-open dialog did not open"
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 10 "$work/DEVOL.TXT"
 xdotool key Return
-for _ in $(seq 50); do xdotool search --onlyvisible --name "^Abrir fichero a filtrar$" >/dev/null 2>&1 || break; sleep 0.1; done
+gone "^Abrir fichero a filtrar$" "$dialog" || fail "the file-open dialog did not close"
 
 keys "$main" alt+i
 box=$(window "^Tolvan$") || fail "no message after the print run"
 keys "$box" Return
-sleep 0.5
+gone "^Tolvan$" "$box" || fail "the message box did not close"
 done_window=$(window "^Tolvan$") || fail "the completion window did not open"
+[ "$done_window" != "$box" ] || fail "the message box is still there"
 keys "$done_window" Return
-sleep 0.5
+gone "^Tolvan$" "$done_window" || fail "the completion window did not close"
 keys "$main" alt+c
 
 for _ in $(seq 100); do
