@@ -130,19 +130,28 @@ Result RecordingObject::get(QStringView member, std::span<const Variant> index)
     if (!index.empty()) {
         child += QLatin1Char('(') + argumentList(c.args, {}) + QLatin1Char(')');
     }
-    return m_recorder->record(std::move(c), child);
+    return record(std::move(c), child);
+}
+
+Result RecordingObject::record(RecordedCall call, const QString& childPath)
+{
+    const std::shared_ptr<Recorder> recorder = m_recorder.lock();
+    if (!recorder) {
+        return Result::failure(QStringLiteral("the recorder is gone"));
+    }
+    return recorder->record(std::move(call), childPath);
 }
 
 Result RecordingObject::set(QStringView member, const Variant& value)
 {
-    return m_recorder->record({RecordedCall::Kind::Set, m_path, member.toString(), {}, {}, value, false}, {});
+    return record({RecordedCall::Kind::Set, m_path, member.toString(), {}, {}, value, false}, {});
 }
 
 Result RecordingObject::call(QStringView member, std::span<const Variant> args, std::span<const NamedArg> named)
 {
     RecordedCall c{RecordedCall::Kind::Call, m_path, member.toString(), {args.begin(), args.end()}, {named.begin(), named.end()}, {}, false};
     const QString child = m_path + QLatin1Char('.') + member.toString() + QStringLiteral("()");
-    return m_recorder->record(std::move(c), child);
+    return record(std::move(c), child);
 }
 
 } // namespace automation::testing

@@ -68,7 +68,9 @@ private:
     std::map<QString, Variant> m_answers;
 };
 
-// An object handed out by a Recorder; its path names how it was reached.
+// An object handed out by a Recorder; its path names how it was reached. It
+// holds its recorder weakly: the log keeps objects passed as arguments, and a
+// strong reference back would make a cycle that is never freed.
 class RecordingObject final : public Object
 {
 public:
@@ -82,7 +84,9 @@ public:
     const QString& path() const { return m_path; }
 
 private:
-    std::shared_ptr<Recorder> m_recorder;
+    Result record(RecordedCall call, const QString& childPath);
+
+    std::weak_ptr<Recorder> m_recorder;
     QString m_path;
 };
 
