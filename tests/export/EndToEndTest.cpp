@@ -116,6 +116,14 @@ protected:
         return book;
     }
 
+    // A workbook already at sLibro, which a failed or stopped run must keep.
+    static constexpr const char* kOldWorkbook = "the workbook saved last week";
+    bool writeOldWorkbook() const
+    {
+        QFile old(sLibro);
+        return old.open(QIODevice::WriteOnly) && old.write(kOldWorkbook) == qstrlen(kOldWorkbook);
+    }
+
     QTemporaryDir dir;
     automation::ClassRegistry registry;
     QString sFileIn;
@@ -294,12 +302,8 @@ TEST_F(EndToEndTest, AnExistingWorkbookIsReplaced)
 
 TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
 {
-    const QByteArray oldBytes("the workbook saved last week");
-    {
-        QFile old(sLibro);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(oldBytes);
-    }
+    const QByteArray oldBytes = kOldWorkbook;
+    ASSERT_TRUE(writeOldWorkbook());
     writeReturnsFile(sFileIn.toStdString(), twoParties("58"));
     // Writing more than a few bytes fails, as on a full disk.
     rlimit saved{};
@@ -334,12 +338,8 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
 
 TEST_F(EndToEndTest, ClosingTheProgramMidRunKeepsTheOldWorkbook)
 {
-    const QByteArray oldBytes("the workbook saved last week");
-    {
-        QFile old(sLibro);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(oldBytes);
-    }
+    const QByteArray oldBytes = kOldWorkbook;
+    ASSERT_TRUE(writeOldWorkbook());
     writeReturnsFile(sFileIn.toStdString(), twoParties("19"));
     pump.keepGoing = [](int count) { return count < 4; };
     GenerarLibro(sFileIn, sLibro, messages, pump, registry);
