@@ -155,14 +155,20 @@ public:
             }
             QThread::msleep(100);
         }
-        const Command add = runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-p"), kQueue, QStringLiteral("-E"),
-                                                                   QStringLiteral("-v"), QStringLiteral("cups-pdf:/") + kQueue,
-                                                                   QStringLiteral("-P"), kPpd});
-        const Command def = runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue});
-        if (add.exitCode != 0 || def.exitCode != 0) {
-            return QStringLiteral("cannot set up the cups-pdf queue: ") + add.output + def.output;
+        // A freshly started cupsd on a busy machine has once refused the first
+        // lpadmin connection: try the queue set-up a few times.
+        Command add, def;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            add = runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-p"), kQueue, QStringLiteral("-E"),
+                                                         QStringLiteral("-v"), QStringLiteral("cups-pdf:/") + kQueue,
+                                                         QStringLiteral("-P"), kPpd});
+            def = add.exitCode == 0 ? runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue}) : add;
+            if (add.exitCode == 0 && def.exitCode == 0) {
+                return {};
+            }
+            QThread::msleep(500);
         }
-        return {};
+        return QStringLiteral("cannot set up the cups-pdf queue: ") + add.output + def.output;
     }
 
     void stop()
