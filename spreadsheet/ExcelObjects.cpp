@@ -536,12 +536,8 @@ public:
             if (!value.isText()) {
                 return Result::failure(QStringLiteral("el nombre de la hoja debe ser un texto"));
             }
-            const QString why = sheetNameRefusal(value.text(), m_ctx->book->namesExcept(m_ctx->sheet.get()));
-            if (!why.isEmpty()) {
-                return Result::failure(why);
-            }
-            m_ctx->sheet->name = value.text();
-            return Result::success();
+            const QString why = m_ctx->book->renameSheet(*m_ctx->sheet, value.text());
+            return why.isEmpty() ? Result::success() : Result::failure(why);
         }
         return unknownMember(member);
     }
@@ -700,9 +696,7 @@ private:
         if (sheets.size() >= 0x7FFF) {
             return Result::failure(QStringLiteral("demasiadas hojas"));
         }
-        auto sheet = std::make_shared<Worksheet>();
-        sheet->name = m_book->takeNextName();
-        sheets.insert(sheets.begin() + at, sheet);
+        auto sheet = m_book->addSheet(std::size_t(at));
         m_book->active = sheet.get();
         return Result::success(worksheetObject(m_inst, m_book, sheet));
     }

@@ -1,8 +1,10 @@
 #include "spreadsheet/SheetName.h"
 
+#include "spreadsheet/SheetNameSet.h"
+
 namespace spreadsheet {
 
-QString sheetNameRefusal(const QString& name, const QStringList& others)
+QString sheetNameRefusal(const QString& name, const SheetNameSet& names, const QString& own)
 {
     if (name.isEmpty()) {
         return QStringLiteral("el nombre de la hoja está vacío");
@@ -30,10 +32,8 @@ QString sheetNameRefusal(const QString& name, const QStringList& others)
     if (name.compare(QLatin1StringView("History"), Qt::CaseInsensitive) == 0) {
         return QStringLiteral("el nombre History está reservado");
     }
-    for (const QString& other : others) {
-        if (other.compare(name, Qt::CaseInsensitive) == 0) {
-            return QStringLiteral("ya hay otra hoja con el nombre %1").arg(other);
-        }
+    if (names.takenByAnother(name, own)) {
+        return QStringLiteral("ya hay otra hoja con el nombre %1").arg(name);
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "spreadsheet/Workbook.h"
 
+#include "spreadsheet/SheetName.h"
+
 #include <algorithm>
 
 namespace spreadsheet {
@@ -70,19 +72,16 @@ void Worksheet::erase(int row, int column)
 std::shared_ptr<Workbook> Workbook::create(int count)
 {
     auto book = std::make_shared<Workbook>();
-    for (int i = 1; i <= count; ++i) {
-        auto sheet = std::make_shared<Worksheet>();
-        sheet->name = QStringLiteral("Hoja%1").arg(i);
-        book->sheets.push_back(std::move(sheet));
+    for (int i = 0; i < count; ++i) {
+        book->addSheet(book->sheets.size());
     }
-    book->lastNumber = count;
     book->active = book->sheets.empty() ? nullptr : book->sheets.front().get();
     return book;
 }
 
 int Workbook::indexOf(const Worksheet* sheet) const
 {
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
+    for (std::size_t i = sheets.size(); i-- > 0;) {
         if (sheets[i].get() == sheet) {
             return int(i);
         }
@@ -90,28 +89,26 @@ int Workbook::indexOf(const Worksheet* sheet) const
     return -1;
 }
 
-QStringList Workbook::namesExcept(const Worksheet* sheet) const
+std::shared_ptr<Worksheet> Workbook::addSheet(std::size_t at)
 {
-    QStringList names;
-    for (const auto& s : sheets) {
-        if (s.get() != sheet) {
-            names.push_back(s->name);
-        }
-    }
-    return names;
+    auto sheet = std::make_shared<Worksheet>();
+    do {
+        sheet->name = QStringLiteral("Hoja%1").arg(++lastNumber);
+    } while (names.count(sheet->name) > 0);
+    names.add(sheet->name);
+    sheets.insert(sheets.begin() + std::ptrdiff_t(std::min(at, sheets.size())), sheet);
+    return sheet;
 }
 
-QString Workbook::takeNextName()
+QString Workbook::renameSheet(Worksheet& sheet, const QString& name)
 {
-    for (;;) {
-        const QString name = QStringLiteral("Hoja%1").arg(++lastNumber);
-        const bool taken = std::any_of(sheets.begin(), sheets.end(), [&](const auto& s) {
-            return s->name.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (!taken) {
-            return name;
-        }
+    QString why = sheetNameRefusal(name, names, sheet.name);
+    if (why.isEmpty()) {
+        names.remove(sheet.name);
+        names.add(name);
+        sheet.name = name;
     }
+    return why;
 }
 
 std::uint8_t Workbook::styleIndex(CellStyle style)

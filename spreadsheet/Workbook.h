@@ -2,10 +2,10 @@
 #define TOLVAN_SPREADSHEET_WORKBOOK_H
 
 #include "spreadsheet/CellAddress.h"
+#include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/StringPool.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -61,7 +61,8 @@ struct Worksheet
 };
 
 // A workbook: its worksheets in tab order, the active one, and what its
-// cells share (texts, styles).
+// cells share (texts, styles). Worksheets are added and renamed through
+// addSheet and renameSheet, which keep `names` in step with them.
 struct Workbook
 {
     std::vector<std::shared_ptr<Worksheet>> sheets;
@@ -70,15 +71,20 @@ struct Workbook
     std::vector<CellStyle> styles{CellStyle{}};
     bool closed = false;
     int lastNumber = 0; // the highest N given to a new "HojaN" so far
+    SheetNameSet names; // every worksheet's name, letter case folded away
 
     // A new workbook as the application creates it: "Hoja1".."Hoja<count>".
     static std::shared_ptr<Workbook> create(int count);
 
+    // The position of `sheet` in tab order, or -1. Searched from the end,
+    // where worksheets are added and moved.
     int indexOf(const Worksheet* sheet) const;
-    QStringList namesExcept(const Worksheet* sheet) const;
-    // The name of a worksheet added now: "HojaN" with N one past the last
-    // number given, skipping names that a worksheet already bears.
-    QString takeNextName();
+    // A new worksheet at position `at`, named "HojaN" with N one past the
+    // last number given, skipping names that a worksheet already bears.
+    std::shared_ptr<Worksheet> addSheet(std::size_t at);
+    // Names `sheet` `name`, or says why it cannot (SheetName.h) and leaves
+    // the name as it was.
+    QString renameSheet(Worksheet& sheet, const QString& name);
     std::uint8_t styleIndex(CellStyle style);
 };
 

@@ -1,6 +1,7 @@
 #include "spreadsheet/CellAddress.h"
 #include "spreadsheet/ColumnWidth.h"
 #include "spreadsheet/SheetName.h"
+#include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/StringPool.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,11 @@ TEST(CellAddress, ReadsCellsAndAreasWithinTheSheet)
 
 TEST(SheetName, RefusesExactlyWhereTheApplicationDoes)
 {
-    const QStringList others{QStringLiteral("Hoja2"), QStringLiteral("Cobros ñandú")};
+    // The worksheet being named is "Hoja1"; two others bear these names.
+    SheetNameSet names;
+    for (const char* name : {"Hoja1", "Hoja2", "Cobros ñandú"}) {
+        names.add(QString::fromUtf8(name));
+    }
     struct Case
     {
         QString name;
@@ -77,9 +82,11 @@ TEST(SheetName, RefusesExactlyWhereTheApplicationDoes)
         {QStringLiteral("Historia"), true},
         {QStringLiteral("  ACME, S.A. (Madrid) - 50%  "), true},
         {QStringLiteral("Hoja1"), true},
+        {QStringLiteral("HOJA1"), true}, // its own name in other letters
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sheetNameRefusal(c.name, others).isEmpty(), c.accepted) << qPrintable(c.name);
+        EXPECT_EQ(sheetNameRefusal(c.name, names, QStringLiteral("Hoja1")).isEmpty(), c.accepted)
+            << qPrintable(c.name);
     }
 }
 
