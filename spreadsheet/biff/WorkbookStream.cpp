@@ -133,39 +133,25 @@ void writeFormats(RecordBuffer& out, const Workbook& book)
     out.end();
 }
 
-// The shared string table: texts in the order cells first show them, equal
-// texts once. `sstIndex` gets, for every text of the pool, its place in it.
-SharedStrings collectStrings(const Workbook& book, std::vector<std::uint32_t>& sstIndex)
+// The shared string table: the workbook's texts as its pool holds them,
+// each different text once, numbered as the cells refer to them; and the
+// count of text cells.
+SharedStrings sharedStrings(const Workbook& book)
 {
-    constexpr std::uint32_t kUnassigned = 0xFFFFFFFF;
-    const std::vector<std::uint32_t> canonical = canonicalTexts(book.strings);
-    SharedStrings table;
-    sstIndex.assign(book.strings.count(), kUnassigned);
+    SharedStrings table{book.strings.count(), 0};
     for (const auto& sheet : book.sheets) {
         for (const auto& row : sheet->rows) {
             for (const Cell& c : row) {
-                if (c.kind != CellKind::Text) {
-                    continue;
-                }
-                ++table.references;
-                const std::uint32_t first = canonical[c.text];
-                if (sstIndex[first] == kUnassigned) {
-                    sstIndex[first] = std::uint32_t(table.order.size());
-                    table.order.push_back(first);
-                }
+                table.references += c.kind == CellKind::Text ? 1 : 0;
             }
         }
-    }
-    for (std::uint32_t id = 0; id < book.strings.count(); ++id) {
-        sstIndex[id] = sstIndex[canonical[id]];
     }
     return table;
 }
 
 // One worksheet's substream: BOF, page set-up, column widths, DIMENSIONS,
 // the cells row by row, WINDOW2, MERGEDCELLS, EOF.
-void writeWorksheet(RecordBuffer& out, const Worksheet& sheet, bool first,
-                    const std::vector<std::uint32_t>& sstIndex)
+void writeWorksheet(RecordBuffer& out, const Worksheet& sheet, bool first)
 {
     writeBof(out, kWorksheetSubstream);
 
@@ -240,7 +226,7 @@ void writeWorksheet(RecordBuffer& out, const Worksheet& sheet, bool first,
                 out.u16(std::uint16_t(r));
                 out.u16(c.column);
                 out.u16(xfForStyle(c.style));
-                out.u32(sstIndex[c.text]);
+                out.u32(c.text);
                 out.end();
                 break;
             case CellKind::Number:
@@ -297,13 +283,12 @@ void writeWorksheet(RecordBuffer& out, const Worksheet& sheet, bool first,
 
 std::vector<RecordBuffer> workbookStream(const Workbook& book)
 {
-    std::vector<std::uint32_t> sstIndex;
-    const SharedStrings strings = collectStrings(book, sstIndex);
+    const SharedStrings strings = sharedStrings(book);
 
     std::vector<RecordBuffer> pieces(book.sheets.size() + 1);
     RecordBuffer& globals = pieces.front();
     std::size_t textBytes = 0;
-    for (const std::uint32_t id : strings.order) {
+    for (std::uint32_t id = 0; id < strings.count; ++id) {
         textBytes += 3 + 2 * std::size_t(book.strings.text(id).size());
     }
     globals.reserve(4096 + textBytes + textBytes / kMaxRecordData * 5);
@@ -353,7 +338,7 @@ std::vector<RecordBuffer> workbookStream(const Workbook& book)
             cells += row.size();
         }
         sheet.reserve(4096 + 18 * cells + 8 * book.sheets[i]->merged.size());
-        writeWorksheet(sheet, *book.sheets[i], i == 0, sstIndex);
+        writeWorksheet(sheet, *book.sheets[i], i == 0);
         offset += sheet.size();
     }
     return pieces;
