@@ -21,9 +21,12 @@ std::uint32_t StringPool::add(QStringView s)
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = hash & mask;
     for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
-        const std::uint32_t id = m_slots[slot] - 1;
-        if (m_places[id].hash == hash && text(id) == s) {
-            return id;
+        // The hash in the slot spares reading the place of a text that differs.
+        if (std::uint32_t(m_slots[slot] >> 32) == hash) {
+            const auto id = std::uint32_t(m_slots[slot]) - 1;
+            if (text(id) == s) {
+                return id;
+            }
         }
     }
     // The first text gets the first block, even an empty one.
@@ -32,24 +35,27 @@ std::uint32_t StringPool::add(QStringView s)
         m_used = 0;
     }
     std::copy_n(reinterpret_cast<const char16_t*>(s.utf16()), length, m_blocks.back().get() + m_used);
-    m_places.push_back({std::uint32_t(m_blocks.size() - 1), std::uint16_t(m_used), std::uint16_t(length), hash});
+    m_places.push_back({std::uint32_t(m_blocks.size() - 1), std::uint16_t(m_used), std::uint16_t(length)});
     m_used += length;
-    m_slots[slot] = std::uint32_t(m_places.size());
+    m_slots[slot] = (std::uint64_t(hash) << 32) | m_places.size();
     return std::uint32_t(m_places.size() - 1);
 }
 
-// Twice the slots, the texts placed again by their kept hashes (no text is
+// Twice the slots, each entry placed again by the hash it holds (no text is
 // read or hashed again).
 void StringPool::grow()
 {
-    std::vector<std::uint32_t> table(std::max(kFirstSlots, 2 * m_slots.size()), 0);
+    std::vector<std::uint64_t> table(std::max(kFirstSlots, 2 * m_slots.size()), 0);
     const std::size_t mask = table.size() - 1;
-    for (std::uint32_t id = 0; id < m_places.size(); ++id) {
-        std::size_t slot = m_places[id].hash & mask;
+    for (const std::uint64_t entry : m_slots) {
+        if (entry == 0) {
+            continue;
+        }
+        std::size_t slot = std::uint32_t(entry >> 32) & mask;
         while (table[slot] != 0) {
             slot = (slot + 1) & mask;
         }
-        table[slot] = id + 1;
+        table[slot] = entry;
     }
     m_slots.swap(table);
 }

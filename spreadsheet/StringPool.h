@@ -10,9 +10,9 @@
 namespace spreadsheet {
 
 // The texts of a workbook's cells, each different text once: UTF-16 code
-// units in blocks that never move (so growing copies nothing), the place,
-// length and hash of each text, and an open-addressing hash table from a
-// text to its number. Adding a text costs one probe of the table, which
+// units in blocks that never move (so growing copies nothing), the place
+// and length of each text, and an open-addressing hash table from a text
+// (by its hash) to its number. Adding a text costs one probe of the table, which
 // either finds the equal text already there or takes the free slot; the
 // numbers run from 0 in the order the texts first came, so the table is the
 // workbook's shared string table as it stands. A text is at most 65,535
@@ -39,15 +39,15 @@ private:
         std::uint32_t block;
         std::uint16_t offset;
         std::uint16_t length;
-        std::uint32_t hash;
     };
     void grow();
 
     std::vector<std::unique_ptr<char16_t[]>> m_blocks;
     std::size_t m_used = kBlockChars; // code units used in the last block
     std::vector<Place> m_places;
-    // Text number + 1 in each slot, 0 for a free slot; never more than half full.
-    std::vector<std::uint32_t> m_slots;
+    // Each slot: the text's hash in the high half, its number + 1 in the low
+    // half; 0 for a free slot. Never more than half full.
+    std::vector<std::uint64_t> m_slots;
 };
 
 } // namespace spreadsheet
