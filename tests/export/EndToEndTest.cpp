@@ -121,7 +121,8 @@ protected:
     bool writeOldWorkbook() const
     {
         QFile old(sLibro);
-        return old.open(QIODevice::WriteOnly) && old.write(kOldWorkbook) == qstrlen(kOldWorkbook);
+        return old.open(QIODevice::WriteOnly)
+            && old.write(kOldWorkbook) == static_cast<qint64>(qstrlen(kOldWorkbook));
     }
 
     QTemporaryDir dir;
