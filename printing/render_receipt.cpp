@@ -5,9 +5,9 @@
 #include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
 #include "printing/modImprimir.h"
-#include "returns/EventPump.h"
+#include "core/EventPump.h"
 #include "returns/OpenFiles.h"
-#include "returns/UserMessages.h"
+#include "core/UserMessages.h"
 
 #include <QDir>
 #include <QFile>
