@@ -107,8 +107,8 @@ def draw_form():
     # Second row: debtor and reason, caption at the top of each box
     box(draw, 0.63, 2.09, 11.22, 2.94)
     box(draw, 11.22, 2.09, 18.89, 2.94)
-    caption(draw, "TITULAR RECIBO", 0.7, 2.12, size=7)
-    caption(draw, "MOTIVO DEVOLUCIÓN", 11.29, 2.12, size=7)
+    caption(draw, "TITULAR RECIBO", 0.7, 2.12, size=8)
+    caption(draw, "MOTIVO DEVOLUCIÓN", 11.29, 2.12, size=8)
 
     # Body: one open box for concept, internal reference and due date
     box(draw, 0.63, 2.94, 18.89, 7.36)
@@ -120,7 +120,7 @@ def draw_form():
 
     # Amount box
     box(draw, 15.90, 7.36, 18.89, 8.26)
-    caption(draw, "IMPORTE EN EUR", 15.97, 7.38, size=7)
+    caption(draw, "IMPORTE EN EUR", 15.97, 7.38, size=8)
 
     # Note to the customer
     box(draw, 0.63, 8.28, 7.04, 8.94, fill=NOTE_FILL)
@@ -129,7 +129,7 @@ def draw_form():
 
     # Account holders
     box(draw, 0.63, 9.39, 9.02, 10.37)
-    caption(draw, "TITULARES CUENTA", 0.7, 9.42, size=7)
+    caption(draw, "TITULARES CUENTA", 0.7, 9.42, size=8)
 
     # Customer account code with its four groups
     box(draw, 13.10, 9.39, 18.89, 10.37)

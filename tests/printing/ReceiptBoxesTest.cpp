@@ -4,6 +4,7 @@
 #include "GuiApplication.h"
 #include "tests/returns/RecordBuilder.h"
 
+#include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
 #include "printing/ReceiptLayout.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 using namespace printing;
 
@@ -123,6 +125,52 @@ TEST_F(ReceiptBoxesTest, TheWidestValuesFitTheirBoxes)
         item.fechaVto = "311299";
         SCOPED_TRACE(motivo);
         expectInsideTheirBoxes(reciboDe(item.str(), p, o, true, spanish));
+    }
+}
+
+// The account box of the picture: its top line at 9.39 cm, the line under
+// the group captions at 9.79 cm where the values' cells begin, its bottom line
+// at 10.37 cm; each caption's letters above 9.79 and nothing but the cells'
+// side lines below it, so no line cuts through a caption.
+TEST_F(ReceiptBoxesTest, TheAccountBoxsCaptionsEndAtTheValuesCells)
+{
+    ResourcePictureWindow window;
+    const QImage* picture = window.picture();
+    ASSERT_NE(picture, nullptr);
+    const auto px = [](double cm) { return static_cast<int>(std::lround(cm * 96.0 / kCmPerInch)); };
+    const auto dark = [&](int x, int y) { return qGray(picture->pixel(x, y)) < 110; };
+    struct Grupo
+    {
+        const char* nombre;
+        double izquierda, derecha;
+    };
+    const Grupo grupos[] = {
+        {"Entidad", 13.10, 14.63}, {"Sucursal", 14.63, 16.06}, {"DC", 16.06, 16.77}, {"Num Cuenta", 16.77, 18.89}};
+    for (const Grupo& g : grupos) {
+        SCOPED_TRACE(g.nombre);
+        const int left = px(g.izquierda) + 2;
+        const int right = px(g.derecha) - 2;
+        for (const double lineCm : {9.39, 9.79, 10.37}) {
+            int ink = 0;
+            for (int x = left; x <= right; ++x) {
+                ink += dark(x, px(lineCm)) ? 1 : 0;
+            }
+            EXPECT_GE(ink, (right - left + 1) * 9 / 10) << "no line at " << lineCm << " cm";
+        }
+        int below = 0;
+        for (int y = px(9.79) + 1; y < px(10.37); ++y) {
+            for (int x = left; x <= right; ++x) {
+                below += dark(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(below, 0) << "ink in the values' cell";
+        int caption = 0;
+        for (int y = px(9.39) + 8; y < px(9.79); ++y) {
+            for (int x = left; x <= right; ++x) {
+                caption += dark(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_GE(caption, 8) << "no caption above the cell";
     }
 }
 
