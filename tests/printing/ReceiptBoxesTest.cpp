@@ -17,6 +17,8 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
+#include <string>
 
 using namespace printing;
 
