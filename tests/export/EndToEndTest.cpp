@@ -1,8 +1,8 @@
 // The conversion run with the embedded spreadsheet application, the saved
 // workbook read back with python3-xlrd (tests/spreadsheet/read_xls.py).
-#include "QtPrinting.h"
-#include "tests/returns/RecordBuilder.h"
-#include "tests/returns/RecordingMessages.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/RecordBuilder.h"
+#include "tests/support/RecordingMessages.h"
 
 #include "automation/ClassRegistry.h"
 #include "export/modMain.h"

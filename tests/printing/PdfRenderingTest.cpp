@@ -1,9 +1,9 @@
 // Receipts printed by the Qt printer into a PDF, read back with poppler's
 // tools: each text where the layout puts it, the picture at its natural
 // size in both slots, two receipts to a page, the picture stored once.
-#include "GuiApplication.h"
+#include "tests/support/GuiApplication.h"
 #include "RecordingPrinter.h"
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "core/EventPump.h"
 #include "printing/PictureWindow.h"

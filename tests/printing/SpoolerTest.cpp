@@ -6,9 +6,9 @@
 // It needs root (cups-pdf and cupsd's own users) and Debian's cups and
 // printer-driver-cups-pdf. In CI (CI=true) it must run; elsewhere it is
 // skipped, saying why, when the spooler cannot be started.
-#include "GuiApplication.h"
 #include "RecordingPrinter.h"
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/GuiApplication.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "core/EventPump.h"
 #include "printing/PictureWindow.h"
@@ -71,12 +71,6 @@ Command runCommand(const QString& program, const QStringList& args, int timeoutM
     return c;
 }
 
-bool writeFile(const QString& path, const QString& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
-}
-
 // A cupsd of the test's own: configuration, spool, state and logs under one
 // temporary folder, listening on a local socket there only. Stopped and
 // removed when the object goes.
@@ -131,8 +125,8 @@ public:
                                              "Printcap %1/printcap\nFileDevice No\nUser lp\nGroup lp\n"
                                              "SystemGroup root\n")
                                   .arg(r);
-        if (!writeFile(r + QStringLiteral("/etc/cupsd.conf"), cupsd) ||
-            !writeFile(r + QStringLiteral("/etc/cups-files.conf"), files)) {
+        if (!writeBytes(r + QStringLiteral("/etc/cupsd.conf"), cupsd.toUtf8()) ||
+            !writeBytes(r + QStringLiteral("/etc/cups-files.conf"), files.toUtf8())) {
             return QStringLiteral("cannot write the spooler's configuration");
         }
         // Every CUPS client, the printer under test and the lp tools, talks to this spooler.

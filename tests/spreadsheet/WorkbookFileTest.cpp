@@ -1,4 +1,5 @@
 #include "SpreadsheetTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,12 +49,6 @@ QByteArray contents(const QString& path)
 QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 Result rangeCall(const ObjectRef& app, int sheet, const char* address, const char16_t* member)
@@ -306,7 +301,7 @@ TEST_F(WorkbookFile, HoldsAllRowsOfTheFormatAndNoMore)
 TEST_F(WorkbookFile, AlertsOffReplacesAnExistingFileAlertsOnKeepsIt)
 {
     const QString file = path("existing.xls");
-    ASSERT_TRUE(writeFile(file, "old contents"));
+    ASSERT_TRUE(writeBytes(file, "old contents"));
 
     const ObjectRef asking = startWithWorkbook(true);
     ASSERT_TRUE(setValue(asking, 1, "A1", Variant("new")));
@@ -353,7 +348,7 @@ void checkLockedFolder()
     const QString folder = dir.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
     const QString old = folder + QStringLiteral("/DEVOL.xls");
-    ASSERT_TRUE(writeFile(old, "old workbook"));
+    ASSERT_TRUE(writeBytes(old, "old workbook"));
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     ASSERT_NE(::access(QFile::encodeName(folder).constData(), W_OK), 0);
 

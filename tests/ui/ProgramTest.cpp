@@ -3,7 +3,7 @@
 #include "SpreadsheetTestSupport.h"
 #include "UiTestSupport.h"
 
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "printing/QtReceiptPrinter.h"
 #include "returns/OpenFiles.h"
