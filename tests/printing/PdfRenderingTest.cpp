@@ -3,6 +3,7 @@
 // size in both slots, two receipts to a page, the picture stored once.
 #include "tests/support/GuiApplication.h"
 #include "RecordingPrinter.h"
+#include "tests/support/Command.h"
 #include "tests/support/RecordBuilder.h"
 
 #include "core/EventPump.h"
@@ -18,7 +19,6 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,15 +40,15 @@ struct Word
     QString text;
 };
 
+// The output of a tool that must succeed within a minute.
 QString run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    const Command c = runCommand(program, args, 60000, Channels::Separate);
+    if (c.exitCode != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << c.errors.toStdString();
         return {};
     }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return c.output;
 }
 
 // The words of every page, as pdftotext -bbox lists them.

@@ -7,6 +7,7 @@
 // printer-driver-cups-pdf. In CI (CI=true) it must run; elsewhere it is
 // skipped, saying why, when the spooler cannot be started.
 #include "RecordingPrinter.h"
+#include "tests/support/Command.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordBuilder.h"
 
@@ -48,28 +49,6 @@ const QString kBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 // Where cups-pdf puts its files and its log when its queue has no configuration of its own.
 const QString kCupsPdfOut = QStringLiteral("/var/spool/cups-pdf");
 const QString kCupsPdfLog = QStringLiteral("/var/log/cups/cups-pdf-tolvan-test_log");
-
-struct Command
-{
-    int exitCode = -1;
-    QString output;
-};
-
-Command runCommand(const QString& program, const QStringList& args, int timeoutMs = 30000)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    Command c;
-    if (p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit) {
-        c.exitCode = p.exitCode();
-    } else {
-        p.kill();
-        p.waitForFinished();
-    }
-    c.output = QString::fromLocal8Bit(p.readAll());
-    return c;
-}
 
 // A cupsd of the test's own: configuration, spool, state and logs under one
 // temporary folder, listening on a local socket there only. Stopped and
