@@ -68,7 +68,7 @@ struct Linea
 class ReceiptBoxesTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { printing::testing::startGuiApplication("receipt_boxes_tests"); }
+    static void SetUpTestSuite() { startGuiApplication("receipt_boxes_tests"); }
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
