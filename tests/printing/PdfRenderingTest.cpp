@@ -1,9 +1,10 @@
 // Receipts printed by the Qt printer into a PDF, read back with poppler's
 // tools: each text where the layout puts it, the picture at its natural
 // size in both slots, two receipts to a page, the picture stored once.
-#include "tests/support/GuiApplication.h"
 #include "RecordingPrinter.h"
 #include "tests/support/Command.h"
+#include "tests/support/Files.h"
+#include "tests/support/GuiApplication.h"
 #include "tests/support/RecordBuilder.h"
 
 #include "core/EventPump.h"
@@ -205,11 +206,7 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
 TEST_F(PdfRenderingTest, AFailedRunLeavesTheEarlierPdfAndNoPartFile)
 {
     const QString pdf = dir.filePath(QStringLiteral("recibos.pdf"));
-    {
-        QFile old(pdf);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("earlier");
-    }
+    ASSERT_TRUE(writeBytes(pdf, "earlier"));
     const Devolucion good;
     const Devolucion bad{.importe = "00A0000000"};
     const TemporaryReturnsFile file({presentador("19"), good, bad, RecordBuilder("59")});
