@@ -1,6 +1,6 @@
 #include "bench/GeneratedReturns.h"
 
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/RecordBuilder.h"
 
 #include <cstdio>
 #include <fstream>
