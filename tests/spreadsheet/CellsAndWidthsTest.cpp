@@ -153,19 +153,27 @@ TEST(ColumnWidth, NumbersShowAsInGeneralFormat)
     }
 }
 
-TEST(ColumnWidth, MeasuresWithArialTenMetrics)
+TEST(ColumnWidth, MeasuresTheExactAdvancesOfArialTen)
 {
-    // Arial 10 at 96 dpi: digits 7 px, space 4 px; bold capitals are wider.
-    EXPECT_EQ(textPixels(u"0", false), 7);
-    EXPECT_EQ(textPixels(u"0123456789", false), 70);
-    EXPECT_EQ(textPixels(u" ", false), 4);
+    // Arial 10 at 96 dpi: 13.33 pixels to the em of 2048 units; a digit is
+    // 1139 units (7.42 px), a space 569, a hyphen 682.
+    EXPECT_NEAR(textPixels(u"0", false), 7.4154, 1e-4);
+    EXPECT_NEAR(textPixels(u"0123456789", false), 74.154, 1e-3);
+    EXPECT_NEAR(textPixels(u" ", false), 3.7044, 1e-4);
+    // Summed before rounding: an account of 20 digits and 3 hyphens takes
+    // 161.6 px, where whole pixels per character would give 152.
+    EXPECT_NEAR(textPixels(u"0049-1500-05-1234567890", false), 161.62, 0.01);
     EXPECT_GT(textPixels(u"Total importes", true), textPixels(u"Total importes", false));
-    EXPECT_EQ(textPixels(u"€", false), 7);
+    EXPECT_EQ(textPixels(u"€", false), textPixels(u"0", false));
     EXPECT_EQ(textPixels(u"ñ", false), textPixels(u"n", false));
     EXPECT_GT(textPixels(u"WWW", false), textPixels(u"iii", false));
+    EXPECT_EQ(textPixels(u"0\t0", false), textPixels(u"00", false)); // control characters take no room
     // A line break measures the widest line.
-    EXPECT_EQ(textPixels(u"00\n0000", false), 28);
-    // The width of a column of n digits is n characters plus the margin.
-    EXPECT_EQ(widthForPixels(70), (70 + 5) * 256 / 7);
+    EXPECT_EQ(textPixels(u"00\n0000", false), textPixels(u"0000", false));
+    // A column shows the content's pixels, the last one rounded up, and the
+    // 5 px margin, in 1/256 of a 7 px digit.
+    EXPECT_EQ(widthForPixels(161.62), (162 + 5) * 256 / 7);
+    EXPECT_EQ(widthForPixels(70.0), (70 + 5) * 256 / 7);
+    EXPECT_EQ(widthForPixels(70.01), (71 + 5) * 256 / 7);
     EXPECT_EQ(widthForPixels(100000), 255 * 256);
 }
