@@ -236,6 +236,25 @@ TEST_F(EndToEndTest, FirstPartyWithoutANameKeepsItsSheetNameAndGetsItsRows)
     }
 }
 
+TEST_F(EndToEndTest, ControlCharactersKeepTheSheetNameAndEmptyFieldsLeaveEmptyCells)
+{
+    // A TAB inside the party's name: refused as a sheet name, shown in the title.
+    const Workbook book = convert({presentador("19"), ordenante("COBROS\tNORTE"),
+                                   Devolucion{.referencia = "R1", .referenciaInterna = "", .concepto = ""}});
+    ASSERT_GE(book.sheets().size(), 1);
+    EXPECT_EQ(book.names().first(), u"Hoja1"_s);
+    EXPECT_EQ(book.value(1, u"D1"_s).toString(), u"COBROS\tNORTE"_s);
+    EXPECT_EQ(book.value(1, u"A5"_s).toString(), u"R1"_s);
+    // Fields that are all spaces leave their cells empty, not holding an empty text.
+    EXPECT_TRUE(book.cell(1, u"G5"_s).isEmpty());
+    EXPECT_TRUE(book.cell(1, u"H5"_s).isEmpty());
+    for (const auto& c : book.sheet(1)[u"cells"_s].toArray()) {
+        const QJsonArray cell = c.toArray();
+        EXPECT_FALSE(cell.at(2).toString() == u"text"_s && cell.at(3).toString().isEmpty())
+            << "empty text at row " << cell.at(0).toInt() << " column " << cell.at(1).toInt();
+    }
+}
+
 TEST_F(EndToEndTest, OneRecognisedLineSavesTheWorkbookAsCreated)
 {
     const Workbook book = convert({presentador("58")});

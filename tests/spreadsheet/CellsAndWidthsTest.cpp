@@ -48,38 +48,52 @@ TEST(CellAddress, ReadsCellsAndAreasWithinTheSheet)
     }
 }
 
-TEST(SheetName, RefusesExactlyWhereTheApplicationDoes)
+TEST(SheetName, RefusesEachNameForItsOwnReason)
 {
+    using R = SheetNameRefusal;
     const QStringList others{QStringLiteral("Hoja2"), QStringLiteral("Cobros ñandú")};
     struct Case
     {
         QString name;
-        bool accepted;
+        R why;
     };
     const Case cases[] = {
-        {QString(), false},
-        {QString(31, u'x'), true},
-        {QString(32, u'x'), false},
-        {QStringLiteral("a:b"), false},
-        {QStringLiteral("a\\b"), false},
-        {QStringLiteral("a/b"), false},
-        {QStringLiteral("a?b"), false},
-        {QStringLiteral("a*b"), false},
-        {QStringLiteral("a[b"), false},
-        {QStringLiteral("a]b"), false},
-        {QStringLiteral("'ab"), false},
-        {QStringLiteral("ab'"), false},
-        {QStringLiteral("a'b"), true},
-        {QStringLiteral("HOJA2"), false},
-        {QStringLiteral("cobros ÑANDÚ"), false},
-        {QStringLiteral("History"), false},
-        {QStringLiteral("history"), false},
-        {QStringLiteral("Historia"), true},
-        {QStringLiteral("  ACME, S.A. (Madrid) - 50%  "), true},
-        {QStringLiteral("Hoja1"), true},
+        {QString(), R::Empty},
+        {QString(31, u'x'), R::None},
+        {QString(32, u'x'), R::TooLong},
+        {QStringLiteral("a:b"), R::ForbiddenCharacter},
+        {QStringLiteral("a\\b"), R::ForbiddenCharacter},
+        {QStringLiteral("a/b"), R::ForbiddenCharacter},
+        {QStringLiteral("a?b"), R::ForbiddenCharacter},
+        {QStringLiteral("a*b"), R::ForbiddenCharacter},
+        {QStringLiteral("a[b"), R::ForbiddenCharacter},
+        {QStringLiteral("a]b"), R::ForbiddenCharacter},
+        {QStringLiteral("ACME\tS.A."), R::ControlCharacter},
+        {QStringLiteral("ACME") + QChar(u'\0'), R::ControlCharacter},
+        {QStringLiteral("\x1F"), R::ControlCharacter},
+        {QStringLiteral("línea\nnueva"), R::ControlCharacter},
+        {QStringLiteral("\x7F y \u00A0"), R::None}, // not below U+0020
+        {QStringLiteral("'ab"), R::Apostrophe},
+        {QStringLiteral("ab'"), R::Apostrophe},
+        {QStringLiteral("a'b"), R::None},
+        {QStringLiteral("HOJA2"), R::Taken},
+        {QStringLiteral("cobros ÑANDÚ"), R::Taken},
+        {QStringLiteral("History"), R::Reserved},
+        {QStringLiteral("history"), R::Reserved},
+        {QStringLiteral("Historia"), R::None},
+        {QStringLiteral("  ACME, S.A. (Madrid) - 50%  "), R::None},
+        {QStringLiteral("Hoja1"), R::None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sheetNameRefusal(c.name, others).isEmpty(), c.accepted) << qPrintable(c.name);
+        EXPECT_EQ(sheetNameRefusal(c.name, others), c.why) << qPrintable(c.name);
+    }
+    // Every reason has a text of its own.
+    QStringList texts;
+    for (const R why : {R::None, R::Empty, R::TooLong, R::ForbiddenCharacter, R::ControlCharacter, R::Apostrophe,
+                        R::Reserved, R::Taken}) {
+        EXPECT_FALSE(describe(why).isEmpty());
+        EXPECT_FALSE(texts.contains(describe(why))) << qPrintable(describe(why));
+        texts << describe(why);
     }
 }
 
