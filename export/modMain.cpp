@@ -2,13 +2,13 @@
 
 #include "automation/ClassRegistry.h"
 #include "automation/Object.h"
+#include "core/EventPump.h"
+#include "core/UserMessages.h"
 #include "export/CrearHoja.h"
 #include "export/SheetCalls.h"
-#include "returns/EventPump.h"
 #include "returns/Norma.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
 #include "returns/Windows1252.h"
 
 #include <QString>

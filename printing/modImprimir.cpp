@@ -1,13 +1,13 @@
 #include "printing/modImprimir.h"
 
+#include "core/EventPump.h"
+#include "core/UserMessages.h"
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
 #include "printing/ReceiptPrinter.h"
-#include "returns/EventPump.h"
 #include "returns/Norma.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
 
 #include <QLocale>
 

@@ -11,9 +11,6 @@ class EventPump;
 
 namespace returns {
 
-inline constexpr const char* kMsgNoSePuedeAbrir = "No se puede abrir el fichero de entrada";
-inline constexpr const char* kMsgFormatoIncorrecto = "El fichero no tiene el formato correcto";
-
 // A returns file that has been opened and whose first line told its norm.
 struct OpenedReturns
 {

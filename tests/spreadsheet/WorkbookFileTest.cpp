@@ -198,9 +198,9 @@ TEST_F(WorkbookFile, FittedColumnsTakeTheWidestContentInArialTen)
     const QString file = path("widths.xls");
     ASSERT_TRUE(saveAs(app, file));
     const QJsonObject widths = sheetOf(readBack(file), 0)["widths"].toObject();
-    EXPECT_EQ(widths["0"].toInt(), (75 + 5) * 256 / 7);
-    EXPECT_EQ(widths["1"].toInt(), (38 + 5) * 256 / 7);
-    EXPECT_EQ(widths["2"].toInt(), (15 + 5) * 256 / 7);
+    EXPECT_EQ(widths["0"].toInt(), 2925); // 74.2 px, 80 in all: 11 3/7 digits
+    EXPECT_EQ(widths["1"].toInt(), 1572); // 37.1 px, 43 in all: 6 1/7 digits
+    EXPECT_EQ(widths["2"].toInt(), 731);  // 14.8 px, 20 in all: 2 6/7 digits
     // The bold text is wider than the same text in the regular weight.
     EXPECT_GT(widths["3"].toInt(), widths["4"].toInt());
     EXPECT_FALSE(widths.contains("5"));
