@@ -183,8 +183,7 @@ TEST(ColumnWidth, MeasuresTheExactAdvancesOfArialTen)
     EXPECT_GT(textPixels(u"WWW", false), textPixels(u"iii", false));
     EXPECT_EQ(textPixels(u"0\t0", false), textPixels(u"00", false)); // control characters take no room
     // A line break measures the widest line.
-    EXPECT_EQ(textPixels(u"00
-0000", false), textPixels(u"0000", false));
+    EXPECT_EQ(textPixels(u"00\n0000", false), textPixels(u"0000", false));
     // A column shows the content's pixels, the last one rounded up, and the
     // cell's 5 px of margin, in 1/256 of a 7 px digit: 161.62 px of account
     // take 167 px, 23 6/7 digits.
