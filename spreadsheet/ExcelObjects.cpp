@@ -34,7 +34,7 @@ constexpr int kColorIndexNone = -4142;
 // True when `given` is the member `name` (ASCII), letter case aside. Cheap
 // on the hot path: a length check, then an ASCII comparison; only a name
 // with other characters goes through the full comparison.
-bool is(QStringView given, QLatin1StringView name)
+[[gnu::always_inline]] inline bool is(QStringView given, QLatin1StringView name)
 {
     const qsizetype n = name.size();
     if (given.size() != n) {
@@ -123,32 +123,32 @@ struct Member
 };
 
 // What every object repeats: it answers only while it is alive (its
-// instance runs, its workbook is open), and it looks its members up in its
-// class's table; a member it does not have fails.
+// instance runs, its workbook is open; else it fails with its refusal), and
+// it looks its members up in its class's table; a member it does not have fails.
 template <typename T>
 class TableObject : public Object
 {
 public:
     Result get(QStringView member, std::span<const Variant> index) final
     {
-        if (auto dead = self().refusal()) {
-            return *dead;
+        if (!self().alive()) {
+            return self().refusal();
         }
         const Member<T>* m = find(member);
         return m && m->get ? (self().*(m->get))(index) : unknownMember(member);
     }
     Result set(QStringView member, const Variant& value) final
     {
-        if (auto dead = self().refusal()) {
-            return *dead;
+        if (!self().alive()) {
+            return self().refusal();
         }
         const Member<T>* m = find(member);
         return m && m->set ? (self().*(m->set))(value) : unknownMember(member);
     }
     Result call(QStringView member, std::span<const Variant> args, std::span<const NamedArg> named) final
     {
-        if (auto dead = self().refusal()) {
-            return *dead;
+        if (!self().alive()) {
+            return self().refusal();
         }
         const Member<T>* m = find(member);
         return m && m->call ? (self().*(m->call))(args, named) : unknownMember(member);
@@ -218,16 +218,17 @@ Result bookClosed()
     return Result::failure(QStringLiteral("el libro está cerrado"));
 }
 
-// Why an object of `inst` and `book` no longer answers, if it does not.
-std::optional<Result> refusalFor(const Instance& inst, const Workbook* book)
+// Whether an object of `inst` and `book` (null for none) still answers.
+inline bool aliveFor(const Instance& inst, const Workbook* book)
 {
-    if (!inst.running) {
-        return ended();
-    }
-    if (book && book->closed) {
-        return bookClosed();
-    }
-    return std::nullopt;
+    return inst.running && !(book && book->closed);
+}
+
+// Why an object of `inst` no longer answers: the instance ended, or else
+// its workbook was closed.
+Result refusalFor(const Instance& inst)
+{
+    return !inst.running ? ended() : bookClosed();
 }
 
 ObjectRef worksheetObject(const InstanceRef& inst, const std::shared_ptr<Workbook>& book,
@@ -259,7 +260,8 @@ class SheetPart : public TableObject<T>
 {
 public:
     explicit SheetPart(SheetContextRef ctx) : m_ctx(std::move(ctx)) {}
-    std::optional<Result> refusal() const { return refusalFor(*m_ctx->inst, m_ctx->book.get()); }
+    bool alive() const { return aliveFor(*m_ctx->inst, m_ctx->book.get()); }
+    Result refusal() const { return refusalFor(*m_ctx->inst); }
 
 protected:
     Workbook& book() const { return *m_ctx->book; }
@@ -549,11 +551,9 @@ public:
         : m_inst(std::move(inst)), m_book(std::move(book))
     {
     }
-    std::optional<Result> refusal() const
-    {
-        // A closed workbook's collection fails as the application does.
-        return !m_inst->running || m_book->closed ? std::optional<Result>(ended()) : std::nullopt;
-    }
+    bool alive() const { return aliveFor(*m_inst, m_book.get()); }
+    // A closed workbook's collection fails as an ended application does.
+    Result refusal() const { return ended(); }
 
     static std::span<const Member<WorksheetsObject>> members();
 
@@ -618,7 +618,8 @@ public:
         : m_inst(std::move(inst)), m_book(std::move(book))
     {
     }
-    std::optional<Result> refusal() const { return refusalFor(*m_inst, m_book.get()); }
+    bool alive() const { return aliveFor(*m_inst, m_book.get()); }
+    Result refusal() const { return refusalFor(*m_inst); }
 
     static std::span<const Member<WorkbookObject>> members();
 
@@ -679,7 +680,8 @@ class WorkbooksObject final : public TableObject<WorkbooksObject>
 {
 public:
     explicit WorkbooksObject(InstanceRef inst) : m_inst(std::move(inst)) {}
-    std::optional<Result> refusal() const { return refusalFor(*m_inst, nullptr); }
+    bool alive() const { return aliveFor(*m_inst, nullptr); }
+    Result refusal() const { return refusalFor(*m_inst); }
 
     static std::span<const Member<WorkbooksObject>> members();
 
@@ -721,7 +723,8 @@ class ApplicationObject final : public TableObject<ApplicationObject>
 public:
     explicit ApplicationObject(InstanceRef inst) : m_inst(std::move(inst)) {}
     ~ApplicationObject() override { m_inst->lastSheetObject.reset(); }
-    std::optional<Result> refusal() const { return refusalFor(*m_inst, nullptr); }
+    bool alive() const { return aliveFor(*m_inst, nullptr); }
+    Result refusal() const { return refusalFor(*m_inst); }
 
     static std::span<const Member<ApplicationObject>> members();
 

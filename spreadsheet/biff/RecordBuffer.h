@@ -101,6 +101,28 @@ public:
     // Stream offset of the header of the record begun last.
     std::size_t recordStart() const { return m_start; }
 
+    // Appends the header of a record of `length` bytes of data and returns
+    // where its data goes, to be filled with put16 and put32: one check of
+    // room for a whole fixed-size record (the cell records, ROW).
+    std::uint8_t* fixed(std::uint16_t type, std::uint16_t length)
+    {
+        m_start = m_size;
+        std::uint8_t* p = room(4 + std::size_t(length));
+        put16(p, type);
+        put16(p + 2, length);
+        return p + 4;
+    }
+    static void put16(std::uint8_t* p, std::uint16_t v)
+    {
+        p[0] = std::uint8_t(v);
+        p[1] = std::uint8_t(v >> 8);
+    }
+    static void put32(std::uint8_t* p, std::uint32_t v)
+    {
+        put16(p, std::uint16_t(v));
+        put16(p + 2, std::uint16_t(v >> 16));
+    }
+
     void u8(std::uint8_t v) { *room(1) = v; }
     void u16(std::uint16_t v) { little(v, 2); }
     void u32(std::uint32_t v) { little(v, 4); }

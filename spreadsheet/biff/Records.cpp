@@ -15,13 +15,16 @@ constexpr std::uint16_t kBiff8 = 0x0600;
 constexpr std::uint16_t kDefaultRowHeight = 255; // twentieths of a point
 constexpr std::uint16_t kCountrySpain = 34;
 
-// The four bytes that start every cell record: row, column, XF.
-void cellHeader(RecordBuffer& out, std::uint16_t type, std::uint16_t row, std::uint16_t col, std::uint16_t xf)
+// A cell record of `length` bytes of data: row, column and XF filled in;
+// returns where the rest of its data goes.
+std::uint8_t* cellRecord(RecordBuffer& out, std::uint16_t type, std::uint16_t length, std::uint16_t row,
+                         std::uint16_t col, std::uint16_t xf)
 {
-    out.begin(type);
-    out.u16(row);
-    out.u16(col);
-    out.u16(xf);
+    std::uint8_t* p = out.fixed(type, length);
+    RecordBuffer::put16(p, row);
+    RecordBuffer::put16(p + 2, col);
+    RecordBuffer::put16(p + 4, xf);
+    return p + 6;
 }
 
 } // namespace
@@ -237,16 +240,15 @@ void writeDimensions(RecordBuffer& out, std::uint32_t firstRow, std::uint32_t en
 
 void writeRow(RecordBuffer& out, std::uint16_t row, std::uint16_t firstCol, std::uint16_t endCol)
 {
-    out.begin(rec::Row);
-    out.u16(row);
-    out.u16(firstCol);
-    out.u16(endCol);
-    out.u16(kDefaultRowHeight);
-    out.u16(0); // reserved
-    out.u16(0); // unused
-    out.u16(0x0100); // no outline, not hidden, height of the default font
-    out.u16(0x000F); // default cell XF (unused: the row has no format of its own)
-    out.end();
+    std::uint8_t* p = out.fixed(rec::Row, 16);
+    RecordBuffer::put16(p, row);
+    RecordBuffer::put16(p + 2, firstCol);
+    RecordBuffer::put16(p + 4, endCol);
+    RecordBuffer::put16(p + 6, kDefaultRowHeight);
+    RecordBuffer::put16(p + 8, 0);       // reserved
+    RecordBuffer::put16(p + 10, 0);      // unused
+    RecordBuffer::put16(p + 12, 0x0100); // no outline, not hidden, height of the default font
+    RecordBuffer::put16(p + 14, 0x000F); // default cell XF (unused: the row has no format of its own)
 }
 
 void writeDbCell(RecordBuffer& out, std::uint32_t toFirstRow, std::span<const std::uint16_t> cellOffsets)
@@ -261,29 +263,26 @@ void writeDbCell(RecordBuffer& out, std::uint32_t toFirstRow, std::span<const st
 
 void writeLabelSst(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf, std::uint32_t sst)
 {
-    cellHeader(out, rec::LabelSst, row, col, xf);
-    out.u32(sst);
-    out.end();
+    RecordBuffer::put32(cellRecord(out, rec::LabelSst, 10, row, col, xf), sst);
 }
 
 void writeRk(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf, std::uint32_t rk)
 {
-    cellHeader(out, rec::Rk, row, col, xf);
-    out.u32(rk);
-    out.end();
+    RecordBuffer::put32(cellRecord(out, rec::Rk, 10, row, col, xf), rk);
 }
 
 void writeNumber(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf, double value)
 {
-    cellHeader(out, rec::Number, row, col, xf);
-    out.f64(value);
-    out.end();
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::uint8_t* p = cellRecord(out, rec::Number, 14, row, col, xf);
+    RecordBuffer::put32(p, std::uint32_t(bits));
+    RecordBuffer::put32(p + 4, std::uint32_t(bits >> 32));
 }
 
 void writeBlank(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf)
 {
-    cellHeader(out, rec::Blank, row, col, xf);
-    out.end();
+    cellRecord(out, rec::Blank, 6, row, col, xf);
 }
 
 namespace {
