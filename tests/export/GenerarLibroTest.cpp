@@ -1,8 +1,8 @@
-#include "QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 #include "RecordingObject.h"
 #include "ScriptedClass.h"
-#include "tests/returns/RecordBuilder.h"
-#include "tests/returns/RecordingMessages.h"
+#include "tests/support/RecordBuilder.h"
+#include "tests/support/RecordingMessages.h"
 
 #include "export/modMain.h"
 #include "returns/Norma.h"
@@ -83,16 +83,6 @@ QString text(const QString& t) { return u'"' + t + u'"'; }
 
 // A record of a code the run leaves alone.
 std::string otro(std::string_view code) { return RecordBuilder(code).width(162); }
-
-// The lines of a file, each ended by CR LF.
-std::string fileText(const std::vector<std::string>& lines)
-{
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line + "\r\n";
-    }
-    return bytes;
-}
 
 class GenerarLibroTest : public ::testing::Test
 {
@@ -252,6 +242,9 @@ TEST_F(GenerarLibroTest, AmountsAreWrittenAsTextAndSummedToTheCent)
         // Letters leave the cell empty and count nothing; spaces are trimmed
         // from each part ("000000001 " is 0 units and cents "1", that is 0,1).
         {{"00000X1000", "       100", "000000001 "}, {u"<unset>"_s, text(u"1,00"_s), text(u"0,1"_s)}, 1.1},
+        // Cents that are no digits are shown as the bank sent them, after the
+        // whole units without their zeros, and count nothing.
+        {{"0000012345", "00000001AB", "0000000 7X"}, {text(u"123,45"_s), text(u"1,AB"_s), text(u"0,7X"_s)}, 123.45},
         // Ten dimes are one unit exactly: no drift from adding doubles.
         {std::vector<std::string>(10, "0000000010"), std::vector<QString>(10, text(u"0,10"_s)), 1.0},
         {{"0000000010", "0000000020"}, {text(u"0,10"_s), text(u"0,20"_s)}, 0.3},

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "tests/support/Files.h"
 
 #include "returns/OpenFiles.h"
 #include "ui/CajaComun.h"
@@ -47,10 +48,7 @@ protected:
     void leaveAFileOpen()
     {
         const QString path = folder.filePath(QStringLiteral("DEVOL.TXT"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("0280\r\n");
-        file.close();
+        ASSERT_TRUE(writeBytes(path, "0280\r\n"));
         ASSERT_TRUE(returns::openfiles::open(returns::openfiles::freeFile(), path));
         ASSERT_EQ(returns::openfiles::openCount(), 1);
     }
@@ -135,6 +133,22 @@ TEST_F(DialogsTest, TheAboutWindowHasItsPanelBannerAndLabels)
     EXPECT_EQ(about.focusWidget(), about.cmdAceptar());
 }
 
+// Enter closes the about window only while "&Cerrar" has the focus.
+TEST_F(DialogsTest, EnterOnTheAboutWindowsCerrarClosesIt)
+{
+    ui::FrmAcercade about;
+    about.show();
+    QApplication::processEvents();
+    ASSERT_EQ(about.focusWidget(), about.panel());
+    QTest::keyClick(about.panel(), Qt::Key_Return);
+    QTest::keyClick(about.panel(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(about.isVisible());
+    about.cmdAceptar()->setFocus();
+    QTest::keyClick(about.cmdAceptar(), Qt::Key_Return);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
 // The runs' messages: caption "Tolvan", OK alone, the icon of their kind.
 TEST_F(DialogsTest, MessageBoxesCarryTheTitleAnOkButtonAndTheirIcon)
 {
@@ -208,8 +222,7 @@ TEST_F(DialogsTest, TheFileDialogListsEveryFileUnderItsOneFilter)
 
     // Both files are listed and can be chosen.
     for (const char* name : {"DEVOL", "DEVOL.TXT"}) {
-        QFile file(folder.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(writeBytes(folder.filePath(QString::fromLatin1(name)), ""));
     }
     auto* model = dialog.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
@@ -233,9 +246,7 @@ TEST_F(DialogsTest, TheFileDialogListsEveryFileUnderItsOneFilter)
 TEST_F(DialogsTest, TheFileDialogReportsTheChoiceOrNothing)
 {
     const QString path = folder.filePath(QStringLiteral("DEVOL"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    ASSERT_TRUE(writeBytes(path, ""));
     {
         uitest::OnNextModal choose([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
