@@ -31,28 +31,40 @@ constexpr int kNewWorkbookSheets = 3;
 constexpr int kColorIndexAutomatic = -4105;
 constexpr int kColorIndexNone = -4142;
 
-// True when `given` is the member `name` (ASCII), letter case aside. Cheap
-// on the hot path: a length check, then an ASCII comparison; only a name
-// with other characters goes through the full comparison.
-[[gnu::always_inline]] inline bool is(QStringView given, QLatin1StringView name)
+// A member's name as the tables hold it: ASCII, lowered when compiled.
+struct MemberName
 {
-    const qsizetype n = name.size();
-    if (given.size() != n) {
+    char lower[24] = {};
+    std::uint8_t size = 0;
+
+    template <std::size_t N>
+    constexpr MemberName(const char (&name)[N]) : size(std::uint8_t(N - 1))
+    {
+        static_assert(N - 1 < sizeof lower);
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            const char c = name[i];
+            lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        }
+    }
+};
+
+// True when `given` is the member `name`, letter case aside. Cheap on the
+// hot path: a length check, then an ASCII comparison against the lowered
+// name; only a name with other characters goes through the full comparison.
+[[gnu::always_inline]] inline bool is(QStringView given, const MemberName& name)
+{
+    if (given.size() != name.size) {
         return false;
     }
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < given.size(); ++i) {
         char16_t c = given[i].unicode();
         if (c >= 0x80) {
-            return automation::isMember(given, name);
+            return automation::isMember(given, QLatin1StringView(name.lower, name.size));
         }
         if (c >= u'A' && c <= u'Z') {
             c = char16_t(c + 32);
         }
-        char d = name[i].toLatin1();
-        if (d >= 'A' && d <= 'Z') {
-            d = char(d + 32);
-        }
-        if (c != char16_t(d)) {
+        if (c != char16_t(name.lower[i])) {
             return false;
         }
     }
@@ -97,7 +109,7 @@ std::optional<bool> booleanValue(const Variant& v)
 }
 
 // The argument given by name, or at `position` among the positional ones.
-const Variant* argument(std::span<const Variant> args, std::span<const NamedArg> named, QLatin1StringView name,
+const Variant* argument(std::span<const Variant> args, std::span<const NamedArg> named, const MemberName& name,
                         std::size_t position)
 {
     for (const NamedArg& n : named) {
@@ -116,7 +128,7 @@ const Variant* argument(std::span<const Variant> args, std::span<const NamedArg>
 template <typename T>
 struct Member
 {
-    QLatin1StringView name;
+    MemberName name;
     Result (T::*get)(std::span<const Variant> index) = nullptr;
     Result (T::*set)(const Variant& value) = nullptr;
     Result (T::*call)(std::span<const Variant> args, std::span<const NamedArg> named) = nullptr;
@@ -166,8 +178,6 @@ private:
         return nullptr;
     }
 };
-
-using L = QLatin1StringView;
 
 // What every object of one instance shares: whether it still runs, its
 // alerts setting and its open workbooks.
@@ -312,8 +322,8 @@ private:
 std::span<const Member<FontObject>> FontObject::members()
 {
     static constexpr Member<FontObject> table[] = {
-    {L("Bold"), &FontObject::bold, &FontObject::setBold},
-    {L("ColorIndex"), &FontObject::colorIndex, &FontObject::setColorIndex},
+    {"Bold", &FontObject::bold, &FontObject::setBold},
+    {"ColorIndex", &FontObject::colorIndex, &FontObject::setColorIndex},
     };
     return table;
 }
@@ -396,13 +406,13 @@ private:
 std::span<const Member<RangeObject>> RangeObject::members()
 {
     static constexpr Member<RangeObject> table[] = {
-    {L("Value"), &RangeObject::value, &RangeObject::setValue},
-    {L("Font"), &RangeObject::font},
-    {L("EntireColumn"), &RangeObject::entireColumn},
-    {L("MergeCells"), &RangeObject::mergeCells},
-    {L("ColumnWidth"), &RangeObject::columnWidth},
-    {L("Merge"), nullptr, nullptr, &RangeObject::merge},
-    {L("AutoFit"), nullptr, nullptr, &RangeObject::autoFit},
+    {"Value", &RangeObject::value, &RangeObject::setValue},
+    {"Font", &RangeObject::font},
+    {"EntireColumn", &RangeObject::entireColumn},
+    {"MergeCells", &RangeObject::mergeCells},
+    {"ColumnWidth", &RangeObject::columnWidth},
+    {"Merge", nullptr, nullptr, &RangeObject::merge},
+    {"AutoFit", nullptr, nullptr, &RangeObject::autoFit},
     };
     return table;
 }
@@ -434,7 +444,7 @@ private:
 std::span<const Member<PageSetupObject>> PageSetupObject::members()
 {
     static constexpr Member<PageSetupObject> table[] = {
-    {L("CenterHorizontally"), &PageSetupObject::centerHorizontally, &PageSetupObject::setCenterHorizontally},
+    {"CenterHorizontally", &PageSetupObject::centerHorizontally, &PageSetupObject::setCenterHorizontally},
     };
     return table;
 }
@@ -509,8 +519,8 @@ private:
     // Move: before or after another worksheet of the same workbook.
     Result move(std::span<const Variant> args, std::span<const NamedArg> named)
     {
-        const Variant* before = argument(args, named, L("Before"), 0);
-        const Variant* after = argument(args, named, L("After"), 1);
+        const Variant* before = argument(args, named, "Before", 0);
+        const Variant* after = argument(args, named, "After", 1);
         if ((before == nullptr) == (after == nullptr)) {
             return Result::failure(QStringLiteral("Move espera Before o After"));
         }
@@ -530,15 +540,15 @@ private:
 std::span<const Member<WorksheetObject>> WorksheetObject::members()
 {
     static constexpr Member<WorksheetObject> table[] = {
-    {L("Range"), &WorksheetObject::range},
-    {L("Cells"), &WorksheetObject::cells},
-    {L("Name"), &WorksheetObject::name, &WorksheetObject::setName},
-    {L("PageSetup"), &WorksheetObject::pageSetup},
-    {L("Index"), &WorksheetObject::index},
-    {L("Application"), &WorksheetObject::application},
-    {L("Move"), nullptr, nullptr, &WorksheetObject::move},
-    {L("Activate"), nullptr, nullptr, &WorksheetObject::activate},
-    {L("Select"), nullptr, nullptr, &WorksheetObject::activate},
+    {"Range", &WorksheetObject::range},
+    {"Cells", &WorksheetObject::cells},
+    {"Name", &WorksheetObject::name, &WorksheetObject::setName},
+    {"PageSetup", &WorksheetObject::pageSetup},
+    {"Index", &WorksheetObject::index},
+    {"Application", &WorksheetObject::application},
+    {"Move", nullptr, nullptr, &WorksheetObject::move},
+    {"Activate", nullptr, nullptr, &WorksheetObject::activate},
+    {"Select", nullptr, nullptr, &WorksheetObject::activate},
     };
     return table;
 }
@@ -572,8 +582,8 @@ private:
     // worksheet given), named "HojaN", made the active one.
     Result add(std::span<const Variant> args, std::span<const NamedArg> named)
     {
-        const Variant* before = argument(args, named, L("Before"), 0);
-        const Variant* after = argument(args, named, L("After"), 1);
+        const Variant* before = argument(args, named, "Before", 0);
+        const Variant* after = argument(args, named, "After", 1);
         if (before && after) {
             return Result::failure(QStringLiteral("Add admite Before o After, no ambos"));
         }
@@ -601,11 +611,11 @@ private:
 std::span<const Member<WorksheetsObject>> WorksheetsObject::members()
 {
     static constexpr Member<WorksheetsObject> table[] = {
-    {L("Count"), &WorksheetsObject::count},
-    {L(""), &WorksheetsObject::item},
-    {L("Item"), &WorksheetsObject::item, nullptr, &WorksheetsObject::callItem},
-    {L("Application"), &WorksheetsObject::application},
-    {L("Add"), nullptr, nullptr, &WorksheetsObject::add},
+    {"Count", &WorksheetsObject::count},
+    {"", &WorksheetsObject::item},
+    {"Item", &WorksheetsObject::item, nullptr, &WorksheetsObject::callItem},
+    {"Application", &WorksheetsObject::application},
+    {"Add", nullptr, nullptr, &WorksheetsObject::add},
     };
     return table;
 }
@@ -638,7 +648,7 @@ private:
     Result application(std::span<const Variant>) { return Result::success(ObjectRef(m_inst->application.lock())); }
     Result saveAs(std::span<const Variant> args, std::span<const NamedArg> named)
     {
-        const Variant* name = argument(args, named, L("FileName"), 0);
+        const Variant* name = argument(args, named, "FileName", 0);
         if (!name || !name->isText() || name->text().trimmed().isEmpty()) {
             return Result::failure(QStringLiteral("SaveAs espera FileName"));
         }
@@ -664,13 +674,13 @@ private:
 std::span<const Member<WorkbookObject>> WorkbookObject::members()
 {
     static constexpr Member<WorkbookObject> table[] = {
-    {L("Worksheets"), &WorkbookObject::worksheets},
-    {L("Sheets"), &WorkbookObject::worksheets},
-    {L("ActiveSheet"), &WorkbookObject::activeSheet},
-    {L("Application"), &WorkbookObject::application},
-    {L("SaveAs"), nullptr, nullptr, &WorkbookObject::saveAs},
-    {L("Close"), nullptr, nullptr, &WorkbookObject::close},
-    {L("Activate"), nullptr, nullptr, &WorkbookObject::activate},
+    {"Worksheets", &WorkbookObject::worksheets},
+    {"Sheets", &WorkbookObject::worksheets},
+    {"ActiveSheet", &WorkbookObject::activeSheet},
+    {"Application", &WorkbookObject::application},
+    {"SaveAs", nullptr, nullptr, &WorkbookObject::saveAs},
+    {"Close", nullptr, nullptr, &WorkbookObject::close},
+    {"Activate", nullptr, nullptr, &WorkbookObject::activate},
     };
     return table;
 }
@@ -709,10 +719,10 @@ private:
 std::span<const Member<WorkbooksObject>> WorkbooksObject::members()
 {
     static constexpr Member<WorkbooksObject> table[] = {
-    {L("Count"), &WorkbooksObject::count},
-    {L(""), &WorkbooksObject::item},
-    {L("Item"), &WorkbooksObject::item},
-    {L("Add"), nullptr, nullptr, &WorkbooksObject::add},
+    {"Count", &WorkbooksObject::count},
+    {"", &WorkbooksObject::item},
+    {"Item", &WorkbooksObject::item},
+    {"Add", nullptr, nullptr, &WorkbooksObject::add},
     };
     return table;
 }
@@ -788,15 +798,15 @@ private:
 std::span<const Member<ApplicationObject>> ApplicationObject::members()
 {
     static constexpr Member<ApplicationObject> table[] = {
-    {L("Worksheets"), &ApplicationObject::worksheets},
-    {L("Sheets"), &ApplicationObject::worksheets},
-    {L("Workbooks"), &ApplicationObject::workbooks},
-    {L("ActiveWorkbook"), &ApplicationObject::activeWorkbook},
-    {L("Application"), &ApplicationObject::application},
-    {L("DisplayAlerts"), &ApplicationObject::displayAlerts, &ApplicationObject::setDisplayAlerts},
-    {L("SheetsInNewWorkbook"), &ApplicationObject::sheetsInNewWorkbook,
+    {"Worksheets", &ApplicationObject::worksheets},
+    {"Sheets", &ApplicationObject::worksheets},
+    {"Workbooks", &ApplicationObject::workbooks},
+    {"ActiveWorkbook", &ApplicationObject::activeWorkbook},
+    {"Application", &ApplicationObject::application},
+    {"DisplayAlerts", &ApplicationObject::displayAlerts, &ApplicationObject::setDisplayAlerts},
+    {"SheetsInNewWorkbook", &ApplicationObject::sheetsInNewWorkbook,
      &ApplicationObject::setSheetsInNewWorkbook},
-    {L("Quit"), nullptr, nullptr, &ApplicationObject::quit},
+    {"Quit", nullptr, nullptr, &ApplicationObject::quit},
     };
     return table;
 }
