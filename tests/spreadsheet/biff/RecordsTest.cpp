@@ -405,3 +405,33 @@ TEST(BiffWorkbook, BoundsheetOffsetsLeadToEachWorksheetsBof)
     EXPECT_EQ(recs.front().type, rec::Bof);
     EXPECT_EQ(u16At(recs.front().data, 2), kGlobalsSubstream);
 }
+
+TEST(BiffWorkbook, GlobalsComeInTheApplicationsOrder)
+{
+    const std::vector<Record> recs = records(wholeStream(*sampleBook()));
+    std::vector<std::uint16_t> types;
+    for (const Record& r : recs) {
+        if (r.type == rec::Font || r.type == rec::Xf) {
+            if (types.back() == r.type) {
+                continue; // one entry for each run of FONT or XF records
+            }
+        }
+        types.push_back(r.type);
+        if (r.type == rec::Eof) {
+            break;
+        }
+    }
+    using namespace rec;
+    const std::vector<std::uint16_t> expected{
+        Bof,        InterfaceHdr, Mms,      InterfaceEnd, WriteAccess, Codepage,   Dsf,      TabId,
+        FnGroupCount, WindowProtect, Protect, Password, Prot4Rev,   Prot4RevPass, Backup, HideObj,
+        Window1,    DateMode,     Precision, RefreshAll, BookBool,   Font,       Xf,       Style,
+        UsesElfs,   BoundSheet,   BoundSheet, Country,  Sst,        ExtSst,     Eof};
+    EXPECT_EQ(types, expected);
+    // TABID: one identifier per worksheet, in tab order.
+    for (const Record& r : recs) {
+        if (r.type == rec::TabId) {
+            EXPECT_EQ(hex(r.data), hex(QByteArray::fromHex("01 00 02 00")));
+        }
+    }
+}
