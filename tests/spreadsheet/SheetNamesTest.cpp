@@ -111,16 +111,17 @@ TEST(SheetNames, AddAndRenameKeepTheNamesInStep)
     Worksheet& hoja2 = *book->sheets[1];
     EXPECT_EQ(names(*book), (QStringList{u"Hoja1"_s, u"Hoja2"_s, u"Hoja3"_s}));
 
-    EXPECT_TRUE(book->renameSheet(hoja2, u"Cobros"_s).isEmpty());
-    EXPECT_FALSE(book->renameSheet(hoja1, u"COBROS"_s).isEmpty());
-    EXPECT_FALSE(book->renameSheet(hoja1, u"hoja3"_s).isEmpty());
+    using R = SheetNameRefusal;
+    EXPECT_EQ(book->rename(hoja2, u"Cobros"_s), R::None);
+    EXPECT_EQ(book->rename(hoja1, u"COBROS"_s), R::Taken);
+    EXPECT_EQ(book->rename(hoja1, u"hoja3"_s), R::Taken);
     EXPECT_EQ(hoja1.name, u"Hoja1"_s) << "a refused name leaves the name as it was";
-    EXPECT_TRUE(book->renameSheet(hoja2, u"COBROS"_s).isEmpty()) << "its own name in capitals";
-    EXPECT_TRUE(book->renameSheet(hoja1, u"hoja2"_s).isEmpty()) << "a name freed by a rename";
-    EXPECT_FALSE(book->renameSheet(hoja1, u""_s).isEmpty());
+    EXPECT_EQ(book->rename(hoja2, u"COBROS"_s), R::None) << "its own name in capitals";
+    EXPECT_EQ(book->rename(hoja1, u"hoja2"_s), R::None) << "a name freed by a rename";
+    EXPECT_EQ(book->rename(hoja1, u""_s), R::Empty);
 
     // "Hoja4" is free; "Hoja5" is taken, so the next one is "Hoja6".
-    EXPECT_TRUE(book->renameSheet(*book->sheets[2], u"HOJA5"_s).isEmpty());
+    EXPECT_EQ(book->rename(*book->sheets[2], u"HOJA5"_s), R::None);
     EXPECT_EQ(book->addSheet(3)->name, u"Hoja4"_s);
     EXPECT_EQ(book->addSheet(0)->name, u"Hoja6"_s);
     EXPECT_EQ(names(*book), (QStringList{u"Hoja6"_s, u"hoja2"_s, u"COBROS"_s, u"HOJA5"_s, u"Hoja4"_s}));
