@@ -276,6 +276,14 @@ void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& m
         soltar(libro, adjunta, true);
         return;
     }
+    if (end == returns::ReadEnd::ReadError) {
+        // A cut file would give a workbook that lacks items and totals: nothing
+        // is saved, and a workbook already at sLibro stays as it was.
+        soltar(libro, adjunta, true);
+        oExcel.reset();
+        messages.showMessage(QString::fromLatin1(returns::kMsgNoSePuedeLeer), MessageIcon::Critical);
+        return;
+    }
     if (estado.bHoja && !estado.bSinHoja) {
         escribirTotal(estado);
     }

@@ -33,8 +33,9 @@ inline constexpr std::int32_t kUltimaFilaRecibo = kUltimaFila - 2;
 // items. The spreadsheet application is the class "Excel.Application" of
 // `registry`: a running instance is attached to, otherwise one is started.
 //
-// The user is told, through `messages`, of a file that cannot be opened or is
-// not a returns file, of a workbook that could not be saved, and of items
+// The user is told, through `messages`, of a file that cannot be opened, read
+// to its end or is not a returns file (a file that cannot be read to its end
+// saves nothing), of a workbook that could not be saved, and of items
 // left out because their worksheet was full. Every other spreadsheet failure
 // skips that one operation. The events are let through once per line; when
 // `pump` says the program is closing the run stops at once and saves nothing.

@@ -104,6 +104,12 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
         falloImpresion();
         return;
     }
+    if (end == returns::ReadEnd::ReadError) {
+        // The receipts of the part that could not be read would be missing.
+        printer.abortDocument();
+        messages.showMessage(QString::fromLatin1(returns::kMsgNoSePuedeLeer), MessageIcon::Critical);
+        return;
+    }
     if (end == returns::ReadEnd::StoppedByUser) {
         // The program is closing: leave no half job behind, and say nothing.
         printer.abortDocument();

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -334,6 +335,28 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida"_s);
     EXPECT_FALSE(QFile::exists(sLibro));
+}
+
+TEST_F(EndToEndTest, AFileCutWhileItIsReadKeepsTheOldWorkbook)
+{
+    const QByteArray oldBytes = kOldWorkbook;
+    ASSERT_TRUE(writeOldWorkbook());
+    std::vector<std::string> lines{presentador("19"), ordenante("ACME")};
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back(Devolucion{.referencia = "R" + std::to_string(i)});
+    }
+    writeReturnsFile(sFileIn.toStdString(), lines);
+    const std::string path = sFileIn.toStdString();
+    pump.keepGoing = [&path](int count) { return count != 5 || ::truncate(path.c_str(), 100000) == 0; };
+    GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede leer el fichero de entrada"_s);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    QFile old(sLibro);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), oldBytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u"DEVOL.TXT"_s, u"DEVOL.xls"_s}));
 }
 
 TEST_F(EndToEndTest, ClosingTheProgramMidRunKeepsTheOldWorkbook)

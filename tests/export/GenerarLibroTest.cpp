@@ -18,6 +18,8 @@
 #include <memory>
 #include <set>
 
+#include <unistd.h>
+
 using automation::Object;
 using automation::ObjectRef;
 using automation::Result;
@@ -432,6 +434,39 @@ TEST_F(GenerarLibroTest, RefusedFilesAreToldAndTouchNoApplication)
         EXPECT_EQ(returns::openfiles::openCount(), 0);
         EXPECT_EQ(app.attaches + app.starts, 0);
     }
+}
+
+TEST_F(GenerarLibroTest, AFileThatCannotBeReadToItsEndSavesNothing)
+{
+    // A file larger than the reader's buffer, cut while the run reads it, so
+    // that the reader meets its end before the size it had when opened.
+    std::vector<std::string> lines{presentador("19"), ordenante("ACME")};
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back(Devolucion{.importe = "0000000100"});
+    }
+    writeFile(lines);
+    const std::string path = QFile::encodeName(sFileIn).toStdString();
+    pump.keepGoing = [&path](int count) { return count != 5 || ::truncate(path.c_str(), 100000) == 0; };
+    run();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede leer el fichero de entrada"_s);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    const QString all = recorder->changes().join(u'\n');
+    EXPECT_TRUE(all.contains(u"range(\"A5\")"_s));
+    EXPECT_FALSE(all.contains(u"SaveAs"_s));
+    EXPECT_FALSE(all.contains(u"Total importes"_s));
+    EXPECT_EQ(recorder->changes().last(), u"call oExcel.quit()"_s);
+
+    // A file whose very first read fails (this process's memory at address
+    // 0): the same message, not the format one, and no application.
+    messages.shown.clear();
+    app.attaches = app.starts = 0;
+    sFileIn = u"/proc/self/mem"_s;
+    run();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede leer el fichero de entrada"_s);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(app.attaches + app.starts, 0);
 }
 
 TEST_F(GenerarLibroTest, ProgramClosingStopsTheRunWithoutSaving)
