@@ -16,7 +16,11 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +37,38 @@ QString defaultDestination()
     QString name = QString::fromLocal8Bit(dest->name);
     cupsFreeDests(1, dest);
     return name;
+}
+
+// True when the PDF at `path` was written whole and has reached the disk: it
+// ends with its trailer, and the cross-reference table the trailer points to
+// lies inside the file. The painter reports no failed write, so a full disk
+// or a size limit would otherwise hand a cut file to the printer.
+bool pdfComplete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 size = file.size();
+    constexpr qint64 kTail = 1024;
+    if (size <= 0 || !file.seek(std::max<qint64>(0, size - kTail))) {
+        return false;
+    }
+    const QByteArray tail = file.read(kTail).trimmed();
+    if (!tail.endsWith("%%EOF")) {
+        return false;
+    }
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0) {
+        return false;
+    }
+    bool number = false;
+    const qint64 xref = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&number);
+    if (!number || xref <= 0 || xref >= size || !file.seek(xref) || file.read(4) != "xref") {
+        return false;
+    }
+    // A write the system held back may still fail on its way to the disk.
+    return ::fsync(file.handle()) == 0;
 }
 
 } // namespace
@@ -219,9 +255,13 @@ bool QtReceiptPrinter::endDocument()
         return m_available || fail(QStringLiteral("no printer"));
     }
     std::unique_ptr<Document> doc = std::move(m_doc);
-    if (!doc->finish()) {
+    if (!doc->finish() || doc->printer.printerState() == QPrinter::Error) {
         QFile::remove(doc->file);
         return fail(QStringLiteral("the document could not be finished"));
+    }
+    if (!pdfComplete(doc->file)) {
+        QFile::remove(doc->file);
+        return fail(QStringLiteral("the document was not written whole to ") + doc->file);
     }
     if (!m_toDefaultPrinter) {
         // rename() replaces the old file in one step.
