@@ -15,6 +15,7 @@
 #include "ui/Program.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -262,5 +265,39 @@ INSTANTIATE_TEST_SUITE_P(Runs, CerrarDuringARun, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Generar" : "Imprimir";
                          });
+
+// The real executable ignores the signal a write past the file size limit
+// raises, which would end it without a word and leave its temporary files.
+TEST(RealProgram, IgnoresTheFileSizeLimitSignal)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TOLVAN_BINARY_DIR "/ui/tolvan"), {});
+    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+    const QString status = QStringLiteral("/proc/%1/status").arg(program.processId());
+    const unsigned long long bit = 1ULL << (SIGXFSZ - 1);
+    bool ignored = false;
+    QElapsedTimer waited;
+    waited.start();
+    // Ignored from the first line of main on; the window shows soon after.
+    while (!ignored && waited.elapsed() < 10000 && program.state() == QProcess::Running) {
+        QFile f(status);
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.startsWith("SigIgn:")) {
+                    ignored = (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit) != 0;
+                }
+            }
+        }
+        if (!ignored) {
+            program.waitForFinished(100);
+        }
+    }
+    program.kill();
+    program.waitForFinished(10000);
+    EXPECT_TRUE(ignored);
+}
 
 } // namespace
