@@ -195,14 +195,22 @@ void examinar(Lectura& estado, const std::string& sLinea)
     }
 }
 
-// Saves the run's workbook under sLibro, as given.
-bool guardar(const ObjectRef& libro, const QString& sLibro)
+// Saves the run's workbook under sLibro, as given; the application's reason
+// when it could not.
+Result guardar(const ObjectRef& libro, const QString& sLibro)
 {
     if (!libro) {
-        return false;
+        return Result::failure({});
     }
     const NamedArg fileName{u"FileName"_s, Variant(sLibro)};
-    return libro->call(u"SaveAs", {}, std::span(&fileName, 1)).ok;
+    return libro->call(u"SaveAs", {}, std::span(&fileName, 1));
+}
+
+// The save failure message, with the reason on a second line when there is one.
+QString mensajeNoGuardado(const QString& motivo)
+{
+    const QString text = QString::fromLatin1(kMsgNoSePuedeGuardar);
+    return motivo.isEmpty() ? text : text + u'\n' + motivo;
 }
 
 // Lets go of the application. One the run started is quit. In one the user
@@ -287,12 +295,12 @@ void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& m
     if (estado.bHoja && !estado.bSinHoja) {
         escribirTotal(estado);
     }
-    const bool guardado = guardar(libro, sLibro);
-    soltar(libro, adjunta, guardado);
+    const Result guardado = guardar(libro, sLibro);
+    soltar(libro, adjunta, guardado.ok);
     oExcel.reset();
 
-    if (!guardado) {
-        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeGuardar), MessageIcon::Critical);
+    if (!guardado.ok) {
+        messages.showMessage(mensajeNoGuardado(guardado.error), MessageIcon::Critical);
     } else if (!estado.omitidos.empty()) {
         messages.showMessage(mensajeOmitidos(estado.omitidos), MessageIcon::Information);
     }

@@ -318,7 +318,7 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida"_s);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida\nEl fichero es demasiado grande."_s);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
     QFile old(sLibro);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -333,7 +333,7 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     returns::openfiles::closeAll();
     GenerarLibro(sFileIn, sLibro, messages, pump, registry);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida"_s);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida\nNo existe la carpeta."_s);
     EXPECT_FALSE(QFile::exists(sLibro));
 }
 

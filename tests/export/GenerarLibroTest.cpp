@@ -337,18 +337,22 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
         bool startable;
         bool saveFails;
         QStringList tail; // the changes after the total line
-        bool saveMessage;
+        QString saveMessage; // none when empty
     };
+    // The application's reason for a failed save is its second line.
+    const QString notSaved = u"No se puede guardar el libro de salida"_s;
+    const QString notSavedWhy = notSaved + u"\ninjected failure"_s;
     const Case cases[] = {
         {"attached: only the run's workbook is closed", true, false, false,
          {u"SAVE"_s, u"call oExcel.workbooks.Add().Close(SaveChanges:=false)"_s,
           u"set oExcel.Application.displayalerts = true"_s},
-         false},
-        {"started: quit", false, true, false, {u"SAVE"_s, u"call oExcel.quit()"_s}, false},
-        {"started, save fails: told, still quit", false, true, true, {u"SAVE !failed"_s, u"call oExcel.quit()"_s}, true},
+         {}},
+        {"started: quit", false, true, false, {u"SAVE"_s, u"call oExcel.quit()"_s}, {}},
+        {"started, save fails: told, still quit", false, true, true, {u"SAVE !failed"_s, u"call oExcel.quit()"_s},
+         notSavedWhy},
         {"attached, save fails: the unsaved workbook stays open", true, false, true,
-         {u"SAVE !failed"_s, u"set oExcel.Application.displayalerts = true"_s}, true},
-        {"no application at all: told", false, false, false, {}, true},
+         {u"SAVE !failed"_s, u"set oExcel.Application.displayalerts = true"_s}, notSavedWhy},
+        {"no application at all: told", false, false, false, {}, notSaved},
     };
     writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, otro("59")});
     for (const Case& k : cases) {
@@ -373,9 +377,9 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
         QStringList tail = total < 0 ? QStringList() : changes.mid(total + 1);
         tail.replaceInStrings(save + sLibro + u"\")"_s, u"SAVE"_s);
         EXPECT_EQ(tail, k.tail);
-        if (k.saveMessage) {
+        if (!k.saveMessage.isEmpty()) {
             ASSERT_EQ(shown.shown.size(), 1u);
-            EXPECT_EQ(shown.shown[0].text, u"No se puede guardar el libro de salida"_s);
+            EXPECT_EQ(shown.shown[0].text, k.saveMessage);
             EXPECT_EQ(shown.shown[0].icon, MessageIcon::Critical);
         } else {
             EXPECT_TRUE(shown.shown.empty());
