@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <limits>
+#include <new>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -255,26 +256,22 @@ struct Liberar
     ~Liberar() { oExcel.reset(); }
 };
 
-} // namespace
-
-void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& messages, EventPump& pump,
-                  const automation::ClassRegistry& registry)
+// The application the run works with and the workbook it added.
+struct Conexion
 {
-    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sFileIn, messages);
-    if (!file) {
-        return;
-    }
-    if (enBlanco(sLibro)) {
-        return;
-    }
+    ObjectRef libro;
+    bool adjunta = false; // the user's running instance, which is not quit
+};
 
-    const Liberar liberar;
-    bool adjunta = false;
-    oExcel = conectar(registry, adjunta);
-    const ObjectRef libro = nuevoLibro();
-
+// Reads the records into the run's workbook, saves it under sLibro and lets
+// the application go, telling the user what went wrong.
+void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages& messages, EventPump& pump,
+               const Conexion& conexion)
+{
+    const ObjectRef& libro = conexion.libro;
+    const bool adjunta = conexion.adjunta;
     Lectura estado;
-    const returns::ReadEnd end = returns::forEachRecord(*file, pump, [&estado](const std::string& sLinea) {
+    const returns::ReadEnd end = returns::forEachRecord(file, pump, [&estado](const std::string& sLinea) {
         examinar(estado, sLinea);
         return true;
     });
@@ -303,5 +300,36 @@ void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& m
         messages.showMessage(mensajeNoGuardado(guardado.error), MessageIcon::Critical);
     } else if (!estado.omitidos.empty()) {
         messages.showMessage(mensajeOmitidos(estado.omitidos), MessageIcon::Information);
+    }
+}
+
+} // namespace
+
+void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& messages, EventPump& pump,
+                  const automation::ClassRegistry& registry)
+{
+    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sFileIn, messages);
+    if (!file) {
+        return;
+    }
+    if (enBlanco(sLibro)) {
+        return;
+    }
+
+    const Liberar liberar;
+    Conexion conexion;
+    try {
+        oExcel = conectar(registry, conexion.adjunta);
+        conexion.libro = nuevoLibro();
+        convertir(*file, sLibro, messages, pump, conexion);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the run's workbook is let go, which frees what it
+        // held, and nothing is saved; a workbook already at sLibro stays.
+        try {
+            soltar(conexion.libro, conexion.adjunta, true);
+        } catch (const std::bad_alloc&) {
+        }
+        oExcel.reset();
+        messages.showMessage(mensajeNoGuardado(QString::fromUtf8(kMotivoSinMemoria)), MessageIcon::Critical);
     }
 }

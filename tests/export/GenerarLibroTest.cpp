@@ -626,3 +626,67 @@ TEST_F(GenerarLibroTest, PartiesBeyondTheLastSheetPositionAreReportedNotLost)
 }
 
 } // namespace
+
+namespace {
+
+// An application that runs out of memory when the item row at `cell` is
+// written, and records the calls made of it.
+class OutOfMemoryApp final : public Object
+{
+public:
+    explicit OutOfMemoryApp(QString cell, std::shared_ptr<QStringList> calls = std::make_shared<QStringList>())
+        : m_cell(std::move(cell))
+        , m_calls(std::move(calls))
+    {
+    }
+    Result get(QStringView member, std::span<const Variant> index) override
+    {
+        auto child = std::make_shared<OutOfMemoryApp>(m_cell, m_calls);
+        child->m_at = automation::isMember(member, "range"_L1) && !index.empty() ? index[0].text() : m_at;
+        return Result::success(Variant(ObjectRef(child)));
+    }
+    Result set(QStringView member, const Variant&) override
+    {
+        if (automation::isMember(member, "Value"_L1) && m_at == m_cell) {
+            throw std::bad_alloc();
+        }
+        return Result::success();
+    }
+    Result call(QStringView member, std::span<const Variant>, std::span<const automation::NamedArg>) override
+    {
+        m_calls->push_back(member.toString());
+        return Result::success(Variant(ObjectRef(std::make_shared<OutOfMemoryApp>(m_cell, m_calls))));
+    }
+    QStringList calls() const { return *m_calls; }
+
+private:
+    QString m_cell;
+    QString m_at;
+    std::shared_ptr<QStringList> m_calls;
+};
+
+TEST_F(GenerarLibroTest, RunningOutOfMemoryIsToldAndSavesNothing)
+{
+    writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, Devolucion{}, Devolucion{}, otro("59")});
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "attached" : "started");
+        auto oom = std::make_shared<OutOfMemoryApp>(u"B6"_s);
+        ScriptedClass scripted;
+        (running ? scripted.running : scripted.started) = oom;
+        RecordingMessages shown;
+        returns::openfiles::closeAll();
+        GenerarLibro(sFileIn, sLibro, shown, pump, scripted.registry());
+
+        ASSERT_EQ(shown.shown.size(), 1u);
+        EXPECT_EQ(shown.shown[0].text, u"No se puede guardar el libro de salida\nNo hay memoria suficiente."_s);
+        EXPECT_EQ(shown.shown[0].icon, MessageIcon::Critical);
+        const QStringList calls = oom->calls();
+        EXPECT_FALSE(calls.contains(u"SaveAs"_s)) << calls.join(u' ').toStdString();
+        // The run's workbook is let go: closed unsaved in the user's instance,
+        // the application quit when the run started it.
+        EXPECT_TRUE(calls.contains(running ? u"Close"_s : u"quit"_s)) << calls.join(u' ').toStdString();
+        EXPECT_FALSE(oExcel);
+    }
+}
+
+} // namespace

@@ -418,6 +418,39 @@ TEST_F(ImprimirRecibosTest, AFileThatCannotBeReadToItsEndPrintsNothing)
     EXPECT_TRUE(untouched.calls().empty());
 }
 
+TEST_F(ImprimirRecibosTest, RunningOutOfMemoryIsAPrintingFailure)
+{
+    // A printer that runs out of memory at the third picture.
+    struct OutOfMemoryPrinter final : ReceiptPrinter
+    {
+        int pictures = 0;
+        int ends = 0;
+        int aborts = 0;
+        bool setScaleCentimetres() override { return true; }
+        bool setCurrentX(float) override { return true; }
+        bool setCurrentY(float) override { return true; }
+        bool printText(const QString&) override { return true; }
+        bool drawPicture(const QImage&, float, float) override
+        {
+            if (++pictures == 3) {
+                throw std::bad_alloc();
+            }
+            return true;
+        }
+        bool newPage() override { return true; }
+        bool endDocument() override { return ++ends, true; }
+        void abortDocument() override { ++aborts; }
+    } oom;
+    const TemporaryReturnsFile file(itemsFile(5));
+    ImprimirRecibos(file.path(), messages, pump, oom, window);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kProblema);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
+    EXPECT_EQ(oom.pictures, 3);
+    EXPECT_EQ(oom.aborts, 1);
+    EXPECT_EQ(oom.ends, 0);
+}
+
 TEST_F(ImprimirRecibosTest, AcceptedFileStaysOpenAndSetsTheNorm)
 {
     const TemporaryReturnsFile norma19(itemsFile(1, "19"));
