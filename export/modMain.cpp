@@ -235,12 +235,22 @@ void soltar(const ObjectRef& libro, bool adjunta, bool cerrarLibro)
     }
 }
 
+// Ordering parties named in the left-out message; the rest are counted, so
+// that the box fits on the screen with its button.
+constexpr std::size_t kOmitidosNombrados = 20;
+
 // The message that tells which ordering parties lost items and how many.
 QString mensajeOmitidos(const std::vector<Omitidos>& omitidos)
 {
     QString text = u"Algunos recibos devueltos no caben en la hoja de su ordenante "
                    u"y no se han escrito en el libro:\n"_s;
-    for (const Omitidos& o : omitidos) {
+    for (std::size_t i = 0; i < omitidos.size(); ++i) {
+        if (i == kOmitidosNombrados) {
+            const std::size_t resto = omitidos.size() - i;
+            text += resto == 1 ? u"\ny 1 ordenante más"_s : u"\ny %1 ordenantes más"_s.arg(resto);
+            break;
+        }
+        const Omitidos& o = omitidos[i];
         text += u"\n"_s;
         const QString nombre = returns::fromWindows1252(o.nombre);
         text += nombre.isEmpty() ? u"(ordenante sin nombre)"_s : nombre;

@@ -629,6 +629,30 @@ TEST_F(GenerarLibroTest, PartiesBeyondTheLastSheetPositionAreReportedNotLost)
 
 namespace {
 
+TEST_F(GenerarLibroTest, ManyPartiesWithItemsLeftOutAreListedUpToTwenty)
+{
+    std::vector<std::string> lines{presentador("19")};
+    for (int p = 1; p <= 32767; ++p) {
+        lines.push_back(ordenante("ORDENANTE"));
+    }
+    for (int p = 1; p <= 25; ++p) {
+        lines.push_back(ordenante("SIN SITIO " + std::to_string(p)));
+        lines.push_back(Devolucion{});
+    }
+    writeFile(lines);
+    auto counter = std::make_shared<SheetCounter>();
+    app.started = counter->root();
+    run();
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QStringList message = messages.shown[0].text.split(u'\n');
+    // The heading, an empty line, twenty parties and the count of the rest.
+    ASSERT_EQ(message.size(), 23) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(message[2], u"SIN SITIO 1 (sin hoja): 1 recibo"_s);
+    EXPECT_EQ(message[21], u"SIN SITIO 20 (sin hoja): 1 recibo"_s);
+    EXPECT_EQ(message[22], u"y 5 ordenantes más"_s);
+}
+
 // An application that runs out of memory when the item row at `cell` is
 // written, and records the calls made of it.
 class OutOfMemoryApp final : public Object
