@@ -1,6 +1,7 @@
 #include "printing/QtReceiptPrinter.h"
 
 #include "printing/ReceiptLayout.h"
+#include "returns/EventPump.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -27,16 +29,78 @@ namespace {
 constexpr double kCmPerInch = 2.54;
 constexpr const char* kJobTitle = "Tolvan - recibos";
 
-// The name of the system's default print queue, or empty when there is none.
-QString defaultDestination()
+// How long the spooler may take to accept a connection, and then to answer
+// each part of a request, before the request fails.
+constexpr int kSpoolerTimeoutMs = 5000;
+
+// Where the spooler is: taken on the window's thread, where the program's
+// settings for it hold, for a request made on another thread.
+struct Spooler
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest) {
+    QByteArray server;
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+};
+
+Spooler currentSpooler()
+{
+    return {QByteArray(cupsServer()), ippPort(), cupsEncryption()};
+}
+
+// A connection to the spooler that gives up when it does not answer in time,
+// or nullptr when it cannot be reached.
+http_t* connectTo(const Spooler& spooler)
+{
+    http_t* http = httpConnect2(spooler.server.constData(), spooler.port, nullptr, AF_UNSPEC, spooler.encryption, 1,
+                                kSpoolerTimeoutMs, nullptr);
+    if (http) {
+        httpSetTimeout(http, kSpoolerTimeoutMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+    }
+    return http;
+}
+
+// The name of the system's default print queue, or empty when there is none
+// or the spooler does not answer.
+QString defaultDestination(const Spooler& spooler)
+{
+    http_t* http = connectTo(spooler);
+    if (!http) {
         return {};
     }
-    QString name = QString::fromLocal8Bit(dest->name);
-    cupsFreeDests(1, dest);
+    cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr);
+    QString name;
+    if (dest) {
+        name = QString::fromLocal8Bit(dest->name);
+        cupsFreeDests(1, dest);
+    }
+    httpClose(http);
     return name;
+}
+
+// A print job handed to the spooler: its number, or 0 and why not.
+struct Job
+{
+    int id = 0;
+    QString error;
+};
+
+// Hands the PDF at `file` to `destination` as one job, then removes the file.
+Job printFile(const Spooler& spooler, const QByteArray& destination, const QByteArray& file)
+{
+    Job job;
+    if (http_t* http = connectTo(spooler)) {
+        job.id = cupsPrintFile2(http, destination.constData(), file.constData(), kJobTitle, 0, nullptr);
+        if (job.id <= 0) {
+            job.id = 0;
+            job.error = QString::fromLocal8Bit(cupsLastErrorString());
+        }
+        httpClose(http);
+    } else {
+        job.error = QStringLiteral("the print spooler cannot be reached");
+    }
+    // The spooler has its own copy now.
+    QFile::remove(QFile::decodeName(file));
+    return job;
 }
 
 // True when the PDF at `path` was written whole and has reached the disk: it
@@ -89,9 +153,10 @@ struct QtReceiptPrinter::Document
     bool finish() { return painter.isActive() ? painter.end() : true; }
 };
 
-QtReceiptPrinter::QtReceiptPrinter()
+QtReceiptPrinter::QtReceiptPrinter(EventPump* whileWaiting)
     : m_toDefaultPrinter(true)
     , m_available(false)
+    , m_pump(whileWaiting)
 {
 }
 
@@ -102,9 +167,13 @@ QtReceiptPrinter::QtReceiptPrinter(const QString& pdfPath)
 {
 }
 
+// A request the program stopped waiting for ends by its own time limit.
 QtReceiptPrinter::~QtReceiptPrinter()
 {
     abortDocument();
+    if (m_request.valid()) {
+        m_request.wait();
+    }
 }
 
 QFont QtReceiptPrinter::receiptFont()
@@ -128,6 +197,24 @@ bool QtReceiptPrinter::fail(const QString& why)
     return false;
 }
 
+// Runs `request` to the spooler on a thread of its own and waits for it,
+// letting the window events through meanwhile. False when the program is
+// closing; the request then ends by its time limit, unwaited for.
+bool QtReceiptPrinter::askSpooler(std::function<void()> request)
+{
+    if (m_request.valid()) {
+        m_request.wait(); // one the program stopped waiting for
+    }
+    m_request = std::async(std::launch::async, std::move(request));
+    while (m_request.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (m_pump && !m_pump->processEvents()) {
+            return fail(QStringLiteral("the program is closing"));
+        }
+    }
+    m_request.get();
+    return true;
+}
+
 // Looks the default print queue up again, so that a printer set up while the
 // program runs is found by the next run.
 bool QtReceiptPrinter::findDestination()
@@ -135,10 +222,15 @@ bool QtReceiptPrinter::findDestination()
     if (!m_toDefaultPrinter) {
         return m_available;
     }
-    m_destination = defaultDestination();
+    m_available = false;
+    auto destination = std::make_shared<QString>();
+    if (!askSpooler([spooler = currentSpooler(), destination] { *destination = defaultDestination(spooler); })) {
+        return false;
+    }
+    m_destination = *destination;
     m_available = !m_destination.isEmpty();
     if (!m_available) {
-        m_lastError = QStringLiteral("no default printer");
+        m_lastError = QStringLiteral("no default printer, or the print spooler does not answer");
     }
     return m_available;
 }
@@ -271,15 +363,16 @@ bool QtReceiptPrinter::endDocument()
         }
         return true;
     }
-    const QByteArray destination = m_destination.toLocal8Bit();
-    const QByteArray file = QFile::encodeName(doc->file);
-    m_lastJobId = cupsPrintFile(destination.constData(), file.constData(), kJobTitle, 0, nullptr);
-    // The spool file goes with the document; CUPS has its own copy now.
-    if (m_lastJobId <= 0) {
-        m_lastJobId = 0;
-        return fail(QString::fromLocal8Bit(cupsLastErrorString()));
+    // The request removes the spool file when done with it, also when the
+    // program has stopped waiting.
+    doc->spool->setAutoRemove(false);
+    auto job = std::make_shared<Job>();
+    if (!askSpooler([spooler = currentSpooler(), destination = m_destination.toLocal8Bit(),
+                     file = QFile::encodeName(doc->file), job] { *job = printFile(spooler, destination, file); })) {
+        return false;
     }
-    return true;
+    m_lastJobId = job->id;
+    return m_lastJobId > 0 || fail(job->error);
 }
 
 void QtReceiptPrinter::abortDocument()

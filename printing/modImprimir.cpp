@@ -54,11 +54,14 @@ bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador&
 }
 
 // Ends a run that failed while printing: what was drawn is thrown away, or
-// its pages would come out later inside another job, and the user is told.
-void falloImpresion(UserMessages& messages, ReceiptPrinter& printer)
+// its pages would come out later inside another job, and the user is told,
+// unless the program is closing (a printer waiting for the spooler gives up then).
+void falloImpresion(UserMessages& messages, EventPump& pump, ReceiptPrinter& printer)
 {
     printer.abortDocument();
-    messages.showMessage(QString::fromUtf8(kMsgProblemaImpresora), MessageIcon::None);
+    if (pump.processEvents()) {
+        messages.showMessage(QString::fromUtf8(kMsgProblemaImpresora), MessageIcon::None);
+    }
 }
 
 // Prints the receipts of an opened returns file and ends the document.
@@ -67,7 +70,7 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
 {
     // Any failure ends the run the same way.
     if (!pictureWindow.ensureLoaded() || !printer.setScaleCentimetres()) {
-        falloImpresion(messages, printer);
+        falloImpresion(messages, pump, printer);
         return;
     }
 
@@ -98,7 +101,7 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
     });
 
     if (fallo) {
-        falloImpresion(messages, printer);
+        falloImpresion(messages, pump, printer);
         return;
     }
     if (end == returns::ReadEnd::ReadError) {
@@ -113,7 +116,7 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
         return;
     }
     if (!printer.endDocument()) {
-        falloImpresion(messages, printer);
+        falloImpresion(messages, pump, printer);
     }
 }
 
@@ -131,6 +134,6 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
         imprimir(*file, messages, pump, printer, pictureWindow);
     } catch (const std::bad_alloc&) {
         // Out of memory: a printing failure like any other.
-        falloImpresion(messages, printer);
+        falloImpresion(messages, pump, printer);
     }
 }

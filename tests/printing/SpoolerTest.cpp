@@ -8,6 +8,7 @@
 // skipped, saying why, when the spooler cannot be started.
 #include "GuiApplication.h"
 #include "RecordingPrinter.h"
+#include "SilentSpooler.h"
 #include "tests/returns/RecordBuilder.h"
 
 #include "printing/PictureWindow.h"
@@ -35,6 +36,10 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include <iostream>
 #include <optional>
 
 using namespace printing;
@@ -318,6 +323,79 @@ TEST_F(SpoolerTest, WithNoDefaultPrinterTheRunFailsAndPrintsNothing)
     EXPECT_FALSE(printer.printText(QStringLiteral("x")));
     EXPECT_FALSE(printer.endDocument());
     EXPECT_EQ(returns::openfiles::openCount(), 1);
+}
+
+// Lets the run's and the printer's waits through, noting the longest time
+// between two of them; says the program is closing once `closeAfterMs` have
+// passed since the first (never when 0).
+class TimingPump final : public EventPump
+{
+public:
+    bool processEvents() override
+    {
+        if (!m_clock.isValid()) {
+            m_clock.start();
+        } else {
+            longestGapMs = std::max(longestGapMs, m_clock.elapsed() - m_last);
+        }
+        m_last = m_clock.elapsed();
+        ++calls;
+        return closeAfterMs == 0 || m_last < closeAfterMs;
+    }
+    int calls = 0;
+    qint64 longestGapMs = 0;
+    qint64 closeAfterMs = 0;
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
+
+TEST_F(SpoolerTest, ASpoolerThatDoesNotAnswerFailsInTimeAndTheWindowKeepsAnswering)
+{
+    SilentSpooler silent;
+    ASSERT_TRUE(silent.listening()) << std::strerror(errno);
+    qputenv("CUPS_SERVER", silent.path());
+    cupsSetServer(silent.path().constData());
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, RecordBuilder("59")});
+    ResourcePictureWindow window;
+
+    // The run fails after a few seconds, letting the events through meanwhile.
+    {
+        TimingPump pump;
+        QtReceiptPrinter printer(&pump);
+        RecordingMessages messages;
+        QElapsedTimer took;
+        took.start();
+        ImprimirRecibos(file.path(), messages, pump, printer, window);
+        const qint64 ms = took.elapsed();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+        EXPECT_EQ(printer.lastJobId(), 0);
+        EXPECT_LT(ms, 20000) << "the spooler was waited for too long";
+        EXPECT_GT(pump.calls, 50) << "the events were not let through while waiting";
+        EXPECT_LT(pump.longestGapMs, 500) << "the window went unanswered for that long";
+        std::cout << "silent spooler: the run failed after " << ms << " ms; longest gap between events "
+                  << pump.longestGapMs << " ms\n";
+    }
+    returns::openfiles::closeAll();
+
+    // Closing the program while the spooler is waited for ends the run at
+    // once, without a message box that would keep the program open.
+    {
+        TimingPump closing;
+        closing.closeAfterMs = 300;
+        QtReceiptPrinter printer(&closing);
+        RecordingMessages messages;
+        QElapsedTimer took;
+        took.start();
+        ImprimirRecibos(file.path(), messages, closing, printer, window);
+        EXPECT_LT(took.elapsed(), 2000);
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(printer.lastJobId(), 0);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "SpreadsheetTestSupport.h"
 #include "UiTestSupport.h"
 
+#include "tests/printing/SilentSpooler.h"
 #include "tests/returns/RecordBuilder.h"
 
 #include "printing/QtReceiptPrinter.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cups/cups.h>
 
 #include <csignal>
 #include <memory>
@@ -265,6 +268,60 @@ INSTANTIATE_TEST_SUITE_P(Runs, CerrarDuringARun, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Generar" : "Imprimir";
                          });
+
+// With the print spooler taking connections but not answering (a stopped
+// cupsd), the window keeps handling its events while a print run waits for
+// it: "&Cerrar" ends the program at once, with no message box in the way.
+TEST(ProgramWithSilentSpooler, CerrarEndsTheProgramWhileThePrintRunWaits)
+{
+    uitest::ensureApplication();
+    QTemporaryDir folder;
+    const QString sFileIn = folder.filePath(QStringLiteral("DEVOL.Q19"));
+    writeReturnsFile(sFileIn.toStdString(), norma19(1));
+    SilentSpooler silent;
+    ASSERT_TRUE(silent.listening());
+    const QByteArray savedServer = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", silent.path());
+    cupsSetServer(silent.path().constData());
+
+    QStringList shown;
+    qint64 closedAfterMs = -1;
+    {
+        ui::Program::Options options; // the default printer, through the spooler
+        options.chooser = [&sFileIn](QWidget*) { return sFileIn; };
+        ui::Program program(options);
+        program.show();
+        QApplication::processEvents();
+        QTest::mouseClick(program.frmEntrada().image1(), Qt::LeftButton);
+        uitest::OnNextModal watch([&shown](QWidget* modal) {
+            shown << modal->objectName();
+            modal->close();
+        });
+        QElapsedTimer clock;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(500, [&] { QTest::mouseClick(program.frmEntrada().command2(), Qt::LeftButton); });
+            clock.start();
+            QTest::mouseClick(program.frmEntrada().cmdImprimir(), Qt::LeftButton);
+            closedAfterMs = clock.elapsed();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(30000);
+        EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+        EXPECT_FALSE(program.frmEntrada().isVisible());
+    }
+    cupsSetServer(nullptr);
+    if (savedServer.isNull()) {
+        qunsetenv("CUPS_SERVER");
+    } else {
+        qputenv("CUPS_SERVER", savedServer);
+    }
+    EXPECT_GE(closedAfterMs, 400);
+    EXPECT_LT(closedAfterMs, 2500) << "the run went on waiting for the spooler after \"&Cerrar\"";
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char(' ')).toStdString();
+    returns::openfiles::closeAll();
+}
 
 // The real executable ignores the signal a write past the file size limit
 // raises, which would end it without a word and leave its temporary files.
