@@ -34,9 +34,11 @@
 
 #include <cups/cups.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include <iostream>
@@ -296,6 +298,50 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     const Command info = runCommand(QStringLiteral("pdfinfo"), {*output});
     QFile::remove(*output);
     EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.output.toStdString();
+}
+
+TEST_F(SpoolerTest, APrintFileCutShortByAFullDiskIsNotSentAndNotLeft)
+{
+    OwnSpooler spooler;
+    const QString whyNot = spooler.start();
+    if (!whyNot.isEmpty()) {
+        if (qgetenv("CI") == "true") {
+            FAIL() << "the print spooler could not be started: " << whyNot.toStdString();
+        }
+        GTEST_SKIP() << "the print spooler could not be started: " << whyNot.toStdString();
+    }
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, Devolucion{}, Devolucion{}, RecordBuilder("59")});
+    // The spool file goes to a temporary folder of the test's own.
+    QTemporaryDir spoolFolder;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(spoolFolder.path()));
+
+    QtReceiptPrinter printer;
+    RecordingMessages messages;
+    NoEventPump pump;
+    ResourcePictureWindow window;
+    // No file may grow past 32 KiB, as on a full disk; the picture alone is larger.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 32768;
+    setrlimit(RLIMIT_FSIZE, &small);
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    if (savedTmp.isNull()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", savedTmp);
+    }
+
+    ASSERT_EQ(messages.shown.size(), 1u) << printer.lastError().toStdString();
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+    EXPECT_EQ(printer.lastJobId(), 0);
+    const Command all = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    EXPECT_TRUE(all.output.trimmed().isEmpty()) << "a job was sent: " << all.output.toStdString();
+    EXPECT_EQ(QDir(spoolFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 TEST_F(SpoolerTest, WithNoDefaultPrinterTheRunFailsAndPrintsNothing)
