@@ -2,13 +2,14 @@
 
 #include "automation/ClassRegistry.h"
 #include "automation/Object.h"
+#include "core/EventPump.h"
+#include "core/Messages.h"
+#include "core/UserMessages.h"
 #include "export/CrearHoja.h"
 #include "export/SheetCalls.h"
-#include "returns/EventPump.h"
 #include "returns/Norma.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
 #include "returns/Windows1252.h"
 
 #include <QString>
@@ -296,7 +297,7 @@ void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages
         // is saved, and a workbook already at sLibro stays as it was.
         soltar(libro, adjunta, true);
         oExcel.reset();
-        messages.showMessage(QString::fromLatin1(returns::kMsgNoSePuedeLeer), MessageIcon::Critical);
+        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
         return;
     }
     if (estado.bHoja && !estado.bSinHoja) {

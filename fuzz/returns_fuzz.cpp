@@ -1,14 +1,14 @@
 // Feeds arbitrary bytes to the returns file reader as a whole file, then
 // takes every field of every line as both runs do; then reads the same bytes
 // in pieces of varying size from a source that fails part way.
+#include "core/EventPump.h"
+#include "core/UserMessages.h"
 #include "returns/ByteSource.h"
-#include "returns/EventPump.h"
 #include "returns/LineReader.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
 #include "returns/Windows1252.h"
 
 #include <QString>

@@ -1,7 +1,8 @@
 #include "printing/QtReceiptPrinter.h"
 
+#include "core/Version.h"
 #include "printing/ReceiptLayout.h"
-#include "returns/EventPump.h"
+#include "core/EventPump.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@
 namespace {
 
 constexpr double kCmPerInch = 2.54;
-constexpr const char* kJobTitle = "Tolvan - recibos";
+constexpr const char* kJobTitle = TOLVAN_NAME " - recibos";
 
 // How long the spooler may take to accept a connection, and then to answer
 // each part of a request, before the request fails.
@@ -180,7 +181,7 @@ QFont QtReceiptPrinter::receiptFont()
 {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(9.0);
+    font.setPointSizeF(printing::kPuntosTexto);
     font.setKerning(false);
     return font;
 }
@@ -267,7 +268,7 @@ bool QtReceiptPrinter::beginDocument()
     }
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(doc->file);
-    printer.setCreator(QStringLiteral("Tolvan"));
+    printer.setCreator(QStringLiteral(TOLVAN_NAME));
     printer.setDocName(QString::fromLatin1(kJobTitle));
     printer.setFullPage(false);
     if (!printer.setPageLayout(layout)) {

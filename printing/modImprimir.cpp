@@ -1,13 +1,14 @@
 #include "printing/modImprimir.h"
 
+#include "core/EventPump.h"
+#include "core/Messages.h"
+#include "core/UserMessages.h"
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
 #include "printing/ReceiptPrinter.h"
-#include "returns/EventPump.h"
 #include "returns/Norma.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
 
 #include <QLocale>
 
@@ -107,7 +108,7 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
     if (end == returns::ReadEnd::ReadError) {
         // The receipts of the part that could not be read would be missing.
         printer.abortDocument();
-        messages.showMessage(QString::fromLatin1(returns::kMsgNoSePuedeLeer), MessageIcon::Critical);
+        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
         return;
     }
     if (end == returns::ReadEnd::StoppedByUser) {

@@ -40,8 +40,8 @@ inline constexpr FieldPos ReferenciaInterna{105, 10};
 inline constexpr FieldPos Concepto{115, 40};
 inline constexpr FieldPos MotivoDevolucion{155, 1};
 inline constexpr FieldPos FechaVto{156, 6};
-// The four groups of an account field (CuentaCorriente, CuentaOrdenante),
-// counted from the account's own first byte.
+// The four groups of an account field (CuentaCorriente, CuentaOrdenante, both
+// at 69-88), at their positions in the line.
 inline constexpr FieldPos Entidad{69, 4};
 inline constexpr FieldPos Oficina{73, 4};
 inline constexpr FieldPos DC{77, 2};
@@ -88,8 +88,8 @@ std::string fechaCabecera(std::string_view line);
 
 // The amount of an item as the workbook writes it: the whole part (trimmed)
 // without leading zeros, a comma and the trimmed cents ("0000012345" gives
-// "123,45"). No value when the whole part is blank or not all digits, or
-// when the cents are not digits.
+// "123,45"), cents that are no digits included ("00000001AB" gives "1,AB").
+// No value when the whole part is blank or not all digits.
 std::optional<std::string> importeTextoLibro(std::string_view line);
 
 // The amount the workbook adds to its total, in cents: the trimmed whole part,

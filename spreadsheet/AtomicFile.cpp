@@ -205,8 +205,8 @@ SaveStatus AtomicFile::open(const QString& path, bool replaceExisting, Temporary
     // The old file's owner, group and permissions; the owner only where the
     // process may give it (the superuser), the group where it belongs to it.
     if (exists) {
-        if (::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
-            (void)::fchown(m_fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(m_fd, old.st_uid, old.st_gid) != 0 && ::fchown(m_fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither may be given: the new file is the process's own.
         }
         if (::fchmod(m_fd, old.st_mode & 07777) != 0) {
             return fail(SaveError::Create, errno);
