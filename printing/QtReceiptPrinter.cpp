@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr double kCmPerInch = 2.54;
+// Dots per inch of the drawing: the printers' high resolution.
+constexpr int kResolution = 1200;
 constexpr const char* kJobTitle = TOLVAN_NAME " - recibos";
 
 // How long the spooler may take to accept a connection, and then to answer
@@ -141,7 +144,9 @@ bool pdfComplete(const QString& path)
 // One document being drawn: the PDF it goes into and the painter drawing it.
 struct QtReceiptPrinter::Document
 {
-    QPrinter printer{QPrinter::HighResolution};
+    // A PDF writer rather than a printer object: making one of those asks
+    // the spooler for the default printer, on the window's thread.
+    std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
     QString file;                        // where the PDF is being written
     std::unique_ptr<QTemporaryFile> spool; // for the default printer
@@ -246,16 +251,7 @@ bool QtReceiptPrinter::beginDocument()
         return false;
     }
     auto doc = std::make_unique<Document>();
-    QPrinter& printer = doc->printer;
-    QPageLayout layout = pdfPageLayout();
     if (m_toDefaultPrinter) {
-        // The queue's own paper and printable area, so that positions on the
-        // PDF page are positions on the printer's page.
-        const QPrinterInfo info = QPrinterInfo::printerInfo(m_destination);
-        if (!info.isNull()) {
-            QPrinter native(info, QPrinter::HighResolution);
-            layout = native.pageLayout();
-        }
         doc->spool = std::make_unique<QTemporaryFile>();
         doc->spool->setFileTemplate(QDir::tempPath() + QStringLiteral("/tolvan-recibos-XXXXXX.pdf"));
         if (!doc->spool->open()) {
@@ -266,22 +262,35 @@ bool QtReceiptPrinter::beginDocument()
     } else {
         doc->file = m_pdfPath + QStringLiteral(".part");
     }
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(doc->file);
-    printer.setCreator(QStringLiteral(TOLVAN_NAME));
-    printer.setDocName(QString::fromLatin1(kJobTitle));
-    printer.setFullPage(false);
-    if (!printer.setPageLayout(layout)) {
+    // The queue's own paper and printable area, so that positions on the PDF
+    // page are positions on the printer's page; asked of the spooler off the
+    // window's thread.
+    auto layout = std::make_shared<QPageLayout>(pdfPageLayout());
+    if (m_toDefaultPrinter && !askSpooler([destination = m_destination, layout] {
+            const QPrinterInfo info = QPrinterInfo::printerInfo(destination);
+            if (!info.isNull()) {
+                const QPrinter native(info, QPrinter::HighResolution);
+                *layout = native.pageLayout();
+            }
+        })) {
+        return false;
+    }
+    doc->writer = std::make_unique<QPdfWriter>(doc->file);
+    QPdfWriter& writer = *doc->writer;
+    writer.setResolution(kResolution);
+    writer.setCreator(QStringLiteral(TOLVAN_NAME));
+    writer.setTitle(QString::fromLatin1(kJobTitle));
+    if (!writer.setPageLayout(*layout)) {
         return fail(QStringLiteral("page layout refused"));
     }
-    if (!doc->painter.begin(&printer)) {
+    if (!doc->painter.begin(&writer)) {
         QFile::remove(doc->file);
         return fail(QStringLiteral("cannot begin the document in ") + doc->file);
     }
-    doc->unitsPerCm = printer.resolution() / kCmPerInch;
+    doc->unitsPerCm = writer.resolution() / kCmPerInch;
     const QFont font = receiptFont();
     doc->painter.setFont(font);
-    doc->ascent = QFontMetricsF(font, &printer).ascent();
+    doc->ascent = QFontMetricsF(font, &writer).ascent();
     m_doc = std::move(doc);
     return true;
 }
@@ -337,7 +346,7 @@ bool QtReceiptPrinter::newPage()
     if (!beginDocument()) {
         return false;
     }
-    return m_doc->printer.newPage() || fail(QStringLiteral("new page refused"));
+    return m_doc->writer->newPage() || fail(QStringLiteral("new page refused"));
 }
 
 bool QtReceiptPrinter::endDocument()
@@ -348,7 +357,7 @@ bool QtReceiptPrinter::endDocument()
         return m_available || fail(QStringLiteral("no printer"));
     }
     std::unique_ptr<Document> doc = std::move(m_doc);
-    if (!doc->finish() || doc->printer.printerState() == QPrinter::Error) {
+    if (!doc->finish()) {
         QFile::remove(doc->file);
         return fail(QStringLiteral("the document could not be finished"));
     }

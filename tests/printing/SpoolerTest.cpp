@@ -444,4 +444,27 @@ TEST_F(SpoolerTest, ASpoolerThatDoesNotAnswerFailsInTimeAndTheWindowKeepsAnsweri
     }
 }
 
+TEST_F(SpoolerTest, PdfOutputDoesNotWaitForASpoolerThatDoesNotAnswer)
+{
+    SilentSpooler silent;
+    ASSERT_TRUE(silent.listening()) << std::strerror(errno);
+    qputenv("CUPS_SERVER", silent.path());
+    cupsSetServer(silent.path().constData());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("recibos.pdf"));
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, RecordBuilder("59")});
+    QtReceiptPrinter printer(pdf);
+    RecordingMessages messages;
+    NoEventPump pump;
+    ResourcePictureWindow window;
+    QElapsedTimer took;
+    took.start();
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    EXPECT_LT(took.elapsed(), 3000);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    cupsSetServer(nullptr);
+    qunsetenv("CUPS_SERVER");
+}
+
 } // namespace
