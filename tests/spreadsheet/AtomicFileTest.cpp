@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -193,8 +194,15 @@ TEST_F(AtomicSave, TheTemporaryFileHasNoNameUntilItIsComplete)
 {
     const QString file = path(QStringLiteral("DEVOL.xls"));
     ASSERT_TRUE(writeFile(file, "old"));
+    // Whether this file system makes unnamed files at all; where it does not,
+    // the save falls back to a named one, checked below as such.
+    const int probe = ::open(QFile::encodeName(m_dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    const bool unnamedHere = probe >= 0;
+    if (probe >= 0) {
+        ::close(probe);
+    }
     for (const AtomicFile::Temporary kind : {AtomicFile::Temporary::UnnamedIfPossible, AtomicFile::Temporary::Named}) {
-        const bool named = kind == AtomicFile::Temporary::Named;
+        const bool named = kind == AtomicFile::Temporary::Named || !unnamedHere;
         SCOPED_TRACE(named ? "named" : "unnamed");
         for (const QString& target : {file, path(QString(251, QLatin1Char('n')) + QStringLiteral(".xls"))}) {
             AtomicFile atomic;
