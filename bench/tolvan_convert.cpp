@@ -20,6 +20,7 @@
 #include "returns/OpenFiles.h"
 #include "core/UserMessages.h"
 #include "spreadsheet/EmbeddedExcel.h"
+#include "tests/support/RecordingMessages.h"
 
 #ifdef TOLVAN_CONVERT_WINDOW
 #include "ui/Application.h"
@@ -37,17 +38,6 @@
 #include <cstdio>
 
 namespace {
-
-class PrintedMessages final : public UserMessages
-{
-public:
-    void showMessage(const QString& text, MessageIcon) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        ++shown;
-    }
-    int shown = 0;
-};
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -96,6 +86,6 @@ int main(int argc, char** argv)
     const double seconds = secondsSince(start);
     returns::openfiles::closeAll();
     std::printf("run %.6f\n", seconds);
-    return messages.shown == 0 && QFileInfo::exists(sLibro) ? 0 : 1;
+    return messages.count == 0 && QFileInfo::exists(sLibro) ? 0 : 1;
 #endif
 }
