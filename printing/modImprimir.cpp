@@ -5,6 +5,7 @@
 #include "printing/ReceiptPrinter.h"
 #include "returns/EventPump.h"
 #include "returns/Norma.h"
+#include "returns/Pain002.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
 #include "returns/UserMessages.h"
@@ -18,11 +19,9 @@ namespace {
 // Which slot of the page the next receipt takes.
 enum Hueco : short { kHuecoSuperior = 1, kHuecoInferior = 2, kPaginaLlena = 3 };
 
-// Prints one receipt for a returned item record in the next free slot:
-// picture first, then its texts. False as soon as a step fails.
-bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador& presentador,
-                    const Ordenante& ordenante, const QLocale& locale, ReceiptPrinter& printer,
-                    PictureWindow& pictureWindow)
+// Takes the next free slot, on a new page when the page is full, and draws
+// the receipt picture there. False as soon as a step fails.
+bool empezarRecibo(short& nHueco, float& origen, ReceiptPrinter& printer, PictureWindow& pictureWindow)
 {
     if (nHueco == kPaginaLlena) {
         if (!printer.newPage()) {
@@ -34,13 +33,21 @@ bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador&
     if (!picture) {
         return false;
     }
-    const float origen = nHueco == kHuecoSuperior ? kOrigenSuperior : kOrigenInferior;
-    if (!printer.drawPicture(*picture, 0.0f, origen)) {
-        return false;
-    }
-    const Recibo recibo = reciboDe(sLinea, presentador, ordenante, returns::isNorma58(), locale);
+    origen = nHueco == kHuecoSuperior ? kOrigenSuperior : kOrigenInferior;
+    return printer.drawPicture(*picture, 0.0f, origen);
+}
+
+// Prints the texts of a receipt whose picture is drawn at `origen`, and
+// counts its slot as taken. False as soon as a step fails or the receipt is
+// incomplete.
+bool imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPrinter& printer)
+{
     for (const TextoRecibo& t : recibo.textos) {
-        if (!printer.setCurrentX(t.x) || !printer.setCurrentY(origen + t.y) || !printer.printText(t.texto)) {
+        if (!printer.setCurrentX(t.x) || !printer.setCurrentY(origen + t.y)) {
+            return false;
+        }
+        const bool impreso = t.ancho > 0.0f ? printer.printTextWithin(t.texto, t.ancho) : printer.printText(t.texto);
+        if (!impreso) {
             return false;
         }
     }
@@ -49,6 +56,31 @@ bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador&
     }
     ++nHueco;
     return true;
+}
+
+// Prints one receipt for a returned item record in the next free slot:
+// picture first, then its texts. False as soon as a step fails.
+bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador& presentador,
+                    const Ordenante& ordenante, const QLocale& locale, ReceiptPrinter& printer,
+                    PictureWindow& pictureWindow)
+{
+    float origen = 0.0f;
+    if (!empezarRecibo(nHueco, origen, printer, pictureWindow)) {
+        return false;
+    }
+    const Recibo recibo = reciboDe(sLinea, presentador, ordenante, returns::isNorma58(), locale);
+    return imprimirTextos(recibo, origen, nHueco, printer);
+}
+
+// Prints one receipt for a SEPA returned item in the next free slot.
+bool imprimirReciboSepa(const returns::sepa::Devolucion& item, short& nHueco, const QLocale& locale,
+                        ReceiptPrinter& printer, PictureWindow& pictureWindow)
+{
+    float origen = 0.0f;
+    if (!empezarRecibo(nHueco, origen, printer, pictureWindow)) {
+        return false;
+    }
+    return imprimirTextos(reciboSepaDe(item, locale), origen, nHueco, printer);
 }
 
 } // namespace
@@ -80,7 +112,7 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
     Presentador presentador;
     Ordenante ordenante;
     bool fallo = false;
-    const returns::ReadEnd end = returns::forEachRecord(*file, pump, [&](const std::string& sLinea) {
+    const auto examinarLinea = [&](const std::string& sLinea) {
         switch (returns::recordKind(sLinea)) {
         case returns::RecordKind::Presentador:
             presentador = presentadorDe(sLinea);
@@ -98,7 +130,17 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
             break;
         }
         return true;
-    });
+    };
+    // A SEPA report's items carry the values that header records give.
+    const auto imprimirDevolucion = [&](const returns::sepa::Devolucion& item) {
+        if (!imprimirReciboSepa(item, nHueco, locale, printer, pictureWindow)) {
+            fallo = true;
+            return false;
+        }
+        return true;
+    };
+    const returns::ReadEnd end = file->sepa ? returns::forEachSepaItem(*file, pump, imprimirDevolucion)
+                                            : returns::forEachRecord(*file, pump, examinarLinea);
 
     if (fallo) {
         falloImpresion();
@@ -107,6 +149,16 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
     if (end == returns::ReadEnd::StoppedByUser) {
         // The program is closing: leave no half job behind, and say nothing.
         printer.abortDocument();
+        return;
+    }
+    if (end == returns::ReadEnd::FormatError || end == returns::ReadEnd::ReadError) {
+        // A file that could not be read to its end prints nothing at all.
+        printer.abortDocument();
+        if (end == returns::ReadEnd::FormatError) {
+            messages.showMessage(QString::fromLatin1(returns::kMsgFormatoIncorrecto), MessageIcon::Information);
+        } else {
+            messages.showMessage(QString::fromLatin1(returns::kMsgNoSePuedeLeer), MessageIcon::Critical);
+        }
         return;
     }
     if (!printer.endDocument()) {
