@@ -2,12 +2,12 @@
 // many receipts a second that makes and how large the PDF is.
 //
 //   print_receipts_bench [receipts] [output.pdf]
+#include "core/EventPump.h"
+#include "core/UserMessages.h"
 #include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
 #include "printing/modImprimir.h"
-#include "returns/EventPump.h"
 #include "returns/OpenFiles.h"
-#include "returns/UserMessages.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -10,10 +10,10 @@
 #include "tests/returns/RecordBuilder.h"
 
 #include "automation/ClassRegistry.h"
+#include "core/EventPump.h"
+#include "core/UserMessages.h"
 #include "export/modMain.h"
-#include "returns/EventPump.h"
 #include "returns/OpenFiles.h"
-#include "returns/UserMessages.h"
 #ifdef TOLVAN_HAVE_EMBEDDED_EXCEL
 #include "spreadsheet/EmbeddedExcel.h"
 #endif

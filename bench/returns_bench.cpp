@@ -1,11 +1,11 @@
 // Reads and examines a generated returns file of 100,000 returned items in
 // 10 ordering parties, as the runs do, against a plain line-by-line read of
 // the same file, and prints both times and their ratio.
-#include "returns/EventPump.h"
+#include "core/EventPump.h"
+#include "core/UserMessages.h"
 #include "returns/OpenFiles.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
 #include "returns/Windows1252.h"
 
 #include <QString>

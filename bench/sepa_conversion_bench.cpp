@@ -9,9 +9,9 @@
 
 #include "automation/ClassRegistry.h"
 #include "export/modMain.h"
-#include "returns/EventPump.h"
+#include "core/EventPump.h"
 #include "returns/OpenFiles.h"
-#include "returns/UserMessages.h"
+#include "core/UserMessages.h"
 #include "spreadsheet/EmbeddedExcel.h"
 
 #include <QCoreApplication>

@@ -2,14 +2,15 @@
 
 #include "automation/ClassRegistry.h"
 #include "automation/Object.h"
+#include "core/EventPump.h"
+#include "core/Messages.h"
+#include "core/UserMessages.h"
 #include "export/CrearHoja.h"
 #include "export/SheetCalls.h"
-#include "returns/EventPump.h"
 #include "returns/Norma.h"
 #include "returns/Pain002.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
 #include "returns/Windows1252.h"
 
 #include <QHash>
@@ -383,9 +384,9 @@ void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& m
         soltar(libro, adjunta, true);
         oExcel.reset();
         if (end == returns::ReadEnd::FormatError) {
-            messages.showMessage(QString::fromLatin1(returns::kMsgFormatoIncorrecto), MessageIcon::Information);
+            messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
         } else {
-            messages.showMessage(QString::fromLatin1(returns::kMsgNoSePuedeLeer), MessageIcon::Critical);
+            messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
         }
         return;
     }

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the SEPA report reader as a whole file, then takes
 // every value of every returned item as both runs do.
-#include "returns/EventPump.h"
+#include "core/EventPump.h"
 #include "returns/OpenFiles.h"
 #include "returns/Pain002.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
+#include "core/UserMessages.h"
 
 #include <QString>
 

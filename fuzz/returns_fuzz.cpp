@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the returns file reader as a whole file, then
 // takes every field of every line as both runs do.
-#include "returns/EventPump.h"
+#include "core/EventPump.h"
+#include "core/UserMessages.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
 #include "returns/Windows1252.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "printing/QtReceiptPrinter.h"
 
+#include "core/Version.h"
 #include "printing/ReceiptLayout.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr double kCmPerInch = 2.54;
-constexpr const char* kJobTitle = "Tolvan - recibos";
+constexpr const char* kJobTitle = TOLVAN_NAME " - recibos";
 
 // The name of the system's default print queue, or empty when there is none.
 QString defaultDestination()
@@ -139,7 +140,7 @@ bool QtReceiptPrinter::beginDocument()
     }
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(doc->file);
-    printer.setCreator(QStringLiteral("Tolvan"));
+    printer.setCreator(QStringLiteral(TOLVAN_NAME));
     printer.setDocName(QString::fromLatin1(kJobTitle));
     printer.setFullPage(false);
     if (!printer.setPageLayout(layout)) {

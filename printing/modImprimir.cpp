@@ -1,14 +1,15 @@
 #include "printing/modImprimir.h"
 
+#include "core/EventPump.h"
+#include "core/Messages.h"
+#include "core/UserMessages.h"
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
 #include "printing/ReceiptPrinter.h"
-#include "returns/EventPump.h"
 #include "returns/Norma.h"
 #include "returns/Pain002.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/UserMessages.h"
 
 #include <QLocale>
 
@@ -155,9 +156,9 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
         // A file that could not be read to its end prints nothing at all.
         printer.abortDocument();
         if (end == returns::ReadEnd::FormatError) {
-            messages.showMessage(QString::fromLatin1(returns::kMsgFormatoIncorrecto), MessageIcon::Information);
+            messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
         } else {
-            messages.showMessage(QString::fromLatin1(returns::kMsgNoSePuedeLeer), MessageIcon::Critical);
+            messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
         }
         return;
     }

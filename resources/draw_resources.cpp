@@ -2,7 +2,7 @@
 // main window's banner and the about window's banner. Run it to write them
 // into a folder (the resources/ folder of the source tree):
 //
-//     build/ui/tolvan-draw-resources resources
+//     build/resources/tolvan-draw-resources resources
 //
 // Every picture is drawn here with lines, shapes and text; nothing is taken
 // from elsewhere. The GIF is written by the small encoder below, as Qt reads

@@ -40,8 +40,8 @@ inline constexpr FieldPos ReferenciaInterna{105, 10};
 inline constexpr FieldPos Concepto{115, 40};
 inline constexpr FieldPos MotivoDevolucion{155, 1};
 inline constexpr FieldPos FechaVto{156, 6};
-// The four groups of an account field (CuentaCorriente, CuentaOrdenante),
-// counted from the account's own first byte.
+// The four groups of an account field (CuentaCorriente, CuentaOrdenante, both
+// at 69-88), at their positions in the line.
 inline constexpr FieldPos Entidad{69, 4};
 inline constexpr FieldPos Oficina{73, 4};
 inline constexpr FieldPos DC{77, 2};

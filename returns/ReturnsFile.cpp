@@ -1,11 +1,12 @@
 #include "returns/ReturnsFile.h"
 
-#include "returns/EventPump.h"
+#include "core/EventPump.h"
+#include "core/Messages.h"
+#include "core/UserMessages.h"
 #include "returns/LineReader.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
 #include "returns/Pain002.h"
-#include "returns/UserMessages.h"
 
 #include <QString>
 

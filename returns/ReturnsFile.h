@@ -15,10 +15,6 @@ namespace sepa {
 struct Devolucion;
 }
 
-inline constexpr const char* kMsgNoSePuedeAbrir = "No se puede abrir el fichero de entrada";
-inline constexpr const char* kMsgFormatoIncorrecto = "El fichero no tiene el formato correcto";
-inline constexpr const char* kMsgNoSePuedeLeer = "No se puede leer el fichero de entrada";
-
 // A returns file that has been opened and whose first line told its norm.
 struct OpenedReturns
 {

@@ -6,8 +6,8 @@ namespace spreadsheet {
 
 namespace {
 
-// Cells a row is first made room for: an item row of the conversion fills
-// columns A to I.
+// Cells a row is first made room for, so that rows of up to ten cells are
+// filled without growing.
 constexpr std::size_t kRowCells = 10;
 
 bool columnBefore(const Cell& c, int column)

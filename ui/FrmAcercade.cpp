@@ -58,7 +58,7 @@ FrmAcercade::FrmAcercade(QWidget* parent)
     m_image1->setScaledContents(true);
     m_image1->setFocusPolicy(Qt::NoFocus);
 
-    m_label1 = captionLabel(QStringLiteral("Tolvan"), msSansSerif(12, true),
+    m_label1 = captionLabel(QStringLiteral(TOLVAN_NAME), msSansSerif(12, true),
                             palette().color(QPalette::ButtonText), 60, 1980, m_panel);
     m_label1->setObjectName(QStringLiteral("Label1"));
 

@@ -1,6 +1,8 @@
 #ifndef TOLVAN_UI_FRMACERCADE_H
 #define TOLVAN_UI_FRMACERCADE_H
 
+#include "core/Version.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -9,7 +11,7 @@ class QPushButton;
 
 namespace ui {
 
-inline constexpr const char* kVersion = "Versión:1.5 - 09/12/2004";
+inline constexpr const char* kVersion = "Versión:" TOLVAN_VERSION " - " TOLVAN_VERSION_DATE;
 
 // The about window: the program's banner, name, version and date.
 class FrmAcercade : public QDialog

@@ -1,6 +1,7 @@
 #ifndef TOLVAN_UI_FRMENTRADA_H
 #define TOLVAN_UI_FRMENTRADA_H
 
+#include "core/Version.h"
 #include "ui/CajaComun.h"
 
 #include <QMainWindow>
@@ -19,7 +20,7 @@ namespace ui {
 
 class ClickablePicture;
 
-inline constexpr const char* kTituloEntrada = "Tolvan - Ver 1.5 ";
+inline constexpr const char* kTituloEntrada = TOLVAN_NAME " - Ver " TOLVAN_VERSION " ";
 inline constexpr const char* kProcesando = "Procesando, espere por favor";
 inline constexpr const char* kImprimiendo = "Imprimiendo, espere por favor";
 

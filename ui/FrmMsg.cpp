@@ -1,7 +1,7 @@
 #include "ui/FrmMsg.h"
 
+#include "core/UserMessages.h"
 #include "returns/OpenFiles.h"
-#include "returns/UserMessages.h"
 #include "ui/Look.h"
 
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #ifndef TOLVAN_UI_MESSAGEBOXES_H
 #define TOLVAN_UI_MESSAGEBOXES_H
 
-#include "returns/UserMessages.h"
+#include "core/UserMessages.h"
 
 #include <QPointer>
 #include <QWidget>

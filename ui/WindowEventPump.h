@@ -1,7 +1,7 @@
 #ifndef TOLVAN_UI_WINDOWEVENTPUMP_H
 #define TOLVAN_UI_WINDOWEVENTPUMP_H
 
-#include "returns/EventPump.h"
+#include "core/EventPump.h"
 
 #include <functional>
 

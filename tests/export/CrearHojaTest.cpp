@@ -233,10 +233,12 @@ TEST_F(CrearHojaTest, NameIsTheTrimmedFieldAt29To68)
 
 TEST_F(CrearHojaTest, ReturnsNormallyWithNoApplication)
 {
+    // The application that was there before is no longer reachable: nothing
+    // may be asked of it.
     oExcel.reset();
     sNorma = "58";
     prepare(ordenante("ACME S.A."));
-    EXPECT_FALSE(oExcel);
+    EXPECT_TRUE(recorder->calls().empty()) << recorder->lines().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The conversion run with the embedded spreadsheet application, the saved
-// workbook read back with python3-xlrd (read_workbook.py).
+// workbook read back with python3-xlrd (tests/spreadsheet/read_xls.py).
 #include "QtPrinting.h"
 #include "tests/returns/RecordBuilder.h"
 #include "tests/returns/RecordingMessages.h"
@@ -121,7 +121,8 @@ protected:
     bool writeOldWorkbook() const
     {
         QFile old(sLibro);
-        return old.open(QIODevice::WriteOnly) && old.write(kOldWorkbook) == qstrlen(kOldWorkbook);
+        return old.open(QIODevice::WriteOnly)
+            && old.write(kOldWorkbook) == static_cast<qint64>(qstrlen(kOldWorkbook));
     }
 
     QTemporaryDir dir;

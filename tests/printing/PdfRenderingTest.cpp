@@ -5,11 +5,11 @@
 #include "RecordingPrinter.h"
 #include "tests/returns/RecordBuilder.h"
 
+#include "core/EventPump.h"
 #include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
 #include "printing/ReceiptLayout.h"
 #include "printing/modImprimir.h"
-#include "returns/EventPump.h"
 #include "returns/OpenFiles.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #ifndef TOLVAN_TESTS_PRINTING_RECORDINGPRINTER_H
 #define TOLVAN_TESTS_PRINTING_RECORDINGPRINTER_H
 
+#include "core/EventPump.h"
+#include "core/UserMessages.h"
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptPrinter.h"
-#include "returns/EventPump.h"
-#include "returns/UserMessages.h"
 
 #include <QImage>
 #include <QString>

@@ -3,6 +3,7 @@
 // breaks on the way ends.
 #include "RecordingMessages.h"
 
+#include "core/Messages.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
 #include "returns/Pain002.h"

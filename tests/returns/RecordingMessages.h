@@ -1,8 +1,8 @@
 #ifndef TOLVAN_TESTS_RECORDINGMESSAGES_H
 #define TOLVAN_TESTS_RECORDINGMESSAGES_H
 
-#include "returns/EventPump.h"
-#include "returns/UserMessages.h"
+#include "core/EventPump.h"
+#include "core/UserMessages.h"
 
 #include <QString>
 

@@ -165,7 +165,8 @@ TEST(ColumnWidth, MeasuresWithArialTenMetrics)
     EXPECT_GT(textPixels(u"WWW", false), textPixels(u"iii", false));
     // A line break measures the widest line.
     EXPECT_EQ(textPixels(u"00\n0000", false), 28);
-    // The width of a column of n digits is n characters plus the margin.
-    EXPECT_EQ(widthForPixels(70), (70 + 5) * 256 / 7);
+    // Ten digits and the cell's 5 px of margin are 75 px, 10 5/7 digits of
+    // 7 px: 2742 in 1/256 of a digit.
+    EXPECT_EQ(widthForPixels(70), 2742);
     EXPECT_EQ(widthForPixels(100000), 255 * 256);
 }

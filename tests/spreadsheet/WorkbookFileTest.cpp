@@ -198,9 +198,9 @@ TEST_F(WorkbookFile, FittedColumnsTakeTheWidestContentInArialTen)
     const QString file = path("widths.xls");
     ASSERT_TRUE(saveAs(app, file));
     const QJsonObject widths = sheetOf(readBack(file), 0)["widths"].toObject();
-    EXPECT_EQ(widths["0"].toInt(), (70 + 5) * 256 / 7);
-    EXPECT_EQ(widths["1"].toInt(), (35 + 5) * 256 / 7);
-    EXPECT_EQ(widths["2"].toInt(), (14 + 5) * 256 / 7);
+    EXPECT_EQ(widths["0"].toInt(), 2742); // 75 px: 10 5/7 digits
+    EXPECT_EQ(widths["1"].toInt(), 1462); // 40 px: 5 5/7 digits
+    EXPECT_EQ(widths["2"].toInt(), 694);  // 19 px: 2 5/7 digits
     // The bold text is wider than the same text in the regular weight.
     EXPECT_GT(widths["3"].toInt(), widths["4"].toInt());
     EXPECT_FALSE(widths.contains("5"));

@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "returns/UserMessages.h"
+#include "core/UserMessages.h"
 #include "ui/ClickablePicture.h"
 #include "ui/FrmAcercade.h"
 #include "ui/FrmEntrada.h"

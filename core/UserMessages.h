@@ -1,10 +1,12 @@
-#ifndef TOLVAN_RETURNS_USERMESSAGES_H
-#define TOLVAN_RETURNS_USERMESSAGES_H
+#ifndef TOLVAN_CORE_USERMESSAGES_H
+#define TOLVAN_CORE_USERMESSAGES_H
+
+#include "core/Version.h"
 
 #include <QString>
 
 // The program's title, the caption of every message box it shows.
-inline constexpr const char* kAppTitle = "Tolvan";
+inline constexpr const char* kAppTitle = TOLVAN_NAME;
 
 // The kind of a message, told by the icon of its box.
 enum class MessageIcon { None, Critical, Information };

@@ -1,5 +1,5 @@
-#ifndef TOLVAN_RETURNS_EVENTPUMP_H
-#define TOLVAN_RETURNS_EVENTPUMP_H
+#ifndef TOLVAN_CORE_EVENTPUMP_H
+#define TOLVAN_CORE_EVENTPUMP_H
 
 // The runs call this once per line of the returns file, so that the windows
 // can repaint and answer while a long file is read.
