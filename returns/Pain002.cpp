@@ -185,6 +185,7 @@ bool Pain002Reader::open(const QString& path)
     m_xml.clear();
     m_finFichero = m_errorLectura = false;
     m_inicio = true;
+    m_leidos = 0;
 
     // The root element must be the report's Document, and its first child the
     // status report itself; a DTD before it is refused.
@@ -193,6 +194,9 @@ bool Pain002Reader::open(const QString& path)
         const QXmlStreamReader::TokenType token = leer();
         if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::Invalid
             || token == QXmlStreamReader::EndElement || token == QXmlStreamReader::EndDocument) {
+            break;
+        }
+        if (m_leidos > kMaxPrologo) {
             break;
         }
         if (token != QXmlStreamReader::StartElement) {
@@ -235,6 +239,7 @@ QXmlStreamReader::TokenType Pain002Reader::leer()
             return m_xml.readNext();
         }
         trozo.truncate(leidos);
+        m_leidos += leidos;
         if (m_inicio) {
             // A byte-order mark and white space before the document are passed over.
             qsizetype desde = trozo.startsWith("\xEF\xBB\xBF") ? 3 : 0;

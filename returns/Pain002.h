@@ -64,6 +64,9 @@ public:
     // The longest value kept of any element; the rest of a longer one is
     // dropped so that memory stays bounded.
     static constexpr qsizetype kMaxValor = 64 * 1024;
+    // How far into the file the report element must begin: a file that is no
+    // report is not read to its end just to be refused.
+    static constexpr qint64 kMaxPrologo = 1024 * 1024;
 
 private:
     // The next token, feeding the parser from the file as it asks for more.
@@ -76,6 +79,7 @@ private:
     bool m_finFichero = false;
     bool m_errorLectura = false;
     bool m_inicio = true; // still skipping a byte-order mark and white space
+    qint64 m_leidos = 0;  // bytes read from the file
     QString m_espacio;    // the document's namespace
     QString m_ruta;       // element names from the report's root, joined by "/"
     std::vector<qsizetype> m_longitudes;

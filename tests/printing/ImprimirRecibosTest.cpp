@@ -592,6 +592,26 @@ TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeAcrossTheAccountB
     }
 }
 
+TEST_F(ImprimirRecibosTest, ASepaAmountThatIsNoNumberStopsTheRunAfterTheAccountNumber)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("informe.xml"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
+              "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">12.345"
+              "</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>"
+              "<InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>"
+              "</CstmrPmtStsRpt></Document>");
+    out.close();
+    run(path);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kProblema);
+    EXPECT_EQ(printer.count(PrinterCall::Picture), 1);
+    EXPECT_EQ(printer.count(PrinterCall::Text), 12);
+    EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
+}
+
 TEST_F(ImprimirRecibosTest, ABrokenOrEmptySepaReportPrintsNothing)
 {
     const std::pair<const char*, int> cases[] = {

@@ -175,6 +175,8 @@ TEST_F(Pain002Test, RecognisesAReportByItsRootAndAnyOtherFileByItsFirstLine)
         {"malformed before the report", "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
                                         "pain.002.001.03\"<CstmrPmtStsRpt>", false, false, "19"},
         {"a DTD with an external entity", contents(fixture("entidad_externa.xml")), false, false, "19"},
+        {"a report after a comment of over 1 MiB", "<!--" + std::string(1100 * 1024, 'c') + "-->" + minimal.substr(minimal.find("<Document")),
+         false, false, "19"},
         {"norm 58 first line", "5195\r\n5695\r\n", false, true, "58"},
         {"norm 19 first line after a \"<\"", "<190 x\r\n", false, true, "19"},
     };
