@@ -145,7 +145,7 @@ void escribirRecibo(Lectura& estado, const std::string& sLinea)
     setTexto(n, 'F', fila, cuentaLibro(sLinea));
     setTexto(n, 'G', fila, trimmedField(sLinea, pos::ReferenciaInterna));
     setTexto(n, 'H', fila, trimmedField(sLinea, pos::Concepto));
-    if (sNorma == "58") {
+    if (returns::llevaFechaVto()) {
         setTexto(n, 'I', fila, fechaVto(sLinea));
     }
 }

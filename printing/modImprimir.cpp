@@ -69,7 +69,7 @@ bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador&
     if (!empezarRecibo(nHueco, origen, printer, pictureWindow)) {
         return false;
     }
-    const Recibo recibo = reciboDe(sLinea, presentador, ordenante, returns::isNorma58(), locale);
+    const Recibo recibo = reciboDe(sLinea, presentador, ordenante, returns::llevaFechaVto(), locale);
     return imprimirTextos(recibo, origen, nHueco, printer);
 }
 

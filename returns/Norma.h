@@ -21,11 +21,8 @@ inline constexpr const char* kNormaSepa = "SEPA";
 // is refused (no value).
 std::optional<std::string> recogniseNorma(std::string_view firstLine);
 
-// True when the file being read is a norm 58 file, the one with due dates.
-inline bool isNorma58() { return sNorma == "58"; }
-
 // True when the file's items carry a due date, laid out as in norm 58: a norm
-// 58 file or a SEPA report.
+// 58 file or a SEPA report. Every layout decision of norm 58 asks this.
 inline bool llevaFechaVto() { return sNorma == "58" || sNorma == kNormaSepa; }
 
 } // namespace returns
