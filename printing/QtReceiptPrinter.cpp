@@ -76,7 +76,7 @@ QFont QtReceiptPrinter::receiptFont()
 {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(9.0);
+    font.setPointSizeF(printing::kPuntosTexto);
     font.setKerning(false);
     return font;
 }

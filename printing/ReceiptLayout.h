@@ -24,6 +24,12 @@ inline constexpr float kOrigenInferior = 13.0f;
 inline constexpr float kAnchoReciboCm = 741.0f / 96.0f * 2.54f; // 19.61
 inline constexpr float kAltoReciboCm = 424.0f / 96.0f * 2.54f;  // 11.22
 
+// The size, in points, of the receipt's texts. Each text's top-left corner is
+// fixed by the layout, so the size decides where its line ends: at this size the
+// account digits at 10.1 cm keep their baseline and descent inside the account
+// box, which ends at 10.37 cm, and the widest values fit across their boxes.
+inline constexpr double kPuntosTexto = 6.5;
+
 // The width every amount is padded to, with spaces on the left.
 inline constexpr int kAnchoImporte = 23;
 

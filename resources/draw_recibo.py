@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the receipt form, resources/recibo.jpg, on which every receipt is printed.
 
-Run by hand with Debian's Python (it needs python3-pil and fonts-dejavu-core):
+Run by hand with Debian's Python (it needs python3-pil, fonts-dejavu-core and
+fonts-liberation):
 
     /usr/bin/python3 resources/draw_recibo.py
 
@@ -27,11 +28,18 @@ NOTE_FILL = (240, 240, 240)
 WHITE = (255, 255, 255)
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
+SMALL_FONT_DIR = "/usr/share/fonts/truetype/liberation"
 
 
 def font(size, bold=False):
-    name = "DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf"
-    return ImageFont.truetype(os.path.join(FONT_DIR, name), size)
+    """The form's lettering: DejaVu Sans for the title band, Liberation Sans for
+    the captions, whose small sizes it keeps sharp (DejaVu's bold colon turns into
+    one blot below 9 pixels)."""
+    if size >= 12:
+        name = "DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf"
+        return ImageFont.truetype(os.path.join(FONT_DIR, name), size)
+    name = "LiberationSans-Bold.ttf" if bold else "LiberationSans-Regular.ttf"
+    return ImageFont.truetype(os.path.join(SMALL_FONT_DIR, name), size)
 
 
 def px(cm):
@@ -48,14 +56,18 @@ def caption(draw, text, left, top, size=9, bold=True, fill=INK):
     draw.text((px(left), px(top)), text, font=font(size, bold), fill=fill)
 
 
-def caption_strip(draw, top, bottom, cells):
-    """A shaded strip of captions, each centred in its cell."""
+def caption_strip(draw, top, bottom, cells, size=8):
+    """A shaded strip of captions, each centred in its cell, between its lines."""
+    f = font(size, True)
     for text, left, right in cells:
         box(draw, left, top, right, bottom, fill=CAPTION_FILL)
-        f = font(8, True)
         w = draw.textlength(text, font=f)
-        x = (px(left) + px(right) - w) / 2
-        draw.text((x, px(top) + 1), text, font=f, fill=INK)
+        x = round((px(left) + px(right) - w) / 2)
+        # Centred on the letters' height: from the ascender to the baseline.
+        ascent, _ = f.getmetrics()
+        _, ink_top, _, ink_bottom = f.getbbox(text, anchor="ls")
+        baseline = round((px(top) + px(bottom)) / 2 + (-ink_top - ink_bottom) / 2)
+        draw.text((x, baseline), text, font=f, fill=INK, anchor="ls")
 
 
 def bank_mark(draw):
@@ -95,8 +107,8 @@ def draw_form():
     # Second row: debtor and reason, caption at the top of each box
     box(draw, 0.63, 2.09, 11.22, 2.94)
     box(draw, 11.22, 2.09, 18.89, 2.94)
-    caption(draw, "TITULAR RECIBO", 0.7, 2.12, size=7)
-    caption(draw, "MOTIVO DEVOLUCIÓN", 11.29, 2.12, size=7)
+    caption(draw, "TITULAR RECIBO", 0.7, 2.12, size=8)
+    caption(draw, "MOTIVO DEVOLUCIÓN", 11.29, 2.12, size=8)
 
     # Body: one open box for concept, internal reference and due date
     box(draw, 0.63, 2.94, 18.89, 7.36)
@@ -108,26 +120,37 @@ def draw_form():
 
     # Amount box
     box(draw, 15.90, 7.36, 18.89, 8.26)
-    caption(draw, "IMPORTE EN EUR", 15.97, 7.38, size=7)
+    caption(draw, "IMPORTE EN EUR", 15.97, 7.38, size=8)
 
     # Note to the customer
     box(draw, 0.63, 8.28, 7.04, 8.94, fill=NOTE_FILL)
-    caption(draw, "Para cualquier aclaración sobre este adeudo,", 0.72, 8.33, size=7, bold=False)
-    caption(draw, "consulte a la entidad emisora del recibo.", 0.72, 8.61, size=7, bold=False)
+    caption(draw, "Para cualquier aclaración sobre este adeudo,", 0.72, 8.33, size=8, bold=False)
+    caption(draw, "consulte a la entidad emisora del recibo.", 0.72, 8.61, size=8, bold=False)
 
     # Account holders
     box(draw, 0.63, 9.39, 9.02, 10.37)
-    caption(draw, "TITULARES CUENTA", 0.7, 9.42, size=7)
+    caption(draw, "TITULARES CUENTA", 0.7, 9.42, size=8)
 
     # Customer account code with its four groups
     box(draw, 13.10, 9.39, 18.89, 10.37)
-    f = font(7, True)
+    # The title, then the four group captions on a shaded strip that ends
+    # where the values' cells begin, at 9.79; the title's baseline stays above
+    # the strip and the captions' letters clear its bottom line.
+    f = font(8)
     ccc = "Código Cuenta Cliente (C.C.C)"
-    draw.text(((px(13.10) + px(18.89) - draw.textlength(ccc, font=f)) / 2, px(9.41)), ccc, font=f, fill=INK)
+    draw.text((round((px(13.10) + px(18.89) - draw.textlength(ccc, font=f)) / 2), px(9.39) + 7), ccc,
+              font=f, fill=INK, anchor="ls")
+    f = font(8, True)
     groups = [("Entidad", 13.10, 14.63), ("Sucursal", 14.63, 16.06), ("DC", 16.06, 16.77), ("Núm Cuenta", 16.77, 18.89)]
-    caption_strip(draw, 9.68, 9.79 + 0.12, groups)
+    strip_top = px(9.39) + 8
+    for text, left, right in groups:
+        draw.rectangle([px(left), strip_top, px(right), px(9.79)], fill=CAPTION_FILL)
+        draw.line([px(left), strip_top, px(left), px(9.79)], fill=INK)
+        draw.text((round((px(left) + px(right) - draw.textlength(text, font=f)) / 2), px(9.79)), text,
+                  font=f, fill=INK, anchor="ls")
     for _, left, right in groups:
-        box(draw, left, 9.91, right, 10.37)
+        box(draw, left, 9.79, right, 10.37)
+    box(draw, 13.10, 9.39, 18.89, 10.37)
 
     # Footer line
     caption(draw, "ADEUDAMOS en su cuenta el apunte detallado", 0.63, 10.6, size=8)

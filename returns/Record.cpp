@@ -160,8 +160,9 @@ std::optional<std::string> importeTextoLibro(std::string_view line)
 {
     const std::string_view whole = trimmedField(line, pos::ImporteEnteros);
     const std::string_view cents = trimmedField(line, pos::ImporteCentimos);
-    // Letters in the cents would show an amount that no total could count.
-    if (!allDigits(whole) || (!cents.empty() && !allDigits(cents))) {
+    // The cents are shown as the bank sent them, letters too, so that the
+    // cell tells what the file holds; such an amount counts in no total.
+    if (!allDigits(whole)) {
         return std::nullopt;
     }
     const std::string_view significant = whole.substr(std::min(whole.find_first_not_of('0'), whole.size() - 1));

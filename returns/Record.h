@@ -88,8 +88,8 @@ std::string fechaCabecera(std::string_view line);
 
 // The amount of an item as the workbook writes it: the whole part (trimmed)
 // without leading zeros, a comma and the trimmed cents ("0000012345" gives
-// "123,45"). No value when the whole part is blank or not all digits, or
-// when the cents are not digits.
+// "123,45"), cents that are no digits included ("00000001AB" gives "1,AB").
+// No value when the whole part is blank or not all digits.
 std::optional<std::string> importeTextoLibro(std::string_view line);
 
 // The amount the workbook adds to its total, in cents: the trimmed whole part,

@@ -1,5 +1,6 @@
 #include "ui/FrmAcercade.h"
 
+#include "ui/EnterKey.h"
 #include "ui/Look.h"
 
 #include <QFrame>
@@ -71,6 +72,8 @@ FrmAcercade::FrmAcercade(QWidget* parent)
     m_cmdAceptar->setGeometry(twipsRect(3720, 2760, 1050, 390));
     m_cmdAceptar->setFont(msSansSerif(9.75));
     connect(m_cmdAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter closes the window only while "&Cerrar" has the focus.
+    pressOnEnter(*m_cmdAceptar);
 
     setTabOrder(m_panel, m_cmdAceptar);
     m_panel->setFocus();

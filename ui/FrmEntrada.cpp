@@ -1,6 +1,7 @@
 #include "ui/FrmEntrada.h"
 
 #include "ui/ClickablePicture.h"
+#include "ui/EnterKey.h"
 #include "ui/FrmAcercade.h"
 #include "ui/FrmMsg.h"
 #include "ui/Look.h"
@@ -62,7 +63,6 @@ QPushButton* command(const char* name, const QString& caption, const QRect& box,
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(box);
     button->setFont(msSansSerif(9.75));
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -139,8 +139,10 @@ FrmEntrada::FrmEntrada(Runs runs, FileChooser chooser, QWidget* parent)
     m_cmdImprimir = command("cmdImprimir", QStringLiteral("&Imprimir Recibos"), twipsRect(720, 3240, 2415, 375), client);
     m_cmdProcesar = command("cmdProcesar", QStringLiteral("&Generar"), twipsRect(3240, 3240, 1455, 375), client);
     m_command2 = command("Command2", QStringLiteral("&Cerrar"), twipsRect(4800, 3240, 1095, 375), client);
-    for (QPushButton* button : {m_cmdImprimir, m_cmdProcesar, m_command2})
+    for (QPushButton* button : {m_cmdImprimir, m_cmdProcesar, m_command2}) {
         fillWithButtonFace(*button);
+        pressOnEnter(*button);
+    }
     m_cmdImprimir->setEnabled(false);
     m_cmdProcesar->setEnabled(false);
     connect(m_cmdProcesar, &QPushButton::clicked, this, &FrmEntrada::generar);

@@ -5,7 +5,9 @@
 //     QT_QPA_PLATFORM=offscreen build/ui/tolvan-render FOLDER
 //
 // The pictures hold the windows' client areas (with the main window's menu
-// bar); the caption and border are the window manager's.
+// bar); the caption and border are the window manager's. The file-open
+// dialog is shown in a folder of its own holding two sample returns files,
+// dated like the program, so that no picture shows the machine it was made on.
 
 #include "ui/CajaComun.h"
 #include "ui/FrmAcercade.h"
@@ -15,12 +17,20 @@
 #include "ui/Look.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeView>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -38,6 +48,48 @@ bool render(QWidget& window, const QString& path)
     return ok;
 }
 
+// A folder named "devoluciones" holding a norm 19 and a norm 58 returns file
+// of one ordering party each; it goes when the object does. Under the
+// system's temporary folder when that name is free, else inside a temporary
+// folder of its own.
+class SampleFolder
+{
+public:
+    SampleFolder()
+    {
+        const QString shared = QDir::temp().filePath(QStringLiteral("devoluciones"));
+        m_path = QDir().mkdir(shared) ? shared : m_fallback.filePath(QStringLiteral("devoluciones"));
+        m_owned = m_path == shared;
+        QDir().mkpath(m_path);
+        const QDateTime stamp(QDate(2004, 12, 9), QTime(9, 30));
+        for (const auto& [name, norma] : {std::pair{"DEVOL.Q19.TXT", "90"}, std::pair{"DEVOL.Q58.TXT", "95"}}) {
+            QFile file(filePath(QString::fromLatin1(name)));
+            if (!file.open(QIODevice::WriteOnly))
+                continue;
+            QByteArray first = QByteArray("51") + norma;
+            first = first.leftJustified(162, ' ');
+            file.write(first + "\r\n" + QByteArray("53").leftJustified(162, ' ') + "\r\n");
+            file.flush();
+            file.setFileTime(stamp, QFileDevice::FileModificationTime);
+        }
+    }
+    ~SampleFolder()
+    {
+        if (m_owned)
+            QDir(m_path).removeRecursively();
+    }
+    SampleFolder(const SampleFolder&) = delete;
+    SampleFolder& operator=(const SampleFolder&) = delete;
+
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
+
+private:
+    QTemporaryDir m_fallback;
+    QString m_path;
+    bool m_owned = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,7 +105,9 @@ int main(int argc, char** argv)
         return 1;
     bool ok = true;
 
-    ui::FrmEntrada frmEntrada(ui::Runs{}, [](QWidget*) { return QStringLiteral("/home/oficina/DEVOL.Q19.TXT"); });
+    const SampleFolder samples;
+    const QString chosen = samples.filePath(QStringLiteral("DEVOL.Q19.TXT"));
+    ui::FrmEntrada frmEntrada(ui::Runs{}, [&chosen](QWidget*) { return chosen; });
     ok = render(frmEntrada, folder.filePath(QStringLiteral("frmEntrada.png"))) && ok;
 
     frmEntrada.elegirFichero();
@@ -69,7 +123,22 @@ int main(int argc, char** argv)
 
     QFileDialog cajaComun;
     ui::prepararCajaComun(cajaComun);
-    cajaComun.resize(560, 340);
+    cajaComun.setDirectory(samples.path());
+    cajaComun.setSidebarUrls({QUrl::fromLocalFile(samples.path())});
+    cajaComun.setHistory({});
+    cajaComun.resize(640, 340);
+    // Columns and side bar wide enough for what they hold, once the folder is read.
+    cajaComun.show();
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    if (auto* files = cajaComun.findChild<QTreeView*>()) {
+        for (int column = 0; column < files->header()->count(); ++column)
+            files->resizeColumnToContents(column);
+    }
+    if (auto* split = cajaComun.findChild<QSplitter*>())
+        split->setSizes({130, 500});
     ok = render(cajaComun, folder.filePath(QStringLiteral("CajaComun.png"))) && ok;
     return ok ? 0 : 1;
 }

@@ -252,6 +252,9 @@ TEST_F(GenerarLibroTest, AmountsAreWrittenAsTextAndSummedToTheCent)
         // Letters leave the cell empty and count nothing; spaces are trimmed
         // from each part ("000000001 " is 0 units and cents "1", that is 0,1).
         {{"00000X1000", "       100", "000000001 "}, {u"<unset>"_s, text(u"1,00"_s), text(u"0,1"_s)}, 1.1},
+        // Cents that are no digits are shown as the bank sent them, after the
+        // whole units without their zeros, and count nothing.
+        {{"0000012345", "00000001AB", "0000000 7X"}, {text(u"123,45"_s), text(u"1,AB"_s), text(u"0,7X"_s)}, 123.45},
         // Ten dimes are one unit exactly: no drift from adding doubles.
         {std::vector<std::string>(10, "0000000010"), std::vector<QString>(10, text(u"0,10"_s)), 1.0},
         {{"0000000010", "0000000020"}, {text(u"0,10"_s), text(u"0,20"_s)}, 0.3},

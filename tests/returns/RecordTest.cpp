@@ -156,7 +156,9 @@ TEST(Record, AmountsForTheWorkbook)
         {"       1 5", "1,5", 150},      // "1,5" read as a decimal number
         {"          ", std::nullopt, std::nullopt},
         {"00001A2345", std::nullopt, std::nullopt},
-        {"00000123AB", std::nullopt, std::nullopt},
+        {"00000123AB", "123,AB", std::nullopt}, // shown as sent, counted nowhere
+        {"00000001AB", "1,AB", std::nullopt},
+        {"00000001 A", "1,A", std::nullopt},
         {"-000012345", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -135,6 +135,22 @@ TEST_F(DialogsTest, TheAboutWindowHasItsPanelBannerAndLabels)
     EXPECT_EQ(about.focusWidget(), about.cmdAceptar());
 }
 
+// Enter closes the about window only while "&Cerrar" has the focus.
+TEST_F(DialogsTest, EnterOnTheAboutWindowsCerrarClosesIt)
+{
+    ui::FrmAcercade about;
+    about.show();
+    QApplication::processEvents();
+    ASSERT_EQ(about.focusWidget(), about.panel());
+    QTest::keyClick(about.panel(), Qt::Key_Return);
+    QTest::keyClick(about.panel(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(about.isVisible());
+    about.cmdAceptar()->setFocus();
+    QTest::keyClick(about.cmdAceptar(), Qt::Key_Return);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
 // The runs' messages: caption "Tolvan", OK alone, the icon of their kind.
 TEST_F(DialogsTest, MessageBoxesCarryTheTitleAnOkButtonAndTheirIcon)
 {

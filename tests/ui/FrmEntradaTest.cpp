@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -261,6 +262,51 @@ TEST_F(FrmEntradaTest, EachRunIsFramedByTheBusyStateAndFollowedByTheCompletionWi
     EXPECT_EQ(imprimirCalls[0], QStringLiteral("/datos/DEVOL.TXT"));
     EXPECT_TRUE(window->cmdProcesar()->isEnabled());
     EXPECT_TRUE(window->cmdImprimir()->isEnabled());
+}
+
+// The keyboard presses the focused command with Enter (the main key or the
+// keypad's) as with Space; Enter elsewhere, with a modifier or held down
+// presses nothing more.
+TEST_F(FrmEntradaTest, EnterAndSpacePressTheFocusedCommand)
+{
+    choose(QStringLiteral("/datos/DEVOL.TXT"));
+    struct Press
+    {
+        QPushButton* button;
+        Qt::Key key;
+        std::size_t generar, imprimir; // the runs made so far
+    };
+    const Press presses[] = {
+        {window->cmdProcesar(), Qt::Key_Return, 1, 0},
+        {window->cmdProcesar(), Qt::Key_Space, 2, 0},
+        {window->cmdImprimir(), Qt::Key_Enter, 2, 1},
+        {window->cmdImprimir(), Qt::Key_Return, 2, 2},
+        {window->cmdImprimir(), Qt::Key_Space, 2, 3},
+    };
+    for (const Press& p : presses) {
+        p.button->setFocus();
+        QTest::keyClick(p.button, p.key, p.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        uitest::waitUntil([&] { return completionTexts.size() >= p.generar + p.imprimir; });
+        EXPECT_EQ(generarCalls.size(), p.generar) << p.button->objectName().toStdString() << " " << p.key;
+        EXPECT_EQ(imprimirCalls.size(), p.imprimir) << p.button->objectName().toStdString() << " " << p.key;
+    }
+    const std::size_t runs = completionTexts.size();
+    EXPECT_EQ(runs, 5u);
+    window->tbEntrada()->setFocus();
+    QTest::keyClick(window->tbEntrada(), Qt::Key_Return);
+    window->cmdProcesar()->setFocus();
+    QTest::keyClick(window->cmdProcesar(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyEvent(QTest::Press, window->cmdProcesar(), Qt::Key_Return, Qt::NoModifier, -1);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(window->cmdProcesar(), &repeat);
+    QTest::qWait(100);
+    EXPECT_EQ(completionTexts.size(), runs + 1);
+    EXPECT_EQ(generarCalls.size(), 3u);
+
+    // Enter on "&Cerrar" ends the program's window.
+    window->command2()->setFocus();
+    QTest::keyClick(window->command2(), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
 }
 
 // A run that told the user of a failure, and one that ended by a failure it

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder with cpack and checks it:
+# its name, its files, its control fields and computed dependencies, what
+# lintian, desktop-file-validate and appstreamcli say of it, and that the
+# program in it starts (offscreen) from the unpacked files. Nothing is
+# installed on the machine.
+#   package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+arch=$(dpkg --print-architecture)
+deb="$work/tolvan_${version}-1_${arch}.deb"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log"; fail "cpack did not build the package"; }
+[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
+
+# The files, and nothing else: the program, its icon, desktop entry,
+# AppStream metadata, manual page, and Debian's own documents.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
+sort >"$work/wanted" <<'LIST'
+./usr/bin/tolvan
+./usr/share/applications/tolvan.desktop
+./usr/share/doc/tolvan/changelog.Debian.gz
+./usr/share/doc/tolvan/copyright
+./usr/share/icons/hicolor/32x32/apps/tolvan.png
+./usr/share/lintian/overrides/tolvan
+./usr/share/man/man1/tolvan.1.gz
+./usr/share/metainfo/es.tolvan.tolvan.metainfo.xml
+LIST
+diff -u "$work/wanted" "$work/files" || fail "the package's files differ from those above"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tolvan ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "${version}-1" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ "$(field Section)" = misc ] || fail "Section: $(field Section)"
+# Computed by dpkg-shlibdeps from the program's libraries, with versions,
+# besides the two that no library shows.
+depends=$(field Depends)
+names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libgsf-1-114 libcups2 \
+           qt6-qpa-plugins fonts-liberation; do
+  grep -Fqx "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"
+done
+grep -Eq 'libqt6widgets6 \(>= [0-9.]+\)' <<<"$depends" || fail "Depends has no computed version: $depends"
+field Description | head -1 | grep -q . || fail "no synopsis"
+
+# Debian's checker: no error and no warning (information and pedantic notes
+# are only shown).
+lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v 'running with root privileges' \
+  || true
+lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+
+mkdir "$work/root"
+dpkg-deb -x "$deb" "$work/root"
+desktop-file-validate "$work/root/usr/share/applications/tolvan.desktop" || fail "desktop entry"
+appstreamcli validate-tree --no-net "$work/root" || fail "AppStream metadata"
+grep -q '^Comment\[es\]=' "$work/root/usr/share/applications/tolvan.desktop" || fail "no Spanish comment"
+
+# The unpacked program starts and waits in its window until it is stopped.
+status=0
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" timeout 3 "$work/root/usr/bin/tolvan" >/dev/null 2>&1 || status=$?
+[ "$status" -eq 124 ] || fail "the packaged program ended by itself with status $status"
+echo "package $(basename "$deb") checked"
