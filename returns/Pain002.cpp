@@ -186,6 +186,7 @@ bool Pain002Reader::open(const QString& path)
     m_finFichero = m_errorLectura = false;
     m_inicio = true;
     m_leidos = 0;
+    m_tamano = m_file.size();
 
     // The root element must be the report's Document, and its first child the
     // status report itself; a DTD before it is refused.
@@ -233,7 +234,9 @@ QXmlStreamReader::TokenType Pain002Reader::leer()
         QByteArray trozo(kTrozo, Qt::Uninitialized);
         const qint64 leidos = m_file.read(trozo.data(), kTrozo);
         if (leidos <= 0) {
-            m_errorLectura = leidos < 0;
+            // A file that ends before the size it had is one cut while being
+            // read: its end is no end of the report.
+            m_errorLectura = leidos < 0 || m_leidos < m_tamano;
             m_finFichero = true;
             // Once more, so that the parser tells what the end left unfinished.
             return m_xml.readNext();

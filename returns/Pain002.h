@@ -46,7 +46,7 @@ public:
         Otra,       // a transaction of another status was passed over
         Fin,        // the report ended well formed
         Formato,    // the XML is not well formed or not a status report
-        Lectura,    // the file could not be read
+        Lectura,    // the file could not be read, or was cut while being read
     };
 
     // Opens a regular file and reads up to the report itself. False, with the
@@ -80,6 +80,7 @@ private:
     bool m_errorLectura = false;
     bool m_inicio = true; // still skipping a byte-order mark and white space
     qint64 m_leidos = 0;  // bytes read from the file
+    qint64 m_tamano = 0;  // its size when it was opened
     QString m_espacio;    // the document's namespace
     QString m_ruta;       // element names from the report's root, joined by "/"
     std::vector<qsizetype> m_longitudes;

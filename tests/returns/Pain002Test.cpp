@@ -235,6 +235,26 @@ TEST_F(Pain002Test, HonoursTheEncodingOfTheXmlDeclaration)
     EXPECT_EQ(r.items[0].nombreTitular, u"Muñoz ¤"_s);
 }
 
+TEST_F(Pain002Test, AReportCutWhileBeingReadIsAReadError)
+{
+    std::string body;
+    for (int i = 0; i < 2000; ++i) {
+        body += transaction("RJCT", "E2E-" + std::to_string(i));
+    }
+    const std::string path = write(report(body));
+    ASSERT_GT(QFile(QString::fromStdString(path)).size(), 3 * 64 * 1024);
+    RecordingMessages messages;
+    NoEventPump pump;
+    std::optional<OpenedReturns> file = openReturnsFile(QString::fromStdString(path), messages);
+    ASSERT_TRUE(file && file->sepa);
+    // Cut in the middle of a transaction once reading has begun.
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(path), 2 * 64 * 1024 + 100));
+    int items = 0;
+    EXPECT_EQ(forEachSepaItem(*file, pump, [&items](const sepa::Devolucion&) { return ++items > 0; }),
+              ReadEnd::ReadError);
+    EXPECT_GT(items, 0);
+}
+
 TEST_F(Pain002Test, StatusesOtherThanRejectedArePassedOverAndValuesAreBounded)
 {
     const std::string longName(200 * 1024, 'n');
