@@ -422,6 +422,36 @@ TEST_F(EndToEndTest, SepaReportGivesANorma58WorkbookPerOrderingParty)
     EXPECT_FALSE(QJsonDocument(book.json).toJson().contains("E2E-ACEPTADO"));
 }
 
+TEST_F(EndToEndTest, ASepaReportCutWhileBeingReadWritesNoWorkbook)
+{
+    {
+        QFile out(sFileIn);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt><OrgnlPmtInfAndSts>");
+        for (int i = 0; i < 2000; ++i) {
+            out.write("<TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
+                      "<Cdtr><Nm>Acreedor</Nm></Cdtr></OrgnlTxRef></TxInfAndSts>");
+        }
+        out.write("</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
+    }
+    const QByteArray oldBytes = kOldWorkbook;
+    ASSERT_TRUE(writeOldWorkbook());
+    // The file is cut after the first item, while the run reads it.
+    const QString path = sFileIn;
+    pump.keepGoing = [path](int count) {
+        if (count == 1) {
+            QFile::resize(path, 100 * 1024);
+        }
+        return true;
+    };
+    GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+    EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
+                                  {u"No se puede leer el fichero de entrada"_s, MessageIcon::Critical}}));
+    QFile old(sLibro);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), oldBytes);
+}
+
 TEST_F(EndToEndTest, ABrokenOrEmptySepaReportWritesNoWorkbook)
 {
     const QByteArray oldBytes = kOldWorkbook;

@@ -612,6 +612,37 @@ TEST_F(ImprimirRecibosTest, ASepaAmountThatIsNoNumberStopsTheRunAfterTheAccountN
     EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
 }
 
+TEST_F(ImprimirRecibosTest, ASepaReportCutWhileBeingReadPrintsNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("informe.xml"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt><OrgnlPmtInfAndSts>");
+    for (int i = 0; i < 2000; ++i) {
+        out.write("<TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
+                  "<Dbtr><Nm>Deudor</Nm></Dbtr></OrgnlTxRef></TxInfAndSts>");
+    }
+    out.write("</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
+    out.close();
+    // The file is cut as the first receipt is drawn, while the run reads it.
+    bool cut = false;
+    printer.failWhen = [&path, &cut](const PrinterCall& call) {
+        if (call.kind == PrinterCall::Picture && !cut) {
+            cut = QFile::resize(path, 100 * 1024);
+        }
+        return false;
+    };
+    run(path);
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("No se puede leer el fichero de entrada"));
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_GT(printer.count(PrinterCall::Picture), 0);
+    EXPECT_EQ(printer.count(PrinterCall::End), 0);
+    EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
+}
+
 TEST_F(ImprimirRecibosTest, ABrokenOrEmptySepaReportPrintsNothing)
 {
     const std::pair<const char*, int> cases[] = {
