@@ -187,6 +187,11 @@ bool Pain002Reader::open(const QString& path)
     m_inicio = true;
     m_leidos = 0;
     m_tamano = m_file.size();
+    m_destino = nullptr;
+    m_rutaTransaccion = -1;
+    m_transacciones = 0;
+    m_iniciador.clear();
+    m_fechaCabecera.clear();
 
     // The root element must be the report's Document, and its first child the
     // status report itself; a DTD before it is refused.
