@@ -2,8 +2,10 @@
 // many receipts a second that makes and how large the PDF is.
 //
 //   print_receipts_bench [receipts] [output.pdf]
+#include "tests/support/RecordBuilder.h"
+#include "tests/support/RecordingMessages.h"
+
 #include "core/EventPump.h"
-#include "core/UserMessages.h"
 #include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
 #include "printing/modImprimir.h"
@@ -18,53 +20,30 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-class PrintedMessages final : public UserMessages
+// The lines of a norm 58 returns file: one presenter, one ordering party per 50 items.
+std::vector<std::string> returnsLines(int receipts)
 {
-public:
-    void showMessage(const QString& text, MessageIcon) override
-    {
-        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-        ++count;
-    }
-    int count = 0;
-};
-
-std::string padded(std::string value, std::size_t width)
-{
-    value.resize(width, ' ');
-    return value;
-}
-
-// A norm 58 returns file: one presenter, one ordering party per 50 items.
-bool writeReturnsFile(const QString& path, int receipts)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const auto line = [&](const std::string& text) {
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        file.write("\r\n");
-    };
-    line(padded("5195B12345678000311204" + std::string(6, ' ') + padded("PRESENTADOR SA", 64) + "0182", 162));
+    std::vector<std::string> lines;
+    lines.push_back(padded("5195B12345678000311204" + std::string(6, ' ') + padded("PRESENTADOR SA", 64) + "0182", 162));
     for (int i = 0; i < receipts; ++i) {
         if (i % 50 == 0) {
-            line(padded("5380B12345678000" + std::string(12, ' ') + padded("ORDENANTE " + std::to_string(i / 50), 40) +
-                            "21000418450200051332",
-                        162));
+            lines.push_back(padded("5380B12345678000" + std::string(12, ' ') +
+                                       padded("ORDENANTE " + std::to_string(i / 50), 40) + "21000418450200051332",
+                                   162));
         }
         char amount[16];
         std::snprintf(amount, sizeof amount, "%010d", 1000 + i * 37);
         const std::string reference = padded("R" + std::to_string(100000 + i), 12);
-        line("5680B12345678000" + reference + padded("TITULAR " + std::to_string(i), 40) + "00491500051234567890" +
-             amount + "000001" + padded("INT" + std::to_string(i), 10) + padded("CUOTA " + std::to_string(i), 40) +
-             std::to_string(1 + i % 4) + "150105");
+        lines.push_back("5680B12345678000" + reference + padded("TITULAR " + std::to_string(i), 40) +
+                        "00491500051234567890" + amount + "000001" + padded("INT" + std::to_string(i), 10) +
+                        padded("CUOTA " + std::to_string(i), 40) + std::to_string(1 + i % 4) + "150105");
     }
-    line(padded("5895B12345678000", 104));
-    return true;
+    lines.push_back(padded("5895B12345678000", 104));
+    return lines;
 }
 
 } // namespace
@@ -76,7 +55,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("DEVOL.TXT"));
     const QString pdf = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("recibos.pdf"));
-    if (!dir.isValid() || !writeReturnsFile(input, receipts)) {
+    if (!dir.isValid() || !writeReturnsFile(QFile::encodeName(input).toStdString(), returnsLines(receipts))) {
         std::fprintf(stderr, "cannot write the returns file\n");
         return 1;
     }

@@ -8,13 +8,14 @@
 //
 // Usage: tolvan_spreadsheet_bench [ROWS [RUNS]]   (default 30000 rows, 5 runs)
 
+#include "tests/support/Command.h"
+
 #include "automation/ClassRegistry.h"
 #include "spreadsheet/EmbeddedExcel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -237,15 +238,16 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(TOLVAN_SOURCE_DIR "/bench/spreadsheet_xlwt.py"), theirs, QString::number(rows)});
-        if (!python.waitForFinished(-1) || python.exitCode() != 0) {
-            std::fprintf(stderr, "xlwt script failed: %s\n", python.readAllStandardError().constData());
+        const Command python = runCommand(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(TOLVAN_SOURCE_DIR "/bench/spreadsheet_xlwt.py"), theirs, QString::number(rows)}, -1,
+            Channels::Separate);
+        if (python.exitCode != 0) {
+            std::fprintf(stderr, "xlwt script failed: %s\n", qPrintable(python.errors));
             return 1;
         }
         theirsWall.push_back(timer.nsecsElapsed() / 1e9);
-        theirsSeconds.push_back(python.readAllStandardOutput().trimmed().toDouble());
+        theirsSeconds.push_back(python.output.trimmed().toDouble());
     }
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);

@@ -7,7 +7,7 @@
 // Without the embedded spreadsheet application the program's run is timed
 // against a stand-in application that accepts every call and keeps nothing:
 // that figure is the run's own cost, without a workbook.
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "automation/ClassRegistry.h"
 #include "core/EventPump.h"

@@ -1,8 +1,10 @@
 // Reads and examines a generated returns file of 100,000 returned items in
 // 10 ordering parties, as the runs do, against a plain line-by-line read of
 // the same file, and prints both times and their ratio.
+#include "tests/support/RecordBuilder.h"
+#include "tests/support/RecordingMessages.h"
+
 #include "core/EventPump.h"
-#include "core/UserMessages.h"
 #include "returns/OpenFiles.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
@@ -14,40 +16,30 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
 
-class PrintedMessages final : public UserMessages
+// The lines of a norm 58 file: presenter header, then per party a header and its items.
+std::vector<std::string> returnsLines(int parties, int itemsPerParty)
 {
-public:
-    void showMessage(const QString& text, MessageIcon) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
-
-std::string pad(std::string text, std::size_t width)
-{
-    text.resize(width, ' ');
-    return text;
-}
-
-// A norm 58 file: presenter header, then per party a header and its items.
-void writeFile(const std::string& path, int parties, int itemsPerParty)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << pad("5195" + std::string(12, ' ') + "311204", 162) << "\r\n";
+    std::vector<std::string> lines;
+    lines.push_back(padded("5195" + std::string(12, ' ') + "311204", 162));
     for (int p = 0; p < parties; ++p) {
-        out << pad("5370" + std::string(24, ' ') + pad("ORDENANTE " + std::to_string(p), 40) + "21000418450200051332", 162)
-            << "\r\n";
+        lines.push_back(
+            padded("5370" + std::string(24, ' ') + padded("ORDENANTE " + std::to_string(p), 40) + "21000418450200051332", 162));
         for (int i = 0; i < itemsPerParty; ++i) {
             char amount[16];
             std::snprintf(amount, sizeof amount, "%010d", (i * 37) % 100000000);
-            std::string line = "5670" + std::string(12, ' ') + pad("REF" + std::to_string(i), 12)
-                + pad("TITULAR N\xDA\xD1" "EZ " + std::to_string(i), 40) + "00491500051234567890" + amount + "000001"
-                + pad("INT" + std::to_string(i), 10) + pad("CUOTA MENSUAL", 40) + "2" + "150105";
-            out << pad(line, 162) << "\r\n";
+            std::string line = "5670" + std::string(12, ' ') + padded("REF" + std::to_string(i), 12)
+                + padded("TITULAR N\xDA\xD1" "EZ " + std::to_string(i), 40) + "00491500051234567890" + amount + "000001"
+                + padded("INT" + std::to_string(i), 10) + padded("CUOTA MENSUAL", 40) + "2" + "150105";
+            lines.push_back(padded(line, 162));
         }
     }
-    out << pad("5970", 162) << "\r\n";
+    lines.push_back(padded("5970", 162));
+    return lines;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -60,7 +52,10 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 int main()
 {
     const std::string path = "/tmp/tolvan-returns-bench-" + std::to_string(getpid()) + ".txt";
-    writeFile(path, 10, 10000);
+    if (!writeReturnsFile(path, returnsLines(10, 10000))) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+    }
 
     // Plain read: every line into a string, nothing else.
     auto start = std::chrono::steady_clock::now();

@@ -5,7 +5,7 @@
 // memory is its own. Prints min/median/max of both and their ratio.
 //
 //   sepa_conversion_bench [RUNS]          (default 5 runs of each)
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "automation/ClassRegistry.h"
 #include "export/modMain.h"

@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the SEPA report reader as a whole file, then takes
 // every value of every returned item as both runs do.
+#include "tests/support/RecordingMessages.h"
+
 #include "core/EventPump.h"
 #include "returns/OpenFiles.h"
 #include "returns/Pain002.h"
 #include "returns/ReturnsFile.h"
-#include "core/UserMessages.h"
 
 #include <QString>
 
@@ -13,12 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-class SilentMessages final : public UserMessages
-{
-public:
-    void showMessage(const QString&, MessageIcon) override {}
-};
 
 void takeEveryValue(const returns::sepa::Devolucion& item)
 {
@@ -52,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         return 0;
     }
-    SilentMessages messages;
+    RecordingMessages messages;
     NoEventPump pump;
     if (auto file = returns::openReturnsFile(QString::fromStdString(path), messages)) {
         if (file->sepa) {

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the returns file reader as a whole file, then
 // takes every field of every line as both runs do.
+#include "tests/support/RecordingMessages.h"
+
 #include "core/EventPump.h"
-#include "core/UserMessages.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
 #include "returns/Record.h"
@@ -15,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-class SilentMessages final : public UserMessages
-{
-public:
-    void showMessage(const QString&, MessageIcon) override {}
-};
 
 void takeEveryField(const std::string& line)
 {
@@ -53,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         return 0;
     }
-    SilentMessages messages;
+    RecordingMessages messages; // kept for this input only, never shown
     NoEventPump pump;
     if (auto file = returns::openReturnsFile(QString::fromStdString(path), messages)) {
         returns::forEachRecord(*file, pump, [](const std::string& line) {

@@ -1,6 +1,6 @@
-#include "QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 #include "RecordingObject.h"
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "export/CrearHoja.h"
 #include "export/modMain.h"

@@ -1,8 +1,9 @@
 // The conversion run with the embedded spreadsheet application, the saved
 // workbook read back with python3-xlrd (tests/spreadsheet/read_xls.py).
-#include "QtPrinting.h"
-#include "tests/returns/RecordBuilder.h"
-#include "tests/returns/RecordingMessages.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/Files.h"
+#include "tests/support/RecordBuilder.h"
+#include "tests/support/RecordingMessages.h"
 
 #include "automation/ClassRegistry.h"
 #include "export/modMain.h"
@@ -120,9 +121,7 @@ protected:
     static constexpr const char* kOldWorkbook = "the workbook saved last week";
     bool writeOldWorkbook() const
     {
-        QFile old(sLibro);
-        return old.open(QIODevice::WriteOnly)
-            && old.write(kOldWorkbook) == static_cast<qint64>(qstrlen(kOldWorkbook));
+        return writeBytes(sLibro, kOldWorkbook);
     }
 
     QTemporaryDir dir;
@@ -291,11 +290,7 @@ TEST_F(EndToEndTest, TwoPartiesWithTheSameName)
 
 TEST_F(EndToEndTest, AnExistingWorkbookIsReplaced)
 {
-    {
-        QFile old(sLibro);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("not a workbook at all");
-    }
+    ASSERT_TRUE(writeBytes(sLibro, "not a workbook at all"));
     const Workbook book = convert(twoParties("19"));
     EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"PRIMERO"_s, u"SEGUNDO"_s}));
     EXPECT_TRUE(messages.shown.empty());

@@ -1,8 +1,8 @@
-#include "QtPrinting.h"
+#include "tests/support/QtPrinting.h"
 #include "RecordingObject.h"
 #include "ScriptedClass.h"
-#include "tests/returns/RecordBuilder.h"
-#include "tests/returns/RecordingMessages.h"
+#include "tests/support/RecordBuilder.h"
+#include "tests/support/RecordingMessages.h"
 
 #include "export/modMain.h"
 #include "returns/Norma.h"
@@ -83,16 +83,6 @@ QString text(const QString& t) { return u'"' + t + u'"'; }
 
 // A record of a code the run leaves alone.
 std::string otro(std::string_view code) { return RecordBuilder(code).width(162); }
-
-// The lines of a file, each ended by CR LF.
-std::string fileText(const std::vector<std::string>& lines)
-{
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line + "\r\n";
-    }
-    return bytes;
-}
 
 class GenerarLibroTest : public ::testing::Test
 {

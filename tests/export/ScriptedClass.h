@@ -3,10 +3,7 @@
 
 #include "automation/ClassRegistry.h"
 
-#include <QFile>
 #include <QString>
-
-#include <string>
 
 // The spreadsheet classes a run may reach, as a test scripts them.
 namespace tolvan::testing {
@@ -37,14 +34,6 @@ struct ScriptedClass
         return r;
     }
 };
-
-// Writes `bytes` to `path`; false when it cannot.
-inline bool writeBytes(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly)
-        && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-}
 
 } // namespace tolvan::testing
 

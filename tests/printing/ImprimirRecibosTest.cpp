@@ -1,7 +1,7 @@
 // The print run against a recording printer: which pages and slots the
 // receipts take, what each receipt prints and where, and how failures end.
 #include "RecordingPrinter.h"
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "printing/ReceiptLayout.h"
 #include "printing/modImprimir.h"
@@ -410,7 +410,7 @@ TEST_F(ImprimirRecibosTest, AFileWithoutItemsStillEndsTheDocument)
     EXPECT_EQ(printer.calls()[1].kind, PrinterCall::End);
     EXPECT_TRUE(messages.shown.empty());
     // One yield per line, whatever its kind.
-    EXPECT_EQ(pump.calls, 4);
+    EXPECT_EQ(pump.count, 4);
 }
 
 TEST_F(ImprimirRecibosTest, AFailingPrinterOperationAbortsAndTellsTheUser)
@@ -477,9 +477,9 @@ TEST_F(ImprimirRecibosTest, ClosingTheProgramStopsTheRunAndDropsTheDocument)
     // Lines: 51, 53, three items, 58. Closing is seen after the fourth line,
     // the second item: two receipts were drawn, the third never is.
     const TemporaryReturnsFile file(itemsFile(3));
-    pump.closeAt = 4;
+    pump.keepGoing = [](int count) { return count < 4; };
     run(file);
-    EXPECT_EQ(pump.calls, 4);
+    EXPECT_EQ(pump.count, 4);
     EXPECT_EQ(printer.count(PrinterCall::Picture), 2);
     EXPECT_EQ(printer.count(PrinterCall::End), 0);
     EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);

@@ -1,9 +1,11 @@
 // Receipts printed by the Qt printer into a PDF, read back with poppler's
 // tools: each text where the layout puts it, the picture at its natural
 // size in both slots, two receipts to a page, the picture stored once.
-#include "GuiApplication.h"
 #include "RecordingPrinter.h"
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/Command.h"
+#include "tests/support/Files.h"
+#include "tests/support/GuiApplication.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "core/EventPump.h"
 #include "printing/PictureWindow.h"
@@ -18,7 +20,6 @@
 #include <QLocale>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,15 +41,15 @@ struct Word
     QString text;
 };
 
+// The output of a tool that must succeed within a minute.
 QString run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    const Command c = runCommand(program, args, 60000, Channels::Separate);
+    if (c.exitCode != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << c.errors.toStdString();
         return {};
     }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return c.output;
 }
 
 // The words of every page, as pdftotext -bbox lists them.
@@ -205,11 +206,7 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
 TEST_F(PdfRenderingTest, AFailedRunLeavesTheEarlierPdfAndNoPartFile)
 {
     const QString pdf = dir.filePath(QStringLiteral("recibos.pdf"));
-    {
-        QFile old(pdf);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("earlier");
-    }
+    ASSERT_TRUE(writeBytes(pdf, "earlier"));
     const Devolucion good;
     const Devolucion bad{.importe = "00A0000000"};
     const TemporaryReturnsFile file({presentador("19"), good, bad, RecordBuilder("59")});

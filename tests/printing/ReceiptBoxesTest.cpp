@@ -1,8 +1,8 @@
 // Every text of a receipt inside the box of the receipt picture that it
 // belongs to: its line measured in the receipt font at the printer's
 // resolution from its designed top-left corner, against the picture's regions.
-#include "GuiApplication.h"
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/GuiApplication.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
@@ -68,7 +68,7 @@ struct Linea
 class ReceiptBoxesTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { printing::testing::startGuiApplication("receipt_boxes_tests"); }
+    static void SetUpTestSuite() { startGuiApplication("receipt_boxes_tests"); }
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());

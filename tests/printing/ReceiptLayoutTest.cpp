@@ -1,9 +1,10 @@
 // The amount as the receipt shows it, and the receipt picture compiled in.
+#include "tests/support/GuiApplication.h"
+
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -68,10 +69,7 @@ TEST(ReceiptPicture, IsTheCompiledInJpegOfTheFormSize)
     EXPECT_EQ(data.mid(sof + 4, 6), QByteArray("\x08\x01\xA8\x02\xE5\x03", 6));
     EXPECT_EQ(data.indexOf(QByteArray("\xFF\xC2", 2)), -1); // not progressive
 
-    int argc = 1;
-    char name[] = "receipt_layout_tests";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    startGuiApplication("receipt_layout_tests");
     ResourcePictureWindow window;
     EXPECT_TRUE(window.ensureLoaded());
     EXPECT_TRUE(window.isLoaded());

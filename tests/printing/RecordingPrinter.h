@@ -1,8 +1,9 @@
 #ifndef TOLVAN_TESTS_PRINTING_RECORDINGPRINTER_H
 #define TOLVAN_TESTS_PRINTING_RECORDINGPRINTER_H
 
-#include "core/EventPump.h"
-#include "core/UserMessages.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/RecordingMessages.h"
+
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptPrinter.h"
 
@@ -10,14 +11,7 @@
 #include <QString>
 
 #include <functional>
-#include <ostream>
 #include <vector>
-
-// Shows texts readably in test failures.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace printing::testing {
 
@@ -79,28 +73,6 @@ private:
     bool record(PrinterCall::Kind kind, float x = 0.0f, float y = 0.0f, const QString& text = {},
                 float width = 0.0f);
     std::vector<PrinterCall> m_calls;
-};
-
-struct RecordedMessage
-{
-    QString text;
-    MessageIcon icon;
-};
-
-class RecordingMessages final : public UserMessages
-{
-public:
-    void showMessage(const QString& text, MessageIcon icon) override { shown.push_back({text, icon}); }
-    std::vector<RecordedMessage> shown;
-};
-
-// Counts the yields; answers false (program closing) from yield `closeAt` on.
-class CountingPump final : public EventPump
-{
-public:
-    bool processEvents() override { return ++calls < closeAt || closeAt == 0; }
-    int calls = 0;
-    int closeAt = 0; // 0: never
 };
 
 // A picture holder with a small picture of its own, or none.

@@ -6,9 +6,10 @@
 // It needs root (cups-pdf and cupsd's own users) and Debian's cups and
 // printer-driver-cups-pdf. In CI (CI=true) it must run; elsewhere it is
 // skipped, saying why, when the spooler cannot be started.
-#include "GuiApplication.h"
 #include "RecordingPrinter.h"
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/Command.h"
+#include "tests/support/GuiApplication.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "core/EventPump.h"
 #include "printing/PictureWindow.h"
@@ -48,34 +49,6 @@ const QString kBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 // Where cups-pdf puts its files and its log when its queue has no configuration of its own.
 const QString kCupsPdfOut = QStringLiteral("/var/spool/cups-pdf");
 const QString kCupsPdfLog = QStringLiteral("/var/log/cups/cups-pdf-tolvan-test_log");
-
-struct Command
-{
-    int exitCode = -1;
-    QString output;
-};
-
-Command runCommand(const QString& program, const QStringList& args, int timeoutMs = 30000)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    Command c;
-    if (p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit) {
-        c.exitCode = p.exitCode();
-    } else {
-        p.kill();
-        p.waitForFinished();
-    }
-    c.output = QString::fromLocal8Bit(p.readAll());
-    return c;
-}
-
-bool writeFile(const QString& path, const QString& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
-}
 
 // A cupsd of the test's own: configuration, spool, state and logs under one
 // temporary folder, listening on a local socket there only. Stopped and
@@ -131,8 +104,8 @@ public:
                                              "Printcap %1/printcap\nFileDevice No\nUser lp\nGroup lp\n"
                                              "SystemGroup root\n")
                                   .arg(r);
-        if (!writeFile(r + QStringLiteral("/etc/cupsd.conf"), cupsd) ||
-            !writeFile(r + QStringLiteral("/etc/cups-files.conf"), files)) {
+        if (!writeBytes(r + QStringLiteral("/etc/cupsd.conf"), cupsd.toUtf8()) ||
+            !writeBytes(r + QStringLiteral("/etc/cups-files.conf"), files.toUtf8())) {
             return QStringLiteral("cannot write the spooler's configuration");
         }
         // Every CUPS client, the printer under test and the lp tools, talks to this spooler.

@@ -1,7 +1,7 @@
 // The SEPA returns file: recognition among the other returns files, the
 // returned items read from a payment status report, and how a report that
 // breaks on the way ends.
-#include "RecordingMessages.h"
+#include "tests/support/RecordingMessages.h"
 
 #include "core/Messages.h"
 #include "returns/Norma.h"

@@ -1,5 +1,5 @@
-#include "RecordBuilder.h"
-#include "RecordingMessages.h"
+#include "tests/support/RecordBuilder.h"
+#include "tests/support/RecordingMessages.h"
 
 #include "returns/LineReader.h"
 #include "returns/Norma.h"
@@ -32,10 +32,11 @@ protected:
 
     std::string path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)).toStdString(); }
 
+    // Writes `bytes` as the file `name` of the test's folder; returns its path.
     std::string writeBytes(const char* name, const std::string& bytes) const
     {
         const std::string p = path(name);
-        std::ofstream(p, std::ios::binary) << bytes;
+        EXPECT_TRUE(::writeBytes(QString::fromStdString(p), bytes)) << p;
         return p;
     }
 

@@ -1,10 +1,11 @@
 #include "SpreadsheetTestSupport.h"
 
+#include "tests/support/Command.h"
+
 #include "automation/ClassRegistry.h"
 #include "spreadsheet/EmbeddedExcel.h"
 
 #include <QJsonDocument>
-#include <QProcess>
 
 using namespace automation;
 
@@ -89,13 +90,13 @@ Result saveAs(const ObjectRef& app, const QString& path)
 
 QJsonObject readBack(const QString& path)
 {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(TOLVAN_SOURCE_DIR "/tests/spreadsheet/read_xls.py"), path});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
-        return {{QStringLiteral("error"), QString::fromUtf8(python.readAllStandardError())}};
+    const Command python = runCommand(QStringLiteral("/usr/bin/python3"),
+                                      {QStringLiteral(TOLVAN_SOURCE_DIR "/tests/spreadsheet/read_xls.py"), path},
+                                      120000, Channels::Separate);
+    if (python.exitCode != 0) {
+        return {{QStringLiteral("error"), python.errors}};
     }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(python.output.toUtf8()).object();
 }
 
 QJsonArray cellAt(const QJsonObject& sheet, int row, int column)

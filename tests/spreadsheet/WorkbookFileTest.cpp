@@ -1,11 +1,12 @@
 #include "SpreadsheetTestSupport.h"
+#include "tests/support/Command.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -48,12 +49,6 @@ QByteArray contents(const QString& path)
 QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 Result rangeCall(const ObjectRef& app, int sheet, const char* address, const char16_t* member)
@@ -306,7 +301,7 @@ TEST_F(WorkbookFile, HoldsAllRowsOfTheFormatAndNoMore)
 TEST_F(WorkbookFile, AlertsOffReplacesAnExistingFileAlertsOnKeepsIt)
 {
     const QString file = path("existing.xls");
-    ASSERT_TRUE(writeFile(file, "old contents"));
+    ASSERT_TRUE(writeBytes(file, "old contents"));
 
     const ObjectRef asking = startWithWorkbook(true);
     ASSERT_TRUE(setValue(asking, 1, "A1", Variant("new")));
@@ -353,7 +348,7 @@ void checkLockedFolder()
     const QString folder = dir.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
     const QString old = folder + QStringLiteral("/DEVOL.xls");
-    ASSERT_TRUE(writeFile(old, "old workbook"));
+    ASSERT_TRUE(writeBytes(old, "old workbook"));
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     ASSERT_NE(::access(QFile::encodeName(folder).constData(), W_OK), 0);
 
@@ -379,18 +374,18 @@ TEST(WorkbookFileRights, FolderWithoutWriteRightsKeepsTheOldWorkbook)
     if (setpriv.isEmpty()) {
         GTEST_SKIP() << "running as the superuser without setpriv: folder rights cannot be checked";
     }
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TOLVAN_UNPRIVILEGED_CHILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-    child.setProcessEnvironment(env);
-    child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                          QStringLiteral("--clear-groups"), QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                          QStringLiteral("--gtest_filter=WorkbookFileRights.*")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-    EXPECT_EQ(child.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    const Command child = runCommand(setpriv,
+                                     {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                      QStringLiteral("--clear-groups"), QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                                      QStringLiteral("--gtest_filter=WorkbookFileRights.*")},
+                                     60000, Channels::Separate, env);
+    const QString output = child.output + child.errors;
+    ASSERT_NE(child.exitCode, -1) << "the child did not end within a minute: " << output.toStdString();
+    EXPECT_EQ(child.exitCode, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 TEST_F(WorkbookFile, GnumericOpensTheWorkbook)
@@ -404,10 +399,10 @@ TEST_F(WorkbookFile, GnumericOpensTheWorkbook)
     const QString file = path("gnumeric.xls");
     ASSERT_TRUE(saveAs(app, file));
 
-    QProcess convert;
-    convert.start(ssconvert, {QStringLiteral("-S"), file, path("sheet_%n.csv")});
-    ASSERT_TRUE(convert.waitForFinished(120000));
-    EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().constData();
+    const Command convert = runCommand(ssconvert, {QStringLiteral("-S"), file, path("sheet_%n.csv")}, 120000,
+                                       Channels::Separate);
+    ASSERT_NE(convert.exitCode, -1) << "ssconvert did not end within two minutes";
+    EXPECT_EQ(convert.exitCode, 0) << convert.errors.toStdString();
     const QString csv = QString::fromUtf8(contents(path("sheet_0.csv")));
     EXPECT_TRUE(csv.contains(QStringLiteral("Peñas & Cía €"))) << qPrintable(csv);
     EXPECT_TRUE(csv.contains(QStringLiteral("Motivo devolución"))) << qPrintable(csv);
@@ -415,5 +410,5 @@ TEST_F(WorkbookFile, GnumericOpensTheWorkbook)
     EXPECT_TRUE(csv.contains(QStringLiteral("\"Total importes\",123.5"))) << qPrintable(csv);
     EXPECT_TRUE(QFileInfo::exists(path("sheet_1.csv")));
     // Gnumeric says nothing about the file being damaged.
-    EXPECT_FALSE(convert.readAllStandardError().contains("rror"));
+    EXPECT_FALSE(convert.errors.contains(QStringLiteral("rror")));
 }

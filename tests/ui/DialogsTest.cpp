@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "tests/support/Files.h"
 
 #include "returns/OpenFiles.h"
 #include "ui/CajaComun.h"
@@ -47,10 +48,7 @@ protected:
     void leaveAFileOpen()
     {
         const QString path = folder.filePath(QStringLiteral("DEVOL.TXT"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("0280\r\n");
-        file.close();
+        ASSERT_TRUE(writeBytes(path, "0280\r\n"));
         ASSERT_TRUE(returns::openfiles::open(returns::openfiles::freeFile(), path));
         ASSERT_EQ(returns::openfiles::openCount(), 1);
     }
@@ -224,8 +222,7 @@ TEST_F(DialogsTest, TheFileDialogListsEveryFileUnderItsOneFilter)
 
     // Both files are listed and can be chosen.
     for (const char* name : {"DEVOL", "DEVOL.TXT"}) {
-        QFile file(folder.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(writeBytes(folder.filePath(QString::fromLatin1(name)), ""));
     }
     auto* model = dialog.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
@@ -249,9 +246,7 @@ TEST_F(DialogsTest, TheFileDialogListsEveryFileUnderItsOneFilter)
 TEST_F(DialogsTest, TheFileDialogReportsTheChoiceOrNothing)
 {
     const QString path = folder.filePath(QStringLiteral("DEVOL"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    ASSERT_TRUE(writeBytes(path, ""));
     {
         uitest::OnNextModal choose([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);

@@ -3,7 +3,8 @@
 #include "SpreadsheetTestSupport.h"
 #include "UiTestSupport.h"
 
-#include "tests/returns/RecordBuilder.h"
+#include "tests/support/Files.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "printing/QtReceiptPrinter.h"
 #include "returns/OpenFiles.h"
@@ -166,10 +167,7 @@ TEST_F(ProgramTest, GenerarWritesTheWorkbookOfTheChosenFile)
 // completion window as after every run.
 TEST_F(ProgramTest, ARefusedFileIsToldAndTheCompletionWindowFollows)
 {
-    QFile file(sFileIn);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("esto no es un fichero de devoluciones\r\n");
-    file.close();
+    ASSERT_TRUE(writeBytes(sFileIn, "esto no es un fichero de devoluciones\r\n"));
     QTest::mouseClick(window().image1(), Qt::LeftButton);
     runAndAcknowledge(window().cmdProcesar());
     EXPECT_EQ(messages, QStringList{QStringLiteral("El fichero no tiene el formato correcto")});
@@ -229,11 +227,7 @@ TEST_P(CerrarDuringARun, LeavesTheWorkbookAndPrinterUntouched)
     const bool conversion = GetParam();
     writeReturnsFile(sFileIn.toStdString(), norma19(2000));
     QTest::mouseClick(window().image1(), Qt::LeftButton);
-    {
-        QFile existing(window().sLibro);
-        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-        existing.write("el libro de ayer");
-    }
+    ASSERT_TRUE(writeBytes(window().sLibro, "el libro de ayer"));
     QPushButton* command = conversion ? window().cmdProcesar() : window().cmdImprimir();
     bool modalShown = false;
     uitest::OnNextModal watch([&modalShown](QWidget* modal) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GuiApplication.h"
 #include "ui/Application.h"
 
 #include <QApplication>
@@ -14,15 +15,12 @@ namespace uitest {
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
+    static const bool prepared = [] {
+        startApplication<QApplication>("ui_tests");
         ui::prepareApplication();
-        return a;
+        return true;
     }();
-    (void)app;
+    (void)prepared;
 }
 
 OnNextModal::OnNextModal(std::function<void(QWidget*)> action)

@@ -1,11 +1,12 @@
-#ifndef TOLVAN_TESTS_RECORDINGMESSAGES_H
-#define TOLVAN_TESTS_RECORDINGMESSAGES_H
+#ifndef TOLVAN_TESTS_SUPPORT_RECORDINGMESSAGES_H
+#define TOLVAN_TESTS_SUPPORT_RECORDINGMESSAGES_H
 
 #include "core/EventPump.h"
 #include "core/UserMessages.h"
 
 #include <QString>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,20 @@ public:
 
     int count = 0;
     std::function<bool(int)> keepGoing;
+};
+
+// Writes the messages a run shows to the standard error, counting them: for
+// programs without windows, such as the benchmarks.
+class PrintedMessages final : public UserMessages
+{
+public:
+    void showMessage(const QString& text, MessageIcon) override
+    {
+        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+        ++count;
+    }
+
+    int count = 0;
 };
 
 #endif

@@ -1,11 +1,12 @@
-#ifndef TOLVAN_TESTS_RECORDBUILDER_H
-#define TOLVAN_TESTS_RECORDBUILDER_H
+#ifndef TOLVAN_TESTS_SUPPORT_RECORDBUILDER_H
+#define TOLVAN_TESTS_SUPPORT_RECORDBUILDER_H
+
+#include "Files.h"
 
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,13 @@ private:
     std::string m_line;
 };
 
+// `text` as a field of exactly `width` bytes: cut, or padded with spaces.
+inline std::string padded(std::string text, std::size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
 // A presenter header record; `norma` is "19" or "58" (the first line's code).
 inline std::string presentador(std::string_view norma, std::string_view fecha = "311204", std::string_view oficina = "0001")
 {
@@ -96,18 +104,26 @@ struct Devolucion
     operator std::string() const { return str(); }
 };
 
-// Writes the lines joined by `lineEnd`, with `lineEnd` after the last one too
-// when `trailingEnd` is set.
-inline void writeReturnsFile(const std::string& path, const std::vector<std::string>& lines,
-                             std::string_view lineEnd = "\r\n", bool trailingEnd = true)
+// The bytes of a file of these lines joined by `lineEnd`, with `lineEnd`
+// after the last one too when `trailingEnd` is set.
+inline std::string fileText(const std::vector<std::string>& lines, std::string_view lineEnd = "\r\n",
+                            bool trailingEnd = true)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string bytes;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        out << lines[i];
+        bytes += lines[i];
         if (i + 1 < lines.size() || trailingEnd) {
-            out << lineEnd;
+            bytes += lineEnd;
         }
     }
+    return bytes;
+}
+
+// Writes the file of these lines (see fileText); false when it cannot.
+inline bool writeReturnsFile(const std::string& path, const std::vector<std::string>& lines,
+                             std::string_view lineEnd = "\r\n", bool trailingEnd = true)
+{
+    return writeBytes(QFile::decodeName(path.c_str()), fileText(lines, lineEnd, trailingEnd));
 }
 
 // A returns file written with writeReturnsFile into a temporary folder of
