@@ -22,56 +22,58 @@ struct GlyphAdvance
 
 // 10 points at 96 dots per inch.
 constexpr double kPixelsPerEm = 10.0 * 96.0 / 72.0;
-// The digit zero of Arial 10 is 7 pixels wide: the unit of column widths.
+// The digit zero of Arial 10 shows 7 pixels wide on the application's
+// screen: the unit of column widths.
 constexpr int kDigitPixels = 7;
-// Room that a cell leaves around its content.
+// Room that a fitted column leaves around its content: the cell's margins
+// and its grid line.
 constexpr int kCellMargin = 5;
 constexpr int kMaxWidthChars = 255;
 
-struct PixelTable
+// Advance widths in font units of the characters below U+0100, regular and
+// bold; the others are looked up in the table itself.
+struct AdvanceTable
 {
-    std::uint8_t latin[2][256] = {};
-    int fallback[2] = {};
+    std::uint16_t latin[2][256] = {};
+    std::uint16_t fallback[2] = {};
 
-    PixelTable()
+    AdvanceTable()
     {
-        for (int b = 0; b < 2; ++b) {
-            std::fill(std::begin(latin[b]), std::end(latin[b]), 0);
-        }
         for (const GlyphAdvance& g : kArialAdvances) {
             if (g.codePoint < 256) {
-                latin[0][g.codePoint] = pixels(g.regular);
-                latin[1][g.codePoint] = pixels(g.bold);
+                latin[0][g.codePoint] = g.regular;
+                latin[1][g.codePoint] = g.bold;
             }
             if (g.codePoint == u'0') {
-                fallback[0] = pixels(g.regular);
-                fallback[1] = pixels(g.bold);
+                fallback[0] = g.regular;
+                fallback[1] = g.bold;
+            }
+        }
+        for (int b = 0; b < 2; ++b) {
+            for (int c = 0; c < 0x20; ++c) {
+                latin[b][c] = 0; // control characters take no room
             }
         }
     }
-    static std::uint8_t pixels(int units)
-    {
-        return std::uint8_t(std::lround(units * kPixelsPerEm / kArialUnitsPerEm));
-    }
-    int width(char16_t c, bool bold) const
+    std::uint16_t units(char16_t c, bool bold) const
     {
         const int b = bold ? 1 : 0;
         if (c < 256) {
-            return c < 0x20 ? 0 : latin[b][c];
+            return latin[b][c];
         }
         const auto* end = std::end(kArialAdvances);
         const auto* it = std::lower_bound(std::begin(kArialAdvances), end, c,
                                           [](const GlyphAdvance& g, char16_t v) { return g.codePoint < v; });
         if (it != end && it->codePoint == c) {
-            return pixels(bold ? it->bold : it->regular);
+            return bold ? it->bold : it->regular;
         }
         return fallback[b];
     }
 };
 
-const PixelTable& pixelTable()
+const AdvanceTable& advanceTable()
 {
-    static const PixelTable table;
+    static const AdvanceTable table;
     return table;
 }
 
@@ -128,37 +130,37 @@ QString generalText(double value)
     return QString::fromLatin1(s);
 }
 
-int textPixels(QStringView text, bool bold)
+double textPixels(QStringView text, bool bold)
 {
-    const PixelTable& table = pixelTable();
-    const std::uint8_t* latin = table.latin[bold ? 1 : 0];
-    int widest = 0;
-    int line = 0;
+    const AdvanceTable& table = advanceTable();
+    const std::uint16_t* latin = table.latin[bold ? 1 : 0];
+    // Whole font units are added up, so that nothing is rounded before the end.
+    std::int64_t widest = 0;
+    std::int64_t line = 0;
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
-        if (c < 256) {
-            line += latin[c]; // control characters measure 0
-            if (c == u'\n') {
-                widest = std::max(widest, line);
-                line = 0;
-            }
+        if (c == u'\n') {
+            widest = std::max(widest, line);
+            line = 0;
         } else {
-            line += table.width(c, bold);
+            line += c < 256 ? latin[c] : table.units(c, bold);
         }
     }
-    return std::max(widest, line);
+    return double(std::max(widest, line)) * kPixelsPerEm / kArialUnitsPerEm;
 }
 
-std::uint16_t widthForPixels(int pixels)
+std::uint16_t widthForPixels(double pixels)
 {
-    const int units = (pixels + kCellMargin) * 256 / kDigitPixels;
-    return std::uint16_t(std::min(units, kMaxWidthChars * 256));
+    const double whole = std::ceil(pixels - 1e-9); // the text's last pixel counts whole
+    const double units = (std::min(whole, double(kMaxWidthChars * kDigitPixels)) + kCellMargin) * 256
+                         / kDigitPixels;
+    return std::uint16_t(std::min(int(units), kMaxWidthChars * 256));
 }
 
 void autofitColumns(Worksheet& sheet, const StringPool& strings, const bool* boldStyles, int first,
                     int last)
 {
-    std::vector<int> widest(std::size_t(last - first + 1), -1);
+    std::vector<double> widest(std::size_t(last - first + 1), -1);
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
         for (const Cell& c : sheet.rows[r]) {
             if (c.column < first || c.column > last || c.kind == CellKind::Blank) {
@@ -170,14 +172,14 @@ void autofitColumns(Worksheet& sheet, const StringPool& strings, const bool* bol
                 continue;
             }
             const bool bold = boldStyles[c.style];
-            const int px = c.kind == CellKind::Text ? textPixels(strings.text(c.text), bold)
+            const double px = c.kind == CellKind::Text ? textPixels(strings.text(c.text), bold)
                                                     : textPixels(generalText(c.number), bold);
-            int& w = widest[std::size_t(c.column - first)];
+            double& w = widest[std::size_t(c.column - first)];
             w = std::max(w, px);
         }
     }
     for (int col = first; col <= last; ++col) {
-        const int w = widest[std::size_t(col - first)];
+        const double w = widest[std::size_t(col - first)];
         sheet.widths[std::size_t(col)] = w < 0 ? 0 : widthForPixels(w);
     }
 }

@@ -17,12 +17,15 @@ class StringPool;
 QString generalText(double value);
 
 // Width in pixels of `text` in the workbook's default font (Arial 10 at 96
-// dots per inch), each character's advance rounded to whole pixels.
-int textPixels(QStringView text, bool bold);
+// dots per inch): the exact sum of its characters' advances, unrounded, as
+// a reader that lays text out without hinting shows it. A line break starts
+// a new line; the widest line counts.
+double textPixels(QStringView text, bool bold);
 
 // A column width in 1/256 of the width of the digit zero that shows `pixels`
-// of content with the cell's margins, capped at 255 characters.
-std::uint16_t widthForPixels(int pixels);
+// of content (rounded up to whole pixels) with the cell's margins, capped at
+// 255 characters.
+std::uint16_t widthForPixels(double pixels);
 
 // Fits the columns first..last of `sheet` to their widest content; merged
 // cells do not count, and a column with no content goes back to the default.

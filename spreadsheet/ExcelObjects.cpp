@@ -2,8 +2,6 @@
 
 #include "automation/Object.h"
 #include "spreadsheet/CellAddress.h"
-#include "spreadsheet/ColumnWidth.h"
-#include "spreadsheet/SheetName.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/XlsFile.h"
 
@@ -12,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+
+// The application's objects by member name. Each object is a thin table
+// from member names to methods that coerce the arguments and call the
+// workbook model (Workbook.h), where the rules of editing live.
 
 namespace spreadsheet {
 
@@ -26,36 +27,44 @@ using automation::Variant;
 
 // Worksheets that a new workbook comes with.
 constexpr int kNewWorkbookSheets = 3;
-// Most cells one call fills or formats: more than that is refused rather
-// than grown into hundreds of megabytes.
-constexpr std::int64_t kMaxCellsPerCall = 1 << 20;
 // Colour index values that stand for the automatic colour.
 constexpr int kColorIndexAutomatic = -4105;
 constexpr int kColorIndexNone = -4142;
 
-// True when `given` is the member `name` (ASCII), letter case aside. Cheap
-// on the hot path: a length check, then an ASCII comparison; only a name
-// with other characters goes through the full comparison.
-template <std::size_t N>
-bool is(QStringView given, const char (&name)[N])
+// A member's name as the tables hold it: ASCII, lowered when compiled.
+struct MemberName
 {
-    constexpr std::size_t n = N - 1;
-    if (std::size_t(given.size()) != n) {
+    char lower[24] = {};
+    std::uint8_t size = 0;
+
+    template <std::size_t N>
+    constexpr MemberName(const char (&name)[N]) : size(std::uint8_t(N - 1))
+    {
+        static_assert(N - 1 < sizeof lower);
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            const char c = name[i];
+            lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        }
+    }
+};
+
+// True when `given` is the member `name`, letter case aside. Cheap on the
+// hot path: a length check, then an ASCII comparison against the lowered
+// name; only a name with other characters goes through the full comparison.
+[[gnu::always_inline]] inline bool is(QStringView given, const MemberName& name)
+{
+    if (given.size() != name.size) {
         return false;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        char16_t c = given[qsizetype(i)].unicode();
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        char16_t c = given[i].unicode();
         if (c >= 0x80) {
-            return automation::isMember(given, QLatin1StringView(name));
+            return automation::isMember(given, QLatin1StringView(name.lower, name.size));
         }
         if (c >= u'A' && c <= u'Z') {
             c = char16_t(c + 32);
         }
-        char d = name[i];
-        if (d >= 'A' && d <= 'Z') {
-            d = char(d + 32);
-        }
-        if (c != char16_t(d)) {
+        if (c != char16_t(name.lower[i])) {
             return false;
         }
     }
@@ -65,6 +74,11 @@ bool is(QStringView given, const char (&name)[N])
 Result unknownMember(QStringView member)
 {
     return Result::failure(QStringLiteral("miembro desconocido: %1").arg(member));
+}
+
+Result outcome(EditError why)
+{
+    return why == EditError::None ? Result::success() : Result::failure(describe(why));
 }
 
 // A whole number given as a 16-bit integer or a double.
@@ -82,9 +96,20 @@ std::optional<int> wholeNumber(const Variant& v)
     return std::nullopt;
 }
 
+// A boolean given as one, or as a whole number (0 is false).
+std::optional<bool> booleanValue(const Variant& v)
+{
+    if (v.isBool()) {
+        return v.toBool();
+    }
+    if (const auto n = wholeNumber(v)) {
+        return *n != 0;
+    }
+    return std::nullopt;
+}
+
 // The argument given by name, or at `position` among the positional ones.
-template <std::size_t N>
-const Variant* argument(std::span<const Variant> args, std::span<const NamedArg> named, const char (&name)[N],
+const Variant* argument(std::span<const Variant> args, std::span<const NamedArg> named, const MemberName& name,
                         std::size_t position)
 {
     for (const NamedArg& n : named) {
@@ -97,6 +122,62 @@ const Variant* argument(std::span<const Variant> args, std::span<const NamedArg>
     }
     return nullptr;
 }
+
+// The members of one object class: name and method, for reading, setting
+// and calling. A null method means the member cannot be used that way.
+template <typename T>
+struct Member
+{
+    MemberName name;
+    Result (T::*get)(std::span<const Variant> index) = nullptr;
+    Result (T::*set)(const Variant& value) = nullptr;
+    Result (T::*call)(std::span<const Variant> args, std::span<const NamedArg> named) = nullptr;
+};
+
+// What every object repeats: it answers only while it is alive (its
+// instance runs, its workbook is open; else it fails with its refusal), and
+// it looks its members up in its class's table; a member it does not have fails.
+template <typename T>
+class TableObject : public Object
+{
+public:
+    Result get(QStringView member, std::span<const Variant> index) final
+    {
+        if (!self().alive()) {
+            return self().refusal();
+        }
+        const Member<T>* m = find(member);
+        return m && m->get ? (self().*(m->get))(index) : unknownMember(member);
+    }
+    Result set(QStringView member, const Variant& value) final
+    {
+        if (!self().alive()) {
+            return self().refusal();
+        }
+        const Member<T>* m = find(member);
+        return m && m->set ? (self().*(m->set))(value) : unknownMember(member);
+    }
+    Result call(QStringView member, std::span<const Variant> args, std::span<const NamedArg> named) final
+    {
+        if (!self().alive()) {
+            return self().refusal();
+        }
+        const Member<T>* m = find(member);
+        return m && m->call ? (self().*(m->call))(args, named) : unknownMember(member);
+    }
+
+private:
+    T& self() { return static_cast<T&>(*this); }
+    static const Member<T>* find(QStringView member)
+    {
+        for (const Member<T>& m : T::members()) {
+            if (is(member, m.name)) {
+                return &m;
+            }
+        }
+        return nullptr;
+    }
+};
 
 // What every object of one instance shares: whether it still runs, its
 // alerts setting and its open workbooks.
@@ -115,6 +196,7 @@ struct Instance
     const Worksheet* lastSheet = nullptr;
     ObjectRef lastSheetObject;
 
+    // Closes `book` unsaved: it leaves the open workbooks, and its objects fail.
     void close(const std::shared_ptr<Workbook>& book)
     {
         book->closed = true;
@@ -146,6 +228,19 @@ Result bookClosed()
     return Result::failure(QStringLiteral("el libro está cerrado"));
 }
 
+// Whether an object of `inst` and `book` (null for none) still answers.
+inline bool aliveFor(const Instance& inst, const Workbook* book)
+{
+    return inst.running && !(book && book->closed);
+}
+
+// Why an object of `inst` no longer answers: the instance ended, or else
+// its workbook was closed.
+Result refusalFor(const Instance& inst)
+{
+    return !inst.running ? ended() : bookClosed();
+}
+
 ObjectRef worksheetObject(const InstanceRef& inst, const std::shared_ptr<Workbook>& book,
                           const std::shared_ptr<Worksheet>& sheet);
 ObjectRef worksheetsObject(const InstanceRef& inst, const std::shared_ptr<Workbook>& book);
@@ -169,407 +264,208 @@ Result sheetByIndex(const InstanceRef& inst, const std::shared_ptr<Workbook>& bo
     return Result::success(worksheetObject(inst, book, book->sheets[std::size_t(*n - 1)]));
 }
 
-// Font of a range: bold and palette colour of its cells.
-class FontObject final : public Object
+// An object of one worksheet: alive while its instance runs and its workbook is open.
+template <typename T>
+class SheetPart : public TableObject<T>
 {
 public:
-    FontObject(SheetContextRef ctx, CellArea area) : m_ctx(std::move(ctx)), m_area(area) {}
+    explicit SheetPart(SheetContextRef ctx) : m_ctx(std::move(ctx)) {}
+    bool alive() const { return aliveFor(*m_ctx->inst, m_ctx->book.get()); }
+    Result refusal() const { return refusalFor(*m_ctx->inst); }
 
-    Result get(QStringView member, std::span<const Variant>) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        const Cell* c = m_ctx->sheet->cell(m_area.firstRow, m_area.firstColumn);
-        const CellStyle style = c ? m_ctx->book->styles[c->style] : CellStyle{};
-        if (is(member, "Bold")) {
-            return Result::success(Variant(style.bold));
-        }
-        if (is(member, "ColorIndex")) {
-            return Result::success(
-                Variant(std::int16_t(style.colorIndex == 0 ? kColorIndexAutomatic : style.colorIndex)));
-        }
-        return unknownMember(member);
-    }
+protected:
+    Workbook& book() const { return *m_ctx->book; }
+    Worksheet& sheet() const { return *m_ctx->sheet; }
+    SheetContextRef m_ctx;
+};
 
-    Result set(QStringView member, const Variant& value) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "Bold")) {
-            bool bold = false;
-            if (value.isBool()) {
-                bold = value.toBool();
-            } else if (const auto n = wholeNumber(value)) {
-                bold = *n != 0;
-            } else {
-                return Result::failure(QStringLiteral("Bold espera un valor lógico"));
-            }
-            return restyle([bold](CellStyle& s) { s.bold = bold; });
-        }
-        if (is(member, "ColorIndex")) {
-            const auto n = wholeNumber(value);
-            if (!n || !((*n >= 1 && *n <= kPaletteColours) || *n == kColorIndexAutomatic
-                        || *n == kColorIndexNone)) {
-                return Result::failure(QStringLiteral("índice de color no válido: %1").arg(value.describe()));
-            }
-            const std::uint8_t colour = *n > 0 ? std::uint8_t(*n) : 0;
-            return restyle([colour](CellStyle& s) { s.colorIndex = colour; });
-        }
-        return unknownMember(member);
-    }
+// Font of a range: bold and palette colour of its cells.
+class FontObject final : public SheetPart<FontObject>
+{
+public:
+    FontObject(SheetContextRef ctx, CellArea area) : SheetPart(std::move(ctx)), m_area(area) {}
 
-    Result call(QStringView member, std::span<const Variant>, std::span<const NamedArg>) override
-    {
-        return alive() ? unknownMember(member) : ended();
-    }
+    static std::span<const Member<FontObject>> members();
 
 private:
-    bool alive() const { return m_ctx->inst->running && !m_ctx->book->closed; }
-
-    template <typename Change>
-    Result restyle(Change change)
+    CellStyle style() const
     {
-        if (std::int64_t(m_area.rows()) * m_area.columns() > kMaxCellsPerCall) {
-            return Result::failure(QStringLiteral("demasiadas celdas para dar formato"));
+        const Cell* c = sheet().cell(m_area.firstRow, m_area.firstColumn);
+        return c ? book().styles[c->style] : CellStyle{};
+    }
+    Result bold(std::span<const Variant>) { return Result::success(Variant(style().bold)); }
+    Result colorIndex(std::span<const Variant>)
+    {
+        const std::uint8_t c = style().colorIndex;
+        return Result::success(Variant(std::int16_t(c == 0 ? kColorIndexAutomatic : c)));
+    }
+    Result setBold(const Variant& value)
+    {
+        const std::optional<bool> bold = booleanValue(value);
+        if (!bold) {
+            return Result::failure(QStringLiteral("Bold espera un valor lógico"));
         }
-        // Cells sharing a style get the same new one: remember the last pair.
-        int lastFrom = -1;
-        std::uint8_t lastTo = 0;
-        for (int r = m_area.firstRow; r <= m_area.lastRow; ++r) {
-            for (int c = m_area.firstColumn; c <= m_area.lastColumn; ++c) {
-                Cell* cell = m_ctx->sheet->cell(r, c, true);
-                if (cell->style != lastFrom) {
-                    CellStyle s = m_ctx->book->styles[cell->style];
-                    change(s);
-                    lastFrom = cell->style;
-                    lastTo = m_ctx->book->styleIndex(s);
-                }
-                cell->style = lastTo;
-            }
+        return outcome(book().setBold(sheet(), m_area, *bold));
+    }
+    Result setColorIndex(const Variant& value)
+    {
+        const auto n = wholeNumber(value);
+        if (!n || !((*n >= 1 && *n <= kPaletteColours) || *n == kColorIndexAutomatic || *n == kColorIndexNone)) {
+            return Result::failure(QStringLiteral("índice de color no válido: %1").arg(value.describe()));
         }
-        return Result::success();
+        return outcome(book().setColour(sheet(), m_area, *n > 0 ? std::uint8_t(*n) : 0));
     }
 
-    SheetContextRef m_ctx;
     CellArea m_area;
 };
 
+std::span<const Member<FontObject>> FontObject::members()
+{
+    static constexpr Member<FontObject> table[] = {
+    {"Bold", &FontObject::bold, &FontObject::setBold},
+    {"ColorIndex", &FontObject::colorIndex, &FontObject::setColorIndex},
+    };
+    return table;
+}
+
 // A range of cells of a worksheet; `wholeColumns` when it stands for entire
 // columns (as from entirecolumn), which is what AutoFit works on.
-class RangeObject final : public Object
+class RangeObject final : public SheetPart<RangeObject>
 {
 public:
     RangeObject(SheetContextRef ctx, CellArea area, bool wholeColumns)
-        : m_ctx(std::move(ctx)), m_area(area), m_wholeColumns(wholeColumns)
+        : SheetPart(std::move(ctx)), m_area(area), m_wholeColumns(wholeColumns)
     {
     }
 
-    Result get(QStringView member, std::span<const Variant>) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "Font")) {
-            return Result::success(ObjectRef(std::make_shared<FontObject>(m_ctx, m_area)));
-        }
-        if (is(member, "EntireColumn")) {
-            const CellArea columns{0, m_area.firstColumn, kMaxRows - 1, m_area.lastColumn};
-            return Result::success(
-                ObjectRef(std::make_shared<RangeObject>(m_ctx, columns, true)));
-        }
-        if (is(member, "Value")) {
-            const Cell* c = m_ctx->sheet->cell(m_area.firstRow, m_area.firstColumn);
-            if (!c || c->kind == CellKind::Blank) {
-                return Result::success();
-            }
-            if (c->kind == CellKind::Number) {
-                return Result::success(Variant(c->number));
-            }
-            return Result::success(Variant(m_ctx->book->strings.text(c->text).toString()));
-        }
-        if (is(member, "MergeCells")) {
-            return Result::success(Variant(std::any_of(m_ctx->sheet->merged.begin(), m_ctx->sheet->merged.end(),
-                                                       [&](const CellArea& a) { return a == m_area; })));
-        }
-        if (is(member, "ColumnWidth")) {
-            const std::uint16_t w = m_ctx->sheet->widths[std::size_t(m_area.firstColumn)];
-            return Result::success(Variant(w == 0 ? 8.43 : w / 256.0));
-        }
-        return unknownMember(member);
-    }
-
-    Result set(QStringView member, const Variant& value) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "Value")) {
-            return setValue(value);
-        }
-        return unknownMember(member);
-    }
-
-    Result call(QStringView member, std::span<const Variant>, std::span<const NamedArg>) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "Merge")) {
-            return merge();
-        }
-        if (is(member, "AutoFit")) {
-            if (!m_wholeColumns) {
-                return Result::failure(QStringLiteral("AutoFit solo se aplica a columnas enteras"));
-            }
-            bool boldStyles[256] = {};
-            for (std::size_t s = 0; s < m_ctx->book->styles.size(); ++s) {
-                boldStyles[s] = m_ctx->book->styles[s].bold;
-            }
-            autofitColumns(*m_ctx->sheet, m_ctx->book->strings, boldStyles, m_area.firstColumn, m_area.lastColumn);
-            return Result::success();
-        }
-        return unknownMember(member);
-    }
+    static std::span<const Member<RangeObject>> members();
 
 private:
-    bool alive() const { return m_ctx->inst->running && !m_ctx->book->closed; }
-
-    // Value: a text stays a text, whatever it looks like; a number stays a
-    // number; empty clears the cells' values and keeps their formats.
-    Result setValue(const Variant& value)
+    Result font(std::span<const Variant>)
     {
-        Cell proto;
-        if (value.isText()) {
-            const QString& text = std::get<QString>(value.value());
-            if (text.size() > kMaxCellChars) {
-                return Result::failure(QStringLiteral("el texto tiene más de 32767 caracteres"));
-            }
-            proto.kind = CellKind::Text;
-            proto.text = m_ctx->book->strings.add(text);
-        } else if (value.isDouble() || value.isInt16()) {
-            const double d = value.toDouble();
-            if (!std::isfinite(d)) {
-                return Result::failure(QStringLiteral("el número no es finito"));
-            }
-            proto.kind = CellKind::Number;
-            proto.number = d;
-        } else if (value.isEmpty()) {
-            proto.kind = CellKind::Blank;
-        } else {
-            return Result::failure(QStringLiteral("tipo de valor no admitido: %1").arg(value.describe()));
-        }
-        if (proto.kind != CellKind::Blank
-            && std::int64_t(m_area.rows()) * m_area.columns() > kMaxCellsPerCall) {
-            return Result::failure(QStringLiteral("demasiadas celdas para un valor"));
-        }
-        for (int r = m_area.firstRow; r <= m_area.lastRow; ++r) {
-            if (proto.kind == CellKind::Blank) {
-                clearRow(r);
-                continue;
-            }
-            for (int c = m_area.firstColumn; c <= m_area.lastColumn; ++c) {
-                Cell* cell = m_ctx->sheet->cell(r, c, true);
-                cell->kind = proto.kind;
-                if (proto.kind == CellKind::Text) {
-                    cell->text = proto.text;
-                } else {
-                    cell->number = proto.number;
-                }
-            }
-        }
-        return Result::success();
+        return Result::success(ObjectRef(std::make_shared<FontObject>(m_ctx, m_area)));
     }
-
-    // Turns the values of this range's cells in row `r` to blanks; cells
-    // without a style of their own go altogether.
-    void clearRow(int r)
+    Result entireColumn(std::span<const Variant>)
     {
-        if (std::size_t(r) >= m_ctx->sheet->rows.size()) {
-            return;
-        }
-        auto& cells = m_ctx->sheet->rows[std::size_t(r)];
-        for (Cell& c : cells) {
-            if (c.column >= m_area.firstColumn && c.column <= m_area.lastColumn) {
-                c.kind = CellKind::Blank;
-            }
-        }
-        cells.erase(std::remove_if(cells.begin(), cells.end(),
-                                   [](const Cell& c) { return c.kind == CellKind::Blank && c.style == 0; }),
-                    cells.end());
+        const CellArea columns{0, m_area.firstColumn, kMaxRows - 1, m_area.lastColumn};
+        return Result::success(ObjectRef(std::make_shared<RangeObject>(m_ctx, columns, true)));
     }
-
-    // Merge: one merged area over the range and every merged area it
-    // touches; only the top-left cell keeps its value, as in the
-    // application with its alerts off.
-    Result merge()
+    Result value(std::span<const Variant>)
     {
-        if (m_area.isSingleCell()) {
+        const Cell* c = sheet().cell(m_area.firstRow, m_area.firstColumn);
+        if (!c || c->kind == CellKind::Blank) {
             return Result::success();
         }
-        CellArea area = m_area;
-        for (bool grown = true; grown;) {
-            grown = false;
-            for (const CellArea& a : m_ctx->sheet->merged) {
-                if (a.overlaps(area) && !(a.firstRow >= area.firstRow && a.lastRow <= area.lastRow
-                                          && a.firstColumn >= area.firstColumn && a.lastColumn <= area.lastColumn)) {
-                    area = {std::min(a.firstRow, area.firstRow), std::min(a.firstColumn, area.firstColumn),
-                            std::max(a.lastRow, area.lastRow), std::max(a.lastColumn, area.lastColumn)};
-                    grown = true;
-                }
-            }
+        if (c->kind == CellKind::Number) {
+            return Result::success(Variant(c->number));
         }
-        if (std::int64_t(area.rows()) * area.columns() > kMaxCellsPerCall) {
-            return Result::failure(QStringLiteral("demasiadas celdas para combinar"));
+        return Result::success(Variant(book().strings.text(c->text).toString()));
+    }
+    Result mergeCells(std::span<const Variant>)
+    {
+        const auto& merged = sheet().merged;
+        return Result::success(
+            Variant(std::any_of(merged.begin(), merged.end(), [&](const CellArea& a) { return a == m_area; })));
+    }
+    Result columnWidth(std::span<const Variant>)
+    {
+        const std::uint16_t w = sheet().widths[std::size_t(m_area.firstColumn)];
+        return Result::success(Variant(w == 0 ? 8.43 : w / 256.0));
+    }
+    // Value: a text, a number (16-bit integer or double), or empty.
+    Result setValue(const Variant& v)
+    {
+        if (v.isText()) {
+            return outcome(book().setValue(sheet(), m_area, QStringView(std::get<QString>(v.value()))));
         }
-        auto& merged = m_ctx->sheet->merged;
-        merged.erase(std::remove_if(merged.begin(), merged.end(),
-                                    [&](const CellArea& a) { return a.overlaps(area); }),
-                     merged.end());
-        merged.push_back(area);
-        for (int r = area.firstRow; r <= area.lastRow && std::size_t(r) < m_ctx->sheet->rows.size(); ++r) {
-            auto& cells = m_ctx->sheet->rows[std::size_t(r)];
-            for (Cell& c : cells) {
-                if (c.column >= area.firstColumn && c.column <= area.lastColumn
-                    && !(r == area.firstRow && c.column == area.firstColumn)) {
-                    c.kind = CellKind::Blank;
-                }
-            }
+        if (v.isDouble() || v.isInt16()) {
+            return outcome(book().setValue(sheet(), m_area, v.toDouble()));
         }
+        if (v.isEmpty()) {
+            return outcome(book().setValue(sheet(), m_area, std::monostate{}));
+        }
+        return Result::failure(QStringLiteral("tipo de valor no admitido: %1").arg(v.describe()));
+    }
+    Result merge(std::span<const Variant>, std::span<const NamedArg>)
+    {
+        return outcome(book().merge(sheet(), m_area));
+    }
+    Result autoFit(std::span<const Variant>, std::span<const NamedArg>)
+    {
+        if (!m_wholeColumns) {
+            return Result::failure(QStringLiteral("AutoFit solo se aplica a columnas enteras"));
+        }
+        book().autofit(sheet(), m_area.firstColumn, m_area.lastColumn);
         return Result::success();
     }
 
-    SheetContextRef m_ctx;
     CellArea m_area;
     bool m_wholeColumns;
 };
 
+std::span<const Member<RangeObject>> RangeObject::members()
+{
+    static constexpr Member<RangeObject> table[] = {
+    {"Value", &RangeObject::value, &RangeObject::setValue},
+    {"Font", &RangeObject::font},
+    {"EntireColumn", &RangeObject::entireColumn},
+    {"MergeCells", &RangeObject::mergeCells},
+    {"ColumnWidth", &RangeObject::columnWidth},
+    {"Merge", nullptr, nullptr, &RangeObject::merge},
+    {"AutoFit", nullptr, nullptr, &RangeObject::autoFit},
+    };
+    return table;
+}
+
 // Page set-up of a worksheet: centring across the page.
-class PageSetupObject final : public Object
+class PageSetupObject final : public SheetPart<PageSetupObject>
 {
 public:
-    explicit PageSetupObject(SheetContextRef ctx) : m_ctx(std::move(ctx)) {}
+    using SheetPart::SheetPart;
 
-    Result get(QStringView member, std::span<const Variant>) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "CenterHorizontally")) {
-            return Result::success(Variant(m_ctx->sheet->centerHorizontally));
-        }
-        return unknownMember(member);
-    }
-
-    Result set(QStringView member, const Variant& value) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "CenterHorizontally")) {
-            if (value.isBool()) {
-                m_ctx->sheet->centerHorizontally = value.toBool();
-            } else if (const auto n = wholeNumber(value)) {
-                m_ctx->sheet->centerHorizontally = *n != 0;
-            } else {
-                return Result::failure(QStringLiteral("CenterHorizontally espera un valor lógico"));
-            }
-            return Result::success();
-        }
-        return unknownMember(member);
-    }
-
-    Result call(QStringView member, std::span<const Variant>, std::span<const NamedArg>) override
-    {
-        return alive() ? unknownMember(member) : ended();
-    }
+    static std::span<const Member<PageSetupObject>> members();
 
 private:
-    bool alive() const { return m_ctx->inst->running && !m_ctx->book->closed; }
-
-    SheetContextRef m_ctx;
+    Result centerHorizontally(std::span<const Variant>)
+    {
+        return Result::success(Variant(sheet().centerHorizontally));
+    }
+    Result setCenterHorizontally(const Variant& value)
+    {
+        const std::optional<bool> centre = booleanValue(value);
+        if (!centre) {
+            return Result::failure(QStringLiteral("CenterHorizontally espera un valor lógico"));
+        }
+        sheet().centerHorizontally = *centre;
+        return Result::success();
+    }
 };
+
+std::span<const Member<PageSetupObject>> PageSetupObject::members()
+{
+    static constexpr Member<PageSetupObject> table[] = {
+    {"CenterHorizontally", &PageSetupObject::centerHorizontally, &PageSetupObject::setCenterHorizontally},
+    };
+    return table;
+}
 
 // One worksheet: its name, its cells and ranges, its page set-up, and its
 // place among the workbook's worksheets.
-class WorksheetObject final : public Object
+class WorksheetObject final : public SheetPart<WorksheetObject>
 {
 public:
-    explicit WorksheetObject(SheetContextRef ctx) : m_ctx(std::move(ctx)) {}
+    using SheetPart::SheetPart;
 
-    const std::shared_ptr<Workbook>& book() const { return m_ctx->book; }
-    const std::shared_ptr<Worksheet>& sheet() const { return m_ctx->sheet; }
+    const std::shared_ptr<Workbook>& workbook() const { return m_ctx->book; }
+    const std::shared_ptr<Worksheet>& worksheet() const { return m_ctx->sheet; }
 
-    Result get(QStringView member, std::span<const Variant> index) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "Range")) {
-            return range(index);
-        }
-        if (is(member, "Cells")) {
-            return cells(index);
-        }
-        if (is(member, "Name")) {
-            return Result::success(Variant(m_ctx->sheet->name));
-        }
-        if (is(member, "PageSetup")) {
-            return Result::success(ObjectRef(std::make_shared<PageSetupObject>(m_ctx)));
-        }
-        if (is(member, "Index")) {
-            return Result::success(Variant(std::int16_t(m_ctx->book->indexOf(m_ctx->sheet.get()) + 1)));
-        }
-        if (is(member, "Application")) {
-            return Result::success(ObjectRef(m_ctx->inst->application.lock()));
-        }
-        return unknownMember(member);
-    }
-
-    Result set(QStringView member, const Variant& value) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "Name")) {
-            if (!value.isText()) {
-                return Result::failure(QStringLiteral("el nombre de la hoja debe ser un texto"));
-            }
-            const QString why = sheetNameRefusal(value.text(), m_ctx->book->namesExcept(m_ctx->sheet.get()));
-            if (!why.isEmpty()) {
-                return Result::failure(why);
-            }
-            m_ctx->sheet->name = value.text();
-            return Result::success();
-        }
-        return unknownMember(member);
-    }
-
-    Result call(QStringView member, std::span<const Variant> args, std::span<const NamedArg> named) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "Move")) {
-            return move(args, named);
-        }
-        if (is(member, "Activate") || is(member, "Select")) {
-            m_ctx->book->active = m_ctx->sheet.get();
-            return Result::success();
-        }
-        return unknownMember(member);
-    }
+    static std::span<const Member<WorksheetObject>> members();
 
 private:
-    bool alive() const { return m_ctx->inst->running && !m_ctx->book->closed; }
-
-    Result rangeOf(CellArea area, bool wholeColumns = false)
+    Result rangeOf(CellArea area)
     {
-        return Result::success(
-            ObjectRef(std::make_shared<RangeObject>(m_ctx, area, wholeColumns)));
+        return Result::success(ObjectRef(std::make_shared<RangeObject>(m_ctx, area, false)));
     }
-
     // range("A1"), range("A1:B2"), range("A1", "B2").
     Result range(std::span<const Variant> index)
     {
@@ -586,7 +482,6 @@ private:
         return rangeOf(CellArea{std::min(a->firstRow, b->firstRow), std::min(a->firstColumn, b->firstColumn),
                                 std::max(a->lastRow, b->lastRow), std::max(a->lastColumn, b->lastColumn)});
     }
-
     // cells: every cell of the worksheet; cells(row, column): one cell.
     Result cells(std::span<const Variant> index)
     {
@@ -600,9 +495,28 @@ private:
         }
         return rangeOf(CellArea{*row - 1, *col - 1, *row - 1, *col - 1});
     }
-
-    // Move: before or after another worksheet of the same workbook; the
-    // moved worksheet becomes the active one.
+    Result name(std::span<const Variant>) { return Result::success(Variant(sheet().name)); }
+    Result setName(const Variant& value)
+    {
+        if (!value.isText()) {
+            return Result::failure(QStringLiteral("el nombre de la hoja debe ser un texto"));
+        }
+        const SheetNameRefusal why = book().rename(sheet(), value.text());
+        return why == SheetNameRefusal::None ? Result::success() : Result::failure(describe(why));
+    }
+    Result pageSetup(std::span<const Variant>)
+    {
+        return Result::success(ObjectRef(std::make_shared<PageSetupObject>(m_ctx)));
+    }
+    Result index(std::span<const Variant>)
+    {
+        return Result::success(Variant(std::int16_t(book().indexOf(&sheet()) + 1)));
+    }
+    Result application(std::span<const Variant>)
+    {
+        return Result::success(ObjectRef(m_ctx->inst->application.lock()));
+    }
+    // Move: before or after another worksheet of the same workbook.
     Result move(std::span<const Variant> args, std::span<const NamedArg> named)
     {
         const Variant* before = argument(args, named, "Before", 0);
@@ -611,73 +525,59 @@ private:
             return Result::failure(QStringLiteral("Move espera Before o After"));
         }
         const auto* target = dynamic_cast<const WorksheetObject*>((before ? before : after)->object().get());
-        if (!target || target->book() != m_ctx->book || target->book()->indexOf(target->sheet().get()) < 0) {
+        if (!target || target->workbook() != m_ctx->book) {
             return Result::failure(QStringLiteral("Move espera una hoja del mismo libro"));
         }
-        auto& sheets = m_ctx->book->sheets;
-        if (target->sheet() != m_ctx->sheet) {
-            sheets.erase(sheets.begin() + m_ctx->book->indexOf(m_ctx->sheet.get()));
-            const int at = m_ctx->book->indexOf(target->sheet().get()) + (after ? 1 : 0);
-            sheets.insert(sheets.begin() + at, m_ctx->sheet);
-        }
-        m_ctx->book->active = m_ctx->sheet.get();
+        return outcome(book().moveSheet(sheet(), *target->worksheet(), after != nullptr));
+    }
+    Result activate(std::span<const Variant>, std::span<const NamedArg>)
+    {
+        book().active = &sheet();
         return Result::success();
     }
-
-    SheetContextRef m_ctx;
 };
 
+std::span<const Member<WorksheetObject>> WorksheetObject::members()
+{
+    static constexpr Member<WorksheetObject> table[] = {
+    {"Range", &WorksheetObject::range},
+    {"Cells", &WorksheetObject::cells},
+    {"Name", &WorksheetObject::name, &WorksheetObject::setName},
+    {"PageSetup", &WorksheetObject::pageSetup},
+    {"Index", &WorksheetObject::index},
+    {"Application", &WorksheetObject::application},
+    {"Move", nullptr, nullptr, &WorksheetObject::move},
+    {"Activate", nullptr, nullptr, &WorksheetObject::activate},
+    {"Select", nullptr, nullptr, &WorksheetObject::activate},
+    };
+    return table;
+}
+
 // The worksheets of one workbook.
-class WorksheetsObject final : public Object
+class WorksheetsObject final : public TableObject<WorksheetsObject>
 {
 public:
     WorksheetsObject(InstanceRef inst, std::shared_ptr<Workbook> book)
         : m_inst(std::move(inst)), m_book(std::move(book))
     {
     }
+    bool alive() const { return aliveFor(*m_inst, m_book.get()); }
+    // A closed workbook's collection fails as an ended application does.
+    Result refusal() const { return ended(); }
 
-    Result get(QStringView member, std::span<const Variant> index) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "Count")) {
-            return Result::success(Variant(std::int16_t(m_book->sheets.size())));
-        }
-        if (member.isEmpty() || is(member, "Item")) {
-            if (index.size() != 1) {
-                return Result::failure(QStringLiteral("falta la posición de la hoja"));
-            }
-            return sheetByIndex(m_inst, m_book, index[0]);
-        }
-        if (is(member, "Application")) {
-            return Result::success(ObjectRef(m_inst->application.lock()));
-        }
-        return unknownMember(member);
-    }
-
-    Result set(QStringView member, const Variant&) override
-    {
-        return alive() ? unknownMember(member) : ended();
-    }
-
-    Result call(QStringView member, std::span<const Variant> args, std::span<const NamedArg> named) override
-    {
-        if (!alive()) {
-            return ended();
-        }
-        if (is(member, "Add")) {
-            return add(args, named);
-        }
-        if (is(member, "Item")) {
-            return get(member, args);
-        }
-        return unknownMember(member);
-    }
+    static std::span<const Member<WorksheetsObject>> members();
 
 private:
-    bool alive() const { return m_inst->running && !m_book->closed; }
-
+    Result count(std::span<const Variant>) { return Result::success(Variant(std::int16_t(m_book->sheets.size()))); }
+    Result item(std::span<const Variant> index)
+    {
+        if (index.size() != 1) {
+            return Result::failure(QStringLiteral("falta la posición de la hoja"));
+        }
+        return sheetByIndex(m_inst, m_book, index[0]);
+    }
+    Result callItem(std::span<const Variant> args, std::span<const NamedArg>) { return item(args); }
+    Result application(std::span<const Variant>) { return Result::success(ObjectRef(m_inst->application.lock())); }
     // Add: a new worksheet before the active one (or before or after the
     // worksheet given), named "HojaN", made the active one.
     Result add(std::span<const Variant> args, std::span<const NamedArg> named)
@@ -687,23 +587,20 @@ private:
         if (before && after) {
             return Result::failure(QStringLiteral("Add admite Before o After, no ambos"));
         }
-        auto& sheets = m_book->sheets;
         int at = std::max(0, m_book->indexOf(m_book->active));
         if (before || after) {
             const auto* target = dynamic_cast<const WorksheetObject*>((before ? before : after)->object().get());
-            const int where = target && target->book() == m_book ? m_book->indexOf(target->sheet().get()) : -1;
+            const int where =
+                target && target->workbook() == m_book ? m_book->indexOf(target->worksheet().get()) : -1;
             if (where < 0) {
                 return Result::failure(QStringLiteral("Add espera una hoja del mismo libro"));
             }
             at = where + (after ? 1 : 0);
         }
-        if (sheets.size() >= 0x7FFF) {
-            return Result::failure(QStringLiteral("demasiadas hojas"));
+        const std::shared_ptr<Worksheet> sheet = m_book->addSheet(at);
+        if (!sheet) {
+            return outcome(EditError::TooManySheets);
         }
-        auto sheet = std::make_shared<Worksheet>();
-        sheet->name = m_book->takeNextName();
-        sheets.insert(sheets.begin() + at, sheet);
-        m_book->active = sheet.get();
         return Result::success(worksheetObject(m_inst, m_book, sheet));
     }
 
@@ -711,213 +608,208 @@ private:
     std::shared_ptr<Workbook> m_book;
 };
 
+std::span<const Member<WorksheetsObject>> WorksheetsObject::members()
+{
+    static constexpr Member<WorksheetsObject> table[] = {
+    {"Count", &WorksheetsObject::count},
+    {"", &WorksheetsObject::item},
+    {"Item", &WorksheetsObject::item, nullptr, &WorksheetsObject::callItem},
+    {"Application", &WorksheetsObject::application},
+    {"Add", nullptr, nullptr, &WorksheetsObject::add},
+    };
+    return table;
+}
+
 // One open workbook.
-class WorkbookObject final : public Object
+class WorkbookObject final : public TableObject<WorkbookObject>
 {
 public:
     WorkbookObject(InstanceRef inst, std::shared_ptr<Workbook> book)
         : m_inst(std::move(inst)), m_book(std::move(book))
     {
     }
+    bool alive() const { return aliveFor(*m_inst, m_book.get()); }
+    Result refusal() const { return refusalFor(*m_inst); }
 
-    Result get(QStringView member, std::span<const Variant> index) override
-    {
-        if (!m_inst->running) {
-            return ended();
-        }
-        if (m_book->closed) {
-            return bookClosed();
-        }
-        if (is(member, "Worksheets") || is(member, "Sheets")) {
-            if (index.empty()) {
-                return Result::success(worksheetsObject(m_inst, m_book));
-            }
-            return sheetByIndex(m_inst, m_book, index[0]);
-        }
-        if (is(member, "ActiveSheet")) {
-            const int at = m_book->indexOf(m_book->active);
-            return at < 0 ? Result::failure(QStringLiteral("no hay hoja activa"))
-                          : Result::success(worksheetObject(m_inst, m_book, m_book->sheets[std::size_t(at)]));
-        }
-        if (is(member, "Application")) {
-            return Result::success(ObjectRef(m_inst->application.lock()));
-        }
-        return unknownMember(member);
-    }
-
-    Result set(QStringView member, const Variant&) override
-    {
-        if (!m_inst->running) {
-            return ended();
-        }
-        return m_book->closed ? bookClosed() : unknownMember(member);
-    }
-
-    Result call(QStringView member, std::span<const Variant> args, std::span<const NamedArg> named) override
-    {
-        if (!m_inst->running) {
-            return ended();
-        }
-        if (m_book->closed) {
-            return bookClosed();
-        }
-        if (is(member, "SaveAs")) {
-            const Variant* name = argument(args, named, "FileName", 0);
-            if (!name || !name->isText() || name->text().trimmed().isEmpty()) {
-                return Result::failure(QStringLiteral("SaveAs espera FileName"));
-            }
-            const QString path = QDir::cleanPath(QFileInfo(name->text()).absoluteFilePath());
-            const QString why = saveXls(*m_book, path, !m_inst->displayAlerts);
-            return why.isEmpty() ? Result::success() : Result::failure(why);
-        }
-        if (is(member, "Close")) {
-            m_inst->close(m_book);
-            return Result::success();
-        }
-        if (is(member, "Activate")) {
-            m_inst->active = m_book;
-            return Result::success();
-        }
-        return unknownMember(member);
-    }
+    static std::span<const Member<WorkbookObject>> members();
 
 private:
+    Result worksheets(std::span<const Variant> index)
+    {
+        return index.empty() ? Result::success(worksheetsObject(m_inst, m_book))
+                             : sheetByIndex(m_inst, m_book, index[0]);
+    }
+    Result activeSheet(std::span<const Variant>)
+    {
+        const int at = m_book->indexOf(m_book->active);
+        return at < 0 ? Result::failure(QStringLiteral("no hay hoja activa"))
+                      : Result::success(worksheetObject(m_inst, m_book, m_book->sheets[std::size_t(at)]));
+    }
+    Result application(std::span<const Variant>) { return Result::success(ObjectRef(m_inst->application.lock())); }
+    Result saveAs(std::span<const Variant> args, std::span<const NamedArg> named)
+    {
+        const Variant* name = argument(args, named, "FileName", 0);
+        if (!name || !name->isText() || name->text().trimmed().isEmpty()) {
+            return Result::failure(QStringLiteral("SaveAs espera FileName"));
+        }
+        const QString path = QDir::cleanPath(QFileInfo(name->text()).absoluteFilePath());
+        const QString why = saveXls(*m_book, path, !m_inst->displayAlerts);
+        return why.isEmpty() ? Result::success() : Result::failure(why);
+    }
+    Result close(std::span<const Variant>, std::span<const NamedArg>)
+    {
+        m_inst->close(m_book);
+        return Result::success();
+    }
+    Result activate(std::span<const Variant>, std::span<const NamedArg>)
+    {
+        m_inst->active = m_book;
+        return Result::success();
+    }
+
     InstanceRef m_inst;
     std::shared_ptr<Workbook> m_book;
 };
 
+std::span<const Member<WorkbookObject>> WorkbookObject::members()
+{
+    static constexpr Member<WorkbookObject> table[] = {
+    {"Worksheets", &WorkbookObject::worksheets},
+    {"Sheets", &WorkbookObject::worksheets},
+    {"ActiveSheet", &WorkbookObject::activeSheet},
+    {"Application", &WorkbookObject::application},
+    {"SaveAs", nullptr, nullptr, &WorkbookObject::saveAs},
+    {"Close", nullptr, nullptr, &WorkbookObject::close},
+    {"Activate", nullptr, nullptr, &WorkbookObject::activate},
+    };
+    return table;
+}
+
 // The instance's open workbooks.
-class WorkbooksObject final : public Object
+class WorkbooksObject final : public TableObject<WorkbooksObject>
 {
 public:
     explicit WorkbooksObject(InstanceRef inst) : m_inst(std::move(inst)) {}
+    bool alive() const { return aliveFor(*m_inst, nullptr); }
+    Result refusal() const { return refusalFor(*m_inst); }
 
-    Result get(QStringView member, std::span<const Variant> index) override
-    {
-        if (!m_inst->running) {
-            return ended();
-        }
-        if (is(member, "Count")) {
-            return Result::success(Variant(std::int16_t(m_inst->books.size())));
-        }
-        if (member.isEmpty() || is(member, "Item")) {
-            const std::optional<int> n = index.size() == 1 ? wholeNumber(index[0]) : std::nullopt;
-            if (!n || *n < 1 || std::size_t(*n) > m_inst->books.size()) {
-                return Result::failure(QStringLiteral("no hay ningún libro en esa posición"));
-            }
-            return Result::success(workbookObject(m_inst, m_inst->books[std::size_t(*n - 1)]));
-        }
-        return unknownMember(member);
-    }
-
-    Result set(QStringView member, const Variant&) override
-    {
-        return m_inst->running ? unknownMember(member) : ended();
-    }
-
-    Result call(QStringView member, std::span<const Variant>, std::span<const NamedArg>) override
-    {
-        if (!m_inst->running) {
-            return ended();
-        }
-        if (is(member, "Add")) {
-            auto book = Workbook::create(m_inst->sheetsInNewWorkbook);
-            m_inst->books.push_back(book);
-            m_inst->active = book;
-            return Result::success(workbookObject(m_inst, book));
-        }
-        return unknownMember(member);
-    }
+    static std::span<const Member<WorkbooksObject>> members();
 
 private:
+    Result count(std::span<const Variant>) { return Result::success(Variant(std::int16_t(m_inst->books.size()))); }
+    Result item(std::span<const Variant> index)
+    {
+        const std::optional<int> n = index.size() == 1 ? wholeNumber(index[0]) : std::nullopt;
+        if (!n || *n < 1 || std::size_t(*n) > m_inst->books.size()) {
+            return Result::failure(QStringLiteral("no hay ningún libro en esa posición"));
+        }
+        return Result::success(workbookObject(m_inst, m_inst->books[std::size_t(*n - 1)]));
+    }
+    Result add(std::span<const Variant>, std::span<const NamedArg>)
+    {
+        auto book = Workbook::create(m_inst->sheetsInNewWorkbook);
+        m_inst->books.push_back(book);
+        m_inst->active = book;
+        return Result::success(workbookObject(m_inst, book));
+    }
+
     InstanceRef m_inst;
 };
 
+std::span<const Member<WorkbooksObject>> WorkbooksObject::members()
+{
+    static constexpr Member<WorkbooksObject> table[] = {
+    {"Count", &WorkbooksObject::count},
+    {"", &WorkbooksObject::item},
+    {"Item", &WorkbooksObject::item},
+    {"Add", nullptr, nullptr, &WorkbooksObject::add},
+    };
+    return table;
+}
+
 // The application: its workbooks, the active one's worksheets, alerts, quit.
-class ApplicationObject final : public Object
+class ApplicationObject final : public TableObject<ApplicationObject>
 {
 public:
     explicit ApplicationObject(InstanceRef inst) : m_inst(std::move(inst)) {}
     ~ApplicationObject() override { m_inst->lastSheetObject.reset(); }
+    bool alive() const { return aliveFor(*m_inst, nullptr); }
+    Result refusal() const { return refusalFor(*m_inst); }
 
-    Result get(QStringView member, std::span<const Variant> index) override
-    {
-        if (!m_inst->running) {
-            return ended();
-        }
-        if (is(member, "Worksheets") || is(member, "Sheets")) {
-            if (!m_inst->active) {
-                return Result::failure(QStringLiteral("no hay ningún libro activo"));
-            }
-            if (index.empty()) {
-                return Result::success(worksheetsObject(m_inst, m_inst->active));
-            }
-            return sheetByIndex(m_inst, m_inst->active, index[0]);
-        }
-        if (is(member, "Workbooks")) {
-            return Result::success(ObjectRef(std::make_shared<WorkbooksObject>(m_inst)));
-        }
-        if (is(member, "ActiveWorkbook")) {
-            if (!m_inst->active) {
-                return Result::failure(QStringLiteral("no hay ningún libro activo"));
-            }
-            return Result::success(workbookObject(m_inst, m_inst->active));
-        }
-        if (is(member, "Application")) {
-            return Result::success(ObjectRef(m_inst->application.lock()));
-        }
-        if (is(member, "DisplayAlerts")) {
-            return Result::success(Variant(m_inst->displayAlerts));
-        }
-        if (is(member, "SheetsInNewWorkbook")) {
-            return Result::success(Variant(std::int16_t(m_inst->sheetsInNewWorkbook)));
-        }
-        return unknownMember(member);
-    }
-
-    Result set(QStringView member, const Variant& value) override
-    {
-        if (!m_inst->running) {
-            return ended();
-        }
-        if (is(member, "DisplayAlerts")) {
-            if (!value.isBool()) {
-                return Result::failure(QStringLiteral("DisplayAlerts espera un valor lógico"));
-            }
-            m_inst->displayAlerts = value.toBool();
-            return Result::success();
-        }
-        if (is(member, "SheetsInNewWorkbook")) {
-            const auto n = wholeNumber(value);
-            if (!n || *n < 1 || *n > 255) {
-                return Result::failure(QStringLiteral("SheetsInNewWorkbook va de 1 a 255"));
-            }
-            m_inst->sheetsInNewWorkbook = *n;
-            return Result::success();
-        }
-        return unknownMember(member);
-    }
-
-    Result call(QStringView member, std::span<const Variant>, std::span<const NamedArg>) override
-    {
-        if (!m_inst->running) {
-            return ended();
-        }
-        if (is(member, "Quit")) {
-            // Ends the instance: its workbooks close unsaved, every object fails from now on.
-            while (!m_inst->books.empty()) {
-                m_inst->close(m_inst->books.back());
-            }
-            m_inst->lastSheetObject.reset();
-            m_inst->running = false;
-            return Result::success();
-        }
-        return unknownMember(member);
-    }
+    static std::span<const Member<ApplicationObject>> members();
 
 private:
+    Result worksheets(std::span<const Variant> index)
+    {
+        if (!m_inst->active) {
+            return Result::failure(QStringLiteral("no hay ningún libro activo"));
+        }
+        return index.empty() ? Result::success(worksheetsObject(m_inst, m_inst->active))
+                             : sheetByIndex(m_inst, m_inst->active, index[0]);
+    }
+    Result workbooks(std::span<const Variant>)
+    {
+        return Result::success(ObjectRef(std::make_shared<WorkbooksObject>(m_inst)));
+    }
+    Result activeWorkbook(std::span<const Variant>)
+    {
+        if (!m_inst->active) {
+            return Result::failure(QStringLiteral("no hay ningún libro activo"));
+        }
+        return Result::success(workbookObject(m_inst, m_inst->active));
+    }
+    Result application(std::span<const Variant>) { return Result::success(ObjectRef(m_inst->application.lock())); }
+    Result displayAlerts(std::span<const Variant>) { return Result::success(Variant(m_inst->displayAlerts)); }
+    Result setDisplayAlerts(const Variant& value)
+    {
+        if (!value.isBool()) {
+            return Result::failure(QStringLiteral("DisplayAlerts espera un valor lógico"));
+        }
+        m_inst->displayAlerts = value.toBool();
+        return Result::success();
+    }
+    Result sheetsInNewWorkbook(std::span<const Variant>)
+    {
+        return Result::success(Variant(std::int16_t(m_inst->sheetsInNewWorkbook)));
+    }
+    Result setSheetsInNewWorkbook(const Variant& value)
+    {
+        const auto n = wholeNumber(value);
+        if (!n || *n < 1 || *n > 255) {
+            return Result::failure(QStringLiteral("SheetsInNewWorkbook va de 1 a 255"));
+        }
+        m_inst->sheetsInNewWorkbook = *n;
+        return Result::success();
+    }
+    // Quit: ends the instance; its workbooks close unsaved, every object fails from now on.
+    Result quit(std::span<const Variant>, std::span<const NamedArg>)
+    {
+        while (!m_inst->books.empty()) {
+            m_inst->close(m_inst->books.back());
+        }
+        m_inst->lastSheetObject.reset();
+        m_inst->running = false;
+        return Result::success();
+    }
+
     InstanceRef m_inst;
 };
+
+std::span<const Member<ApplicationObject>> ApplicationObject::members()
+{
+    static constexpr Member<ApplicationObject> table[] = {
+    {"Worksheets", &ApplicationObject::worksheets},
+    {"Sheets", &ApplicationObject::worksheets},
+    {"Workbooks", &ApplicationObject::workbooks},
+    {"ActiveWorkbook", &ApplicationObject::activeWorkbook},
+    {"Application", &ApplicationObject::application},
+    {"DisplayAlerts", &ApplicationObject::displayAlerts, &ApplicationObject::setDisplayAlerts},
+    {"SheetsInNewWorkbook", &ApplicationObject::sheetsInNewWorkbook,
+     &ApplicationObject::setSheetsInNewWorkbook},
+    {"Quit", nullptr, nullptr, &ApplicationObject::quit},
+    };
+    return table;
+}
 
 ObjectRef worksheetObject(const InstanceRef& inst, const std::shared_ptr<Workbook>& book,
                           const std::shared_ptr<Worksheet>& sheet)

@@ -2,13 +2,13 @@
 
 namespace spreadsheet {
 
-QString sheetNameRefusal(const QString& name, const QStringList& others)
+SheetNameRefusal sheetNameRefusal(const QString& name, const QStringList& others)
 {
     if (name.isEmpty()) {
-        return QStringLiteral("el nombre de la hoja está vacío");
+        return SheetNameRefusal::Empty;
     }
     if (name.size() > kMaxSheetNameLength) {
-        return QStringLiteral("el nombre de la hoja tiene más de 31 caracteres");
+        return SheetNameRefusal::TooLong;
     }
     for (const QChar c : name) {
         switch (c.unicode()) {
@@ -19,21 +19,47 @@ QString sheetNameRefusal(const QString& name, const QStringList& others)
         case u'*':
         case u'[':
         case u']':
-            return QStringLiteral("el nombre de la hoja contiene el carácter %1").arg(c);
+            return SheetNameRefusal::ForbiddenCharacter;
         default:
+            if (c.unicode() < 0x20) {
+                return SheetNameRefusal::ControlCharacter;
+            }
             break;
         }
     }
     if (name.startsWith(u'\'') || name.endsWith(u'\'')) {
-        return QStringLiteral("el nombre de la hoja empieza o acaba con un apóstrofo");
+        return SheetNameRefusal::Apostrophe;
     }
     if (name.compare(QLatin1StringView("History"), Qt::CaseInsensitive) == 0) {
-        return QStringLiteral("el nombre History está reservado");
+        return SheetNameRefusal::Reserved;
     }
     for (const QString& other : others) {
         if (other.compare(name, Qt::CaseInsensitive) == 0) {
-            return QStringLiteral("ya hay otra hoja con el nombre %1").arg(other);
+            return SheetNameRefusal::Taken;
         }
+    }
+    return SheetNameRefusal::None;
+}
+
+QString describe(SheetNameRefusal why)
+{
+    switch (why) {
+    case SheetNameRefusal::None:
+        return QStringLiteral("el nombre de la hoja es válido");
+    case SheetNameRefusal::Empty:
+        return QStringLiteral("el nombre de la hoja está vacío");
+    case SheetNameRefusal::TooLong:
+        return QStringLiteral("el nombre de la hoja tiene más de 31 caracteres");
+    case SheetNameRefusal::ForbiddenCharacter:
+        return QStringLiteral("el nombre de la hoja contiene alguno de los caracteres : \\ / ? * [ ]");
+    case SheetNameRefusal::ControlCharacter:
+        return QStringLiteral("el nombre de la hoja contiene un carácter de control");
+    case SheetNameRefusal::Apostrophe:
+        return QStringLiteral("el nombre de la hoja empieza o acaba con un apóstrofo");
+    case SheetNameRefusal::Reserved:
+        return QStringLiteral("el nombre History está reservado");
+    case SheetNameRefusal::Taken:
+        return QStringLiteral("ya hay otra hoja con ese nombre");
     }
     return {};
 }

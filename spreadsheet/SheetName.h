@@ -4,16 +4,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace spreadsheet {
 
 constexpr int kMaxSheetNameLength = 31;
 
+// Why a name cannot be a worksheet's name, one value per rule.
+enum class SheetNameRefusal : std::uint8_t {
+    None,               // the name is accepted
+    Empty,              // no characters
+    TooLong,            // more than 31 characters
+    ForbiddenCharacter, // one of : \ / ? * [ ]
+    ControlCharacter,   // a character below U+0020 (TAB, NUL, ...)
+    Apostrophe,         // an apostrophe at the start or the end
+    Reserved,           // "History", which the application keeps for itself
+    Taken,              // another worksheet's name, letter case aside
+};
+
 // Why `name` cannot be a worksheet's name in a workbook whose other
-// worksheets are named `others`, or an empty text when it can. Refused:
-// empty, longer than 31 characters, any of : \ / ? * [ ], an apostrophe at
-// the start or the end, another worksheet's name (letter case aside), and
-// the name "History" that the application keeps for itself.
-QString sheetNameRefusal(const QString& name, const QStringList& others);
+// worksheets are named `others`, or SheetNameRefusal::None when it can.
+SheetNameRefusal sheetNameRefusal(const QString& name, const QStringList& others);
+
+// The refusal as the application tells it (Spanish).
+QString describe(SheetNameRefusal why);
 
 } // namespace spreadsheet
 

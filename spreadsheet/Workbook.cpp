@@ -1,6 +1,9 @@
 #include "spreadsheet/Workbook.h"
 
+#include "spreadsheet/ColumnWidth.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace spreadsheet {
 
@@ -67,6 +70,41 @@ void Worksheet::erase(int row, int column)
     }
 }
 
+void Worksheet::clearRow(int row, int firstColumn, int lastColumn)
+{
+    if (std::size_t(row) >= rows.size()) {
+        return;
+    }
+    auto& cells = rows[std::size_t(row)];
+    for (Cell& c : cells) {
+        if (c.column >= firstColumn && c.column <= lastColumn) {
+            c.kind = CellKind::Blank;
+        }
+    }
+    cells.erase(std::remove_if(cells.begin(), cells.end(),
+                               [](const Cell& c) { return c.kind == CellKind::Blank && c.style == 0; }),
+                cells.end());
+}
+
+QString describe(EditError why)
+{
+    switch (why) {
+    case EditError::None:
+        return QStringLiteral("hecho");
+    case EditError::TextTooLong:
+        return QStringLiteral("el texto tiene más de 32767 caracteres");
+    case EditError::NumberNotFinite:
+        return QStringLiteral("el número no es finito");
+    case EditError::TooManyCells:
+        return QStringLiteral("demasiadas celdas para una sola operación");
+    case EditError::NotInWorkbook:
+        return QStringLiteral("la hoja no es de este libro");
+    case EditError::TooManySheets:
+        return QStringLiteral("demasiadas hojas");
+    }
+    return {};
+}
+
 std::shared_ptr<Workbook> Workbook::create(int count)
 {
     auto book = std::make_shared<Workbook>();
@@ -123,6 +161,171 @@ std::uint8_t Workbook::styleIndex(CellStyle style)
     }
     styles.push_back(style);
     return std::uint8_t(styles.size() - 1);
+}
+
+namespace {
+
+bool tooManyCells(const CellArea& area)
+{
+    return std::int64_t(area.rows()) * area.columns() > kMaxCellsPerEdit;
+}
+
+} // namespace
+
+EditError Workbook::setValue(Worksheet& sheet, const CellArea& area, const CellValue& value)
+{
+    Cell proto;
+    if (const QStringView* text = std::get_if<QStringView>(&value); text && !text->isEmpty()) {
+        if (text->size() > kMaxCellChars) {
+            return EditError::TextTooLong;
+        }
+        if (tooManyCells(area)) {
+            return EditError::TooManyCells;
+        }
+        proto.kind = CellKind::Text;
+        proto.text = strings.add(*text);
+    } else if (const double* number = std::get_if<double>(&value)) {
+        if (!std::isfinite(*number)) {
+            return EditError::NumberNotFinite;
+        }
+        if (tooManyCells(area)) {
+            return EditError::TooManyCells;
+        }
+        proto.kind = CellKind::Number;
+        proto.number = *number;
+    }
+    for (int r = area.firstRow; r <= area.lastRow; ++r) {
+        if (proto.kind == CellKind::Blank) {
+            sheet.clearRow(r, area.firstColumn, area.lastColumn);
+            continue;
+        }
+        for (int c = area.firstColumn; c <= area.lastColumn; ++c) {
+            Cell* cell = sheet.cell(r, c, true);
+            cell->kind = proto.kind;
+            if (proto.kind == CellKind::Text) {
+                cell->text = proto.text;
+            } else {
+                cell->number = proto.number;
+            }
+        }
+    }
+    return EditError::None;
+}
+
+template <typename Change>
+EditError Workbook::restyle(Worksheet& sheet, const CellArea& area, Change change)
+{
+    if (tooManyCells(area)) {
+        return EditError::TooManyCells;
+    }
+    // Cells sharing a style get the same new one: remember the last pair.
+    int lastFrom = -1;
+    std::uint8_t lastTo = 0;
+    for (int r = area.firstRow; r <= area.lastRow; ++r) {
+        for (int c = area.firstColumn; c <= area.lastColumn; ++c) {
+            Cell* cell = sheet.cell(r, c, true);
+            if (cell->style != lastFrom) {
+                CellStyle s = styles[cell->style];
+                change(s);
+                lastFrom = cell->style;
+                lastTo = styleIndex(s);
+            }
+            cell->style = lastTo;
+        }
+    }
+    return EditError::None;
+}
+
+EditError Workbook::setBold(Worksheet& sheet, const CellArea& area, bool bold)
+{
+    return restyle(sheet, area, [bold](CellStyle& s) { s.bold = bold; });
+}
+
+EditError Workbook::setColour(Worksheet& sheet, const CellArea& area, std::uint8_t colorIndex)
+{
+    return restyle(sheet, area, [colorIndex](CellStyle& s) { s.colorIndex = colorIndex; });
+}
+
+EditError Workbook::merge(Worksheet& sheet, const CellArea& given)
+{
+    if (given.isSingleCell()) {
+        return EditError::None;
+    }
+    CellArea area = given;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const CellArea& a : sheet.merged) {
+            if (a.overlaps(area) && !(a.firstRow >= area.firstRow && a.lastRow <= area.lastRow
+                                      && a.firstColumn >= area.firstColumn && a.lastColumn <= area.lastColumn)) {
+                area = {std::min(a.firstRow, area.firstRow), std::min(a.firstColumn, area.firstColumn),
+                        std::max(a.lastRow, area.lastRow), std::max(a.lastColumn, area.lastColumn)};
+                grown = true;
+            }
+        }
+    }
+    if (tooManyCells(area)) {
+        return EditError::TooManyCells;
+    }
+    auto& merged = sheet.merged;
+    merged.erase(std::remove_if(merged.begin(), merged.end(), [&](const CellArea& a) { return a.overlaps(area); }),
+                 merged.end());
+    merged.push_back(area);
+    for (int r = area.firstRow; r <= area.lastRow && std::size_t(r) < sheet.rows.size(); ++r) {
+        for (Cell& c : sheet.rows[std::size_t(r)]) {
+            if (c.column >= area.firstColumn && c.column <= area.lastColumn
+                && !(r == area.firstRow && c.column == area.firstColumn)) {
+                c.kind = CellKind::Blank;
+            }
+        }
+    }
+    return EditError::None;
+}
+
+void Workbook::autofit(Worksheet& sheet, int firstColumn, int lastColumn) const
+{
+    bool boldStyles[256] = {};
+    for (std::size_t s = 0; s < styles.size(); ++s) {
+        boldStyles[s] = styles[s].bold;
+    }
+    autofitColumns(sheet, strings, boldStyles, firstColumn, lastColumn);
+}
+
+SheetNameRefusal Workbook::rename(Worksheet& sheet, const QString& name)
+{
+    const SheetNameRefusal why = sheetNameRefusal(name, namesExcept(&sheet));
+    if (why == SheetNameRefusal::None) {
+        sheet.name = name;
+    }
+    return why;
+}
+
+std::shared_ptr<Worksheet> Workbook::addSheet(int at)
+{
+    if (sheets.size() >= kMaxSheets) {
+        return nullptr;
+    }
+    auto sheet = std::make_shared<Worksheet>();
+    sheet->name = takeNextName();
+    at = std::clamp(at, 0, int(sheets.size()));
+    sheets.insert(sheets.begin() + at, sheet);
+    active = sheet.get();
+    return sheet;
+}
+
+EditError Workbook::moveSheet(const Worksheet& sheet, const Worksheet& target, bool after)
+{
+    const int from = indexOf(&sheet);
+    if (from < 0 || indexOf(&target) < 0) {
+        return EditError::NotInWorkbook;
+    }
+    if (&sheet != &target) {
+        std::shared_ptr<Worksheet> moved = sheets[std::size_t(from)];
+        sheets.erase(sheets.begin() + from);
+        const int at = indexOf(&target) + (after ? 1 : 0);
+        sheets.insert(sheets.begin() + at, std::move(moved));
+    }
+    active = sheets[std::size_t(indexOf(&sheet))].get();
+    return EditError::None;
 }
 
 } // namespace spreadsheet

@@ -2,6 +2,7 @@
 #define TOLVAN_SPREADSHEET_WORKBOOK_H
 
 #include "spreadsheet/CellAddress.h"
+#include "spreadsheet/SheetName.h"
 #include "spreadsheet/StringPool.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace spreadsheet {
@@ -27,6 +29,29 @@ struct CellStyle
 };
 
 enum class CellKind : std::uint8_t { Blank, Text, Number };
+
+// Most cells one edit fills or formats: more than that is refused rather
+// than grown into hundreds of megabytes.
+constexpr std::int64_t kMaxCellsPerEdit = 1 << 20;
+// Most worksheets a workbook holds.
+constexpr std::size_t kMaxSheets = 0x7FFF;
+
+// Why an edit of a workbook was refused; None when it was made.
+enum class EditError : std::uint8_t {
+    None,
+    TextTooLong,     // a text of more than 32,767 characters
+    NumberNotFinite, // infinite or not a number
+    TooManyCells,    // more cells than one edit may touch
+    NotInWorkbook,   // a worksheet of another workbook, or one taken out
+    TooManySheets,   // the workbook holds the most worksheets it can
+};
+
+// The refusal as the application tells it (Spanish).
+QString describe(EditError why);
+
+// What a cell is given: nothing (its value goes, its format stays), a text
+// (an empty one is nothing) or a number.
+using CellValue = std::variant<std::monostate, QStringView, double>;
 
 // One cell of a row: a text (by its number in the workbook's pool), a
 // number, or a blank that carries a style only.
@@ -58,6 +83,9 @@ struct Worksheet
     Cell* cell(int row, int column, bool create);
     const Cell* cell(int row, int column) const;
     void erase(int row, int column);
+    // Turns the values of columns first..last of row `row` to blanks; cells
+    // without a style of their own go altogether.
+    void clearRow(int row, int firstColumn, int lastColumn);
 };
 
 // A workbook: its worksheets in tab order, the active one, and what its
@@ -80,6 +108,35 @@ struct Workbook
     // number given, skipping names that a worksheet already bears.
     QString takeNextName();
     std::uint8_t styleIndex(CellStyle style);
+
+    // The rules of editing, as the application applies them.
+
+    // Gives every cell of `area` the value: a text stays a text whatever it
+    // looks like, a number a number; nothing (or an empty text) empties the
+    // cells and keeps their formats. Refused edits change nothing.
+    EditError setValue(Worksheet& sheet, const CellArea& area, const CellValue& value);
+    // Makes the font of every cell of `area` bold or not.
+    EditError setBold(Worksheet& sheet, const CellArea& area, bool bold);
+    // Gives the font of every cell of `area` a palette colour (1..56, 0 automatic).
+    EditError setColour(Worksheet& sheet, const CellArea& area, std::uint8_t colorIndex);
+    // Merges `area` with every merged area it touches into one; only the
+    // top-left cell keeps its value, as with the application's alerts off.
+    // A single cell is left as it is.
+    EditError merge(Worksheet& sheet, const CellArea& area);
+    // Fits columns first..last of `sheet` to their widest content.
+    void autofit(Worksheet& sheet, int firstColumn, int lastColumn) const;
+    // Names `sheet` `name`, unless a rule refuses it (then the name stays).
+    SheetNameRefusal rename(Worksheet& sheet, const QString& name);
+    // A new worksheet named "HojaN" at position `at` (0-based), made the
+    // active one; null when the workbook is full.
+    std::shared_ptr<Worksheet> addSheet(int at);
+    // Moves `sheet` before or after `target`, both of this workbook, and
+    // makes it the active one.
+    EditError moveSheet(const Worksheet& sheet, const Worksheet& target, bool after);
+
+private:
+    template <typename Change>
+    EditError restyle(Worksheet& sheet, const CellArea& area, Change change);
 };
 
 } // namespace spreadsheet

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <gsf/gsf-doc-meta-data.h>
+#include <gsf/gsf-meta-names.h>
+#include <gsf/gsf-msole-utils.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -36,8 +39,45 @@ using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 constexpr std::size_t kMinimumWorkbookStream = 4096;
 
-// The compound file holding one stream, "Workbook", built in memory by
-// `sink`; false when libgsf could not build it.
+// The class identifier that marks a compound file's root storage as an
+// Excel 97-2003 workbook, {00020820-0000-0000-C000-000000000046}, as stored.
+constexpr guint8 kExcelWorkbookClassId[16] = {0x20, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                              0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
+
+// Writes the stream `name` of `ole` from `write`; false when it failed.
+template <typename Write>
+bool writeStream(GsfOutfile* ole, const char* name, Write write)
+{
+    GPtr<GsfOutput> child(gsf_outfile_new_child(ole, name, FALSE));
+    if (!child) {
+        return false;
+    }
+    const bool ok = write(child.get());
+    return gsf_output_close(child.get()) && ok;
+}
+
+// The property sets a reader expects beside the workbook: the summary
+// information (the application that wrote it) and the document summary
+// information, both in the format's property set layout.
+bool writeSummaries(GsfOutfile* ole)
+{
+    GPtr<GsfDocMetaData> meta(gsf_doc_meta_data_new());
+    GValue* generator = g_new0(GValue, 1);
+    g_value_init(generator, G_TYPE_STRING);
+    g_value_set_static_string(generator, "Tolvan");
+    gsf_doc_meta_data_insert(meta.get(), g_strdup(GSF_META_NAME_GENERATOR), generator);
+    const bool summary = writeStream(ole, "\005SummaryInformation", [&](GsfOutput* out) {
+        return bool(gsf_doc_meta_data_write_to_msole(meta.get(), out, FALSE));
+    });
+    const bool document = writeStream(ole, "\005DocumentSummaryInformation", [&](GsfOutput* out) {
+        return bool(gsf_doc_meta_data_write_to_msole(meta.get(), out, TRUE));
+    });
+    return summary && document;
+}
+
+// The compound file of a workbook, built in memory by `sink`: the root
+// marked as an Excel workbook, the "Workbook" stream and the two summary
+// streams; false when libgsf could not build it.
 bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream)
 {
     static const bool initialised = [] {
@@ -49,21 +89,24 @@ bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream
     if (!ole) {
         return false;
     }
-    GPtr<GsfOutput> child(gsf_outfile_new_child(ole.get(), "Workbook", FALSE));
-    bool ok = bool(child);
-    std::size_t written = 0;
-    for (const biff::RecordBuffer& piece : stream) {
-        ok = ok && gsf_output_write(child.get(), piece.size(), piece.data());
-        written += piece.size();
-    }
-    // A stream under 4096 bytes would go into the compound file's small
-    // blocks; Excel's own files keep the Workbook stream in the large ones,
-    // so zeros after the last EOF make it 4096 bytes long.
-    if (written < kMinimumWorkbookStream) {
-        const std::vector<guint8> zeros(kMinimumWorkbookStream - written, 0);
-        ok = ok && gsf_output_write(child.get(), zeros.size(), zeros.data());
-    }
-    ok = child && gsf_output_close(child.get()) && ok;
+    bool ok = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.get()), kExcelWorkbookClassId);
+    ok = writeStream(ole.get(), "Workbook", [&](GsfOutput* out) {
+        bool written = true;
+        std::size_t size = 0;
+        for (const biff::RecordBuffer& piece : stream) {
+            written = written && gsf_output_write(out, piece.size(), piece.data());
+            size += piece.size();
+        }
+        // A stream under 4096 bytes would go into the compound file's small
+        // blocks; Excel's own files keep the Workbook stream in the large
+        // ones, so zeros after the last EOF make it 4096 bytes long.
+        if (size < kMinimumWorkbookStream) {
+            const std::vector<guint8> zeros(kMinimumWorkbookStream - size, 0);
+            written = written && gsf_output_write(out, zeros.size(), zeros.data());
+        }
+        return written;
+    }) && ok;
+    ok = writeSummaries(ole.get()) && ok;
     ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
     return ok;
 }

@@ -38,6 +38,44 @@ constexpr std::uint16_t Number = 0x0203;
 constexpr std::uint16_t Blank = 0x0201;
 constexpr std::uint16_t Window2 = 0x023E;
 constexpr std::uint16_t MergedCells = 0x00E5;
+constexpr std::uint16_t InterfaceHdr = 0x00E1;
+constexpr std::uint16_t Mms = 0x00C1;
+constexpr std::uint16_t InterfaceEnd = 0x00E2;
+constexpr std::uint16_t WriteAccess = 0x005C;
+constexpr std::uint16_t Dsf = 0x0161;
+constexpr std::uint16_t TabId = 0x013D;
+constexpr std::uint16_t FnGroupCount = 0x009C;
+constexpr std::uint16_t WindowProtect = 0x0019;
+constexpr std::uint16_t Protect = 0x0012;
+constexpr std::uint16_t Password = 0x0013;
+constexpr std::uint16_t Prot4Rev = 0x01AF;
+constexpr std::uint16_t Prot4RevPass = 0x01BC;
+constexpr std::uint16_t Backup = 0x0040;
+constexpr std::uint16_t HideObj = 0x008D;
+constexpr std::uint16_t RefreshAll = 0x01B7;
+constexpr std::uint16_t BookBool = 0x00DA;
+constexpr std::uint16_t UsesElfs = 0x0160;
+constexpr std::uint16_t Country = 0x008C;
+constexpr std::uint16_t Index = 0x020B;
+constexpr std::uint16_t CalcMode = 0x000D;
+constexpr std::uint16_t CalcCount = 0x000C;
+constexpr std::uint16_t RefMode = 0x000F;
+constexpr std::uint16_t Iteration = 0x0011;
+constexpr std::uint16_t Delta = 0x0010;
+constexpr std::uint16_t SaveRecalc = 0x005F;
+constexpr std::uint16_t PrintHeaders = 0x002A;
+constexpr std::uint16_t PrintGridlines = 0x002B;
+constexpr std::uint16_t GridSet = 0x0082;
+constexpr std::uint16_t Guts = 0x0080;
+constexpr std::uint16_t DefaultRowHeight = 0x0225;
+constexpr std::uint16_t WsBool = 0x0081;
+constexpr std::uint16_t Header = 0x0014;
+constexpr std::uint16_t Footer = 0x0015;
+constexpr std::uint16_t Setup = 0x00A1;
+constexpr std::uint16_t Row = 0x0208;
+constexpr std::uint16_t DbCell = 0x00D7;
+constexpr std::uint16_t Rk = 0x027E;
+constexpr std::uint16_t Selection = 0x001D;
 } // namespace rec
 
 // A growing run of BIFF records, little-endian: begin a record, append its
@@ -62,6 +100,28 @@ public:
     std::size_t recordLength() const { return m_size - m_start - 4; }
     // Stream offset of the header of the record begun last.
     std::size_t recordStart() const { return m_start; }
+
+    // Appends the header of a record of `length` bytes of data and returns
+    // where its data goes, to be filled with put16 and put32: one check of
+    // room for a whole fixed-size record (the cell records, ROW).
+    std::uint8_t* fixed(std::uint16_t type, std::uint16_t length)
+    {
+        m_start = m_size;
+        std::uint8_t* p = room(4 + std::size_t(length));
+        put16(p, type);
+        put16(p + 2, length);
+        return p + 4;
+    }
+    static void put16(std::uint8_t* p, std::uint16_t v)
+    {
+        p[0] = std::uint8_t(v);
+        p[1] = std::uint8_t(v >> 8);
+    }
+    static void put32(std::uint8_t* p, std::uint32_t v)
+    {
+        put16(p, std::uint16_t(v));
+        put16(p + 2, std::uint16_t(v >> 16));
+    }
 
     void u8(std::uint8_t v) { *room(1) = v; }
     void u16(std::uint16_t v) { little(v, 2); }

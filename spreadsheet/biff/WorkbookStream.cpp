@@ -2,108 +2,26 @@
 
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/biff/RecordBuffer.h"
+#include "spreadsheet/biff/Records.h"
 #include "spreadsheet/biff/SharedStrings.h"
-
-#include <QLatin1StringView>
 
 namespace spreadsheet::biff {
 
 namespace {
 
-constexpr std::uint16_t kBiff8 = 0x0600;
-constexpr std::uint16_t kGlobalsSubstream = 0x0005;
-constexpr std::uint16_t kWorksheetSubstream = 0x0010;
 constexpr std::uint16_t kCodepageUtf16 = 1200;
-constexpr std::uint16_t kAutomaticColour = 0x7FFF;
-// The palette's entries start at colour number 8: colour index n is 7 + n.
-constexpr std::uint16_t kPaletteBase = 7;
 // Style XFs 0..14, then the default cell XF, then one cell XF per style.
 constexpr std::uint16_t kStyleXfs = 15;
 constexpr std::uint16_t kDefaultCellXf = 15;
 // Font record 4 does not exist in BIFF: the first font of our own is 5.
 constexpr std::uint16_t kFirstOwnFont = 5;
-constexpr std::uint16_t kMergesPerRecord = 1026;
+// Built-in function groups, as the application counts them.
+constexpr std::uint16_t kFunctionGroups = 14;
 
 // Where the workbook's styles land: an XF number per style.
 std::uint16_t xfForStyle(std::uint8_t style)
 {
     return style == 0 ? kDefaultCellXf : std::uint16_t(kDefaultCellXf + style);
-}
-
-// BOF: BIFF8 and the kind of substream that follows.
-void writeBof(RecordBuffer& out, std::uint16_t kind)
-{
-    out.begin(rec::Bof);
-    out.u16(kBiff8);
-    out.u16(kind);
-    out.u16(0x0DBB); // build
-    out.u16(0x07CC); // year
-    out.u32(0);      // file history flags
-    out.u32(0x0006); // lowest BIFF version that can read it
-    out.end();
-}
-
-// EOF: closes a substream.
-void writeEof(RecordBuffer& out)
-{
-    out.begin(rec::Eof);
-    out.end();
-}
-
-// WINDOW1: the workbook window, showing the first worksheet's tab, selected.
-void writeWindow1(RecordBuffer& out)
-{
-    out.begin(rec::Window1);
-    out.u16(360);    // left, in twips
-    out.u16(270);    // top
-    out.u16(14940);  // width
-    out.u16(9150);   // height
-    out.u16(0x0038); // horizontal and vertical scroll bars, sheet tabs shown
-    out.u16(0);      // active sheet
-    out.u16(0);      // first tab shown
-    out.u16(1);      // tabs selected
-    out.u16(600);    // tab bar width ratio, per mille
-    out.end();
-}
-
-// FONT: Arial 10, bold or not, in a palette colour or automatic.
-void writeFont(RecordBuffer& out, bool bold, std::uint8_t colorIndex)
-{
-    static const QLatin1StringView name("Arial");
-    out.begin(rec::Font);
-    out.u16(200); // height in twentieths of a point
-    out.u16(bold ? 0x0001 : 0); // bold (repeated in the weight), not italic or struck out
-    out.u16(colorIndex == 0 ? kAutomaticColour : std::uint16_t(kPaletteBase + colorIndex));
-    out.u16(bold ? 700 : 400);
-    out.u16(0); // no super- or subscript
-    out.u8(0);  // no underline
-    out.u8(2);  // family: Swiss
-    out.u8(0);  // character set: ANSI
-    out.u8(0);
-    out.u8(std::uint8_t(name.size()));
-    out.u8(0); // compressed characters
-    for (char c : name) {
-        out.u8(std::uint8_t(c));
-    }
-    out.end();
-}
-
-// XF: a style XF (parent none) or a cell XF of the Normal style, General
-// number format, bottom-aligned, no borders or fill.
-void writeXf(RecordBuffer& out, std::uint16_t font, bool isStyle, std::uint8_t usedAttributes)
-{
-    out.begin(rec::Xf);
-    out.u16(font);
-    out.u16(0);                                 // number format: General
-    out.u16(isStyle ? 0xFFF5 : 0x0001);         // locked; style XF with no parent, or parent XF 0
-    out.u8(0x20);                               // general alignment, bottom
-    out.u8(0);                                  // no rotation
-    out.u8(0);                                  // no indent
-    out.u8(std::uint8_t(usedAttributes << 2));  // attribute groups used
-    out.u32(0);                                 // no borders
-    out.u32(0);                                 // no border colours, no fill pattern
-    out.u16(0x20C0);                            // fill colours: window text and background
-    out.end();
 }
 
 // FONT, XF and STYLE records for the workbook's styles.
@@ -125,11 +43,21 @@ void writeFormats(RecordBuffer& out, const Workbook& book)
     for (std::size_t s = 1; s < book.styles.size(); ++s) {
         writeXf(out, std::uint16_t(kFirstOwnFont + s - 1), false, kFontUsed);
     }
-    // STYLE: the built-in style Normal on XF 0.
-    out.begin(rec::Style);
-    out.u16(0x8000);
-    out.u8(0);
-    out.u8(0xFF);
+    writeNormalStyle(out);
+}
+
+// TABID: the worksheets' identifiers 1..n in tab order, continued in
+// CONTINUE records when there are more than one record holds.
+void writeTabIds(RecordBuffer& out, std::size_t sheets)
+{
+    out.begin(rec::TabId);
+    for (std::size_t i = 1; i <= sheets; ++i) {
+        if (out.recordLength() + 2 > kMaxRecordData) {
+            out.end();
+            out.begin(rec::Continue);
+        }
+        out.u16(std::uint16_t(i));
+    }
     out.end();
 }
 
@@ -162,51 +90,59 @@ SharedStrings collectStrings(const Workbook& book, std::vector<std::uint32_t>& s
     return table;
 }
 
-// One worksheet's substream: BOF, page set-up, column widths, DIMENSIONS,
-// the cells row by row, WINDOW2, MERGEDCELLS, EOF.
-void writeWorksheet(RecordBuffer& out, const Worksheet& sheet, bool first,
-                    const std::vector<std::uint32_t>& sstIndex)
+// The globals substream: BOF, the records the application always writes
+// (interface, protection, window, calculation settings), fonts and XFs,
+// the sheet directory, COUNTRY, the shared strings, EOF. Returns where each
+// BOUNDSHEET's offset lies.
+std::vector<std::size_t> writeGlobals(RecordBuffer& out, const Workbook& book, const SharedStrings& strings)
 {
-    writeBof(out, kWorksheetSubstream);
-
-    // HCENTER, VCENTER: centring on the printed page.
-    out.begin(rec::HCenter);
-    out.u16(sheet.centerHorizontally ? 1 : 0);
-    out.end();
-    out.begin(rec::VCenter);
-    out.u16(0);
-    out.end();
-
-    // DEFCOLWIDTH: 8 characters.
-    out.begin(rec::DefColWidth);
-    out.u16(8);
-    out.end();
-
-    // COLINFO: each run of columns of one width other than the default.
-    for (int col = 0; col < kMaxColumns;) {
-        const std::uint16_t width = sheet.widths[std::size_t(col)];
-        int last = col;
-        while (last + 1 < kMaxColumns && sheet.widths[std::size_t(last + 1)] == width) {
-            ++last;
-        }
-        if (width != 0) {
-            out.begin(rec::ColInfo);
-            out.u16(std::uint16_t(col));
-            out.u16(std::uint16_t(last));
-            out.u16(width);
-            out.u16(kDefaultCellXf);
-            out.u16(0x0006); // width set, by the fit to the contents
-            out.u16(0);
-            out.end();
-        }
-        col = last + 1;
+    writeBof(out, kGlobalsSubstream);
+    writeU16Record(out, rec::InterfaceHdr, kCodepageUtf16);
+    writeU16Record(out, rec::Mms, 0);
+    writeEmptyRecord(out, rec::InterfaceEnd);
+    writeWriteAccess(out, u"Tolvan");
+    writeU16Record(out, rec::Codepage, kCodepageUtf16);
+    writeU16Record(out, rec::Dsf, 0);
+    writeTabIds(out, book.sheets.size());
+    writeU16Record(out, rec::FnGroupCount, kFunctionGroups);
+    writeU16Record(out, rec::WindowProtect, 0);
+    writeU16Record(out, rec::Protect, 0);
+    writeU16Record(out, rec::Password, 0);
+    writeU16Record(out, rec::Prot4Rev, 0);
+    writeU16Record(out, rec::Prot4RevPass, 0);
+    writeU16Record(out, rec::Backup, 0);
+    writeU16Record(out, rec::HideObj, 0);
+    writeWindow1(out);
+    writeU16Record(out, rec::DateMode, 0);  // dates count from 1900
+    writeU16Record(out, rec::Precision, 1); // numbers as stored
+    writeU16Record(out, rec::RefreshAll, 0);
+    writeU16Record(out, rec::BookBool, 0);
+    writeFormats(out, book);
+    writeU16Record(out, rec::UsesElfs, 0);
+    std::vector<std::size_t> offsetAt;
+    offsetAt.reserve(book.sheets.size());
+    for (const auto& sheet : book.sheets) {
+        offsetAt.push_back(writeBoundSheet(out, sheet->name, 0));
     }
+    writeCountry(out);
+    writeSharedStrings(out, strings, book.strings);
+    writeEof(out);
+    return offsetAt;
+}
 
-    // DIMENSIONS: first used row, last used row + 1, first column, last column + 1.
+// The area that a worksheet's cells take: rows first..end-1, columns
+// firstCol..endCol-1; all zero for a worksheet without cells.
+struct UsedArea
+{
     std::uint32_t firstRow = 0;
     std::uint32_t endRow = 0;
     std::uint16_t firstCol = 0;
     std::uint16_t endCol = 0;
+};
+
+UsedArea usedArea(const Worksheet& sheet)
+{
+    UsedArea used;
     bool any = false;
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
         const auto& row = sheet.rows[r];
@@ -214,82 +150,188 @@ void writeWorksheet(RecordBuffer& out, const Worksheet& sheet, bool first,
             continue;
         }
         if (!any) {
-            firstRow = std::uint32_t(r);
-            firstCol = row.front().column;
-            endCol = std::uint16_t(row.back().column + 1);
+            used.firstRow = std::uint32_t(r);
+            used.firstCol = row.front().column;
+            used.endCol = std::uint16_t(row.back().column + 1);
             any = true;
         }
-        endRow = std::uint32_t(r + 1);
-        firstCol = std::min(firstCol, row.front().column);
-        endCol = std::max<std::uint16_t>(endCol, std::uint16_t(row.back().column + 1));
+        used.endRow = std::uint32_t(r + 1);
+        used.firstCol = std::min(used.firstCol, row.front().column);
+        used.endCol = std::max<std::uint16_t>(used.endCol, std::uint16_t(row.back().column + 1));
     }
-    out.begin(rec::Dimensions);
-    out.u32(firstRow);
-    out.u32(endRow);
-    out.u16(firstCol);
-    out.u16(endCol);
-    out.u16(0);
-    out.end();
+    return used;
+}
 
-    // LABELSST, NUMBER, BLANK: the cells.
-    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
-        for (const Cell& c : sheet.rows[r]) {
-            switch (c.kind) {
-            case CellKind::Text:
-                out.begin(rec::LabelSst);
-                out.u16(std::uint16_t(r));
-                out.u16(c.column);
-                out.u16(xfForStyle(c.style));
-                out.u32(sstIndex[c.text]);
-                out.end();
-                break;
-            case CellKind::Number:
-                out.begin(rec::Number);
-                out.u16(std::uint16_t(r));
-                out.u16(c.column);
-                out.u16(xfForStyle(c.style));
-                out.f64(c.number);
-                out.end();
-                break;
-            case CellKind::Blank:
-                out.begin(rec::Blank);
-                out.u16(std::uint16_t(r));
-                out.u16(c.column);
-                out.u16(xfForStyle(c.style));
-                out.end();
+// The worksheet's calculation settings: automatic, 100 iterations at most
+// (iteration off), A1 references, a change of 0.001, recalculated on saving.
+void writeCalcSettings(RecordBuffer& out)
+{
+    writeU16Record(out, rec::CalcMode, 1);
+    writeU16Record(out, rec::CalcCount, 100);
+    writeU16Record(out, rec::RefMode, 1);
+    writeU16Record(out, rec::Iteration, 0);
+    writeDelta(out, 0.001);
+    writeU16Record(out, rec::SaveRecalc, 1);
+}
+
+// PRINTHEADERS, PRINTGRIDLINES, GRIDSET, GUTS, DEFAULTROWHEIGHT, WSBOOL:
+// neither headings nor grid printed, no outlines, rows of the default height.
+void writeSheetOptions(RecordBuffer& out)
+{
+    writeU16Record(out, rec::PrintHeaders, 0);
+    writeU16Record(out, rec::PrintGridlines, 0);
+    writeU16Record(out, rec::GridSet, 1);
+    writeGuts(out);
+    writeDefaultRowHeight(out);
+    writeU16Record(out, rec::WsBool, 0x04C1); // page breaks shown, summaries below and right, outline symbols shown
+}
+
+// HEADER and FOOTER (none), HCENTER, VCENTER and SETUP: the printed page.
+void writePageSettings(RecordBuffer& out, const Worksheet& sheet)
+{
+    writeEmptyRecord(out, rec::Header);
+    writeEmptyRecord(out, rec::Footer);
+    writeU16Record(out, rec::HCenter, sheet.centerHorizontally ? 1 : 0);
+    writeU16Record(out, rec::VCenter, 0);
+    writeSetup(out);
+}
+
+// COLINFO: each run of columns of one width other than the default.
+void writeColumnWidths(RecordBuffer& out, const Worksheet& sheet)
+{
+    for (int col = 0; col < kMaxColumns;) {
+        const std::uint16_t width = sheet.widths[std::size_t(col)];
+        int last = col;
+        while (last + 1 < kMaxColumns && sheet.widths[std::size_t(last + 1)] == width) {
+            ++last;
+        }
+        if (width != 0) {
+            writeColInfo(out, std::uint16_t(col), std::uint16_t(last), width, kDefaultCellXf);
+        }
+        col = last + 1;
+    }
+}
+
+// The cell records of one row: LABELSST, RK or NUMBER, BLANK.
+void writeCells(RecordBuffer& out, std::uint16_t row, const std::vector<Cell>& cells,
+                const std::vector<std::uint32_t>& sstIndex)
+{
+    for (const Cell& c : cells) {
+        const std::uint16_t xf = xfForStyle(c.style);
+        switch (c.kind) {
+        case CellKind::Text:
+            writeLabelSst(out, row, c.column, xf, sstIndex[c.text]);
+            break;
+        case CellKind::Number:
+            if (const auto rk = rkValue(c.number)) {
+                writeRk(out, row, c.column, xf, *rk);
+            } else {
+                writeNumber(out, row, c.column, xf, c.number);
+            }
+            break;
+        case CellKind::Blank:
+            writeBlank(out, row, c.column, xf);
+            break;
+        }
+    }
+}
+
+// The cell table: for every block of 32 rows that holds cells, the ROW
+// records of its rows, their cells, then a DBCELL. Returns the stream
+// offsets of the DBCELL records; `base` is the stream offset of `out`'s start.
+std::vector<std::uint32_t> writeCellTable(RecordBuffer& out, std::size_t base, const Worksheet& sheet,
+                                          const std::vector<std::uint32_t>& sstIndex)
+{
+    constexpr std::size_t kRowRecord = 20;
+    std::vector<std::uint32_t> dbCells;
+    std::uint16_t cellOffsets[kRowsPerBlock];
+    for (std::size_t first = 0; first < sheet.rows.size(); first += kRowsPerBlock) {
+        const std::size_t end = std::min(sheet.rows.size(), first + kRowsPerBlock);
+        const std::size_t rowsStart = out.size();
+        std::size_t rows = 0;
+        for (std::size_t r = first; r < end; ++r) {
+            const auto& cells = sheet.rows[r];
+            if (!cells.empty()) {
+                writeRow(out, std::uint16_t(r), cells.front().column, std::uint16_t(cells.back().column + 1));
+                ++rows;
+            }
+        }
+        if (rows == 0) {
+            continue;
+        }
+        // The first row's cells start right after the ROW records, counted
+        // from the end of the first one; each further row's from the one before.
+        std::size_t previous = rowsStart + kRowRecord;
+        std::size_t n = 0;
+        for (std::size_t r = first; r < end; ++r) {
+            const auto& cells = sheet.rows[r];
+            if (cells.empty()) {
+                continue;
+            }
+            cellOffsets[n++] = std::uint16_t(out.size() - previous);
+            previous = out.size();
+            writeCells(out, std::uint16_t(r), cells, sstIndex);
+        }
+        dbCells.push_back(std::uint32_t(base + out.size()));
+        writeDbCell(out, std::uint32_t(out.size() - rowsStart), std::span(cellOffsets, n));
+    }
+    return dbCells;
+}
+
+// Row blocks that hold at least one cell: one INDEX entry each.
+std::size_t usedBlocks(const Worksheet& sheet)
+{
+    std::size_t blocks = 0;
+    for (std::size_t first = 0; first < sheet.rows.size(); first += kRowsPerBlock) {
+        const std::size_t end = std::min(sheet.rows.size(), first + kRowsPerBlock);
+        for (std::size_t r = first; r < end; ++r) {
+            if (!sheet.rows[r].empty()) {
+                ++blocks;
                 break;
             }
         }
     }
+    return blocks;
+}
 
-    // WINDOW2: grid, headers, zeros and outline symbols shown; the first
-    // worksheet is the selected and shown one.
-    out.begin(rec::Window2);
-    out.u16(first ? 0x06B6 : 0x00B6);
-    out.u16(0);  // top row shown
-    out.u16(0);  // left column shown
-    out.u16(64); // grid line colour: automatic
-    out.u16(0);
-    out.u16(0); // zoom in page break preview: default
-    out.u16(0); // zoom in normal view: default
-    out.u32(0);
-    out.end();
-
-    // MERGEDCELLS: the merged areas, at most 1026 to a record.
-    for (std::size_t i = 0; i < sheet.merged.size(); i += kMergesPerRecord) {
-        const std::size_t n = std::min<std::size_t>(kMergesPerRecord, sheet.merged.size() - i);
-        out.begin(rec::MergedCells);
-        out.u16(std::uint16_t(n));
-        for (std::size_t k = i; k < i + n; ++k) {
-            const CellArea& a = sheet.merged[k];
-            out.u16(std::uint16_t(a.firstRow));
-            out.u16(std::uint16_t(a.lastRow));
-            out.u16(std::uint16_t(a.firstColumn));
-            out.u16(std::uint16_t(a.lastColumn));
-        }
-        out.end();
+// MERGEDCELLS: the merged areas, at most 1026 to a record.
+void writeMerges(RecordBuffer& out, const Worksheet& sheet)
+{
+    const std::span<const CellArea> all(sheet.merged);
+    for (std::size_t i = 0; i < all.size(); i += kMergesPerRecord) {
+        writeMergedCells(out, all.subspan(i, std::min(kMergesPerRecord, all.size() - i)));
     }
+}
 
+// One worksheet's substream, in the order the application writes it: BOF,
+// INDEX, calculation settings, sheet options, page settings, DEFCOLWIDTH,
+// COLINFO, DIMENSIONS, the cell table, WINDOW2, SELECTION, MERGEDCELLS, EOF.
+// `base` is the stream offset where it starts.
+void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet, bool first,
+                    const std::vector<std::uint32_t>& sstIndex)
+{
+    const UsedArea used = usedArea(sheet);
+    writeBof(out, kWorksheetSubstream);
+    // INDEX, with its offsets filled in once the cell table is written.
+    const std::size_t indexAt = out.size();
+    const std::vector<std::uint32_t> placeholder(usedBlocks(sheet), 0);
+    writeIndex(out, used.firstRow, used.endRow, 0, placeholder);
+    writeCalcSettings(out);
+    writeSheetOptions(out);
+    writePageSettings(out, sheet);
+    const std::size_t defColWidthAt = out.size();
+    writeU16Record(out, rec::DefColWidth, 8);
+    writeColumnWidths(out, sheet);
+    writeDimensions(out, used.firstRow, used.endRow, used.firstCol, used.endCol);
+    const std::vector<std::uint32_t> dbCells = writeCellTable(out, base, sheet, sstIndex);
+    constexpr std::size_t kIndexOffsets = 4 + 12; // record header, reserved, first and end row
+    out.patch32(indexAt + kIndexOffsets, std::uint32_t(base + defColWidthAt));
+    for (std::size_t i = 0; i < dbCells.size(); ++i) {
+        out.patch32(indexAt + kIndexOffsets + 4 * (i + 1), dbCells[i]);
+    }
+    writeWindow2(out, first);
+    writeSelection(out);
+    writeMerges(out, sheet);
     writeEof(out);
 }
 
@@ -306,43 +348,8 @@ std::vector<RecordBuffer> workbookStream(const Workbook& book)
     for (const std::uint32_t id : strings.order) {
         textBytes += 3 + 2 * std::size_t(book.strings.text(id).size());
     }
-    globals.reserve(4096 + textBytes + textBytes / kMaxRecordData * 5);
-    writeBof(globals, kGlobalsSubstream);
-
-    // CODEPAGE: texts are Unicode.
-    globals.begin(rec::Codepage);
-    globals.u16(kCodepageUtf16);
-    globals.end();
-
-    writeWindow1(globals);
-
-    // DATEMODE: dates count from 1900. PRECISION: as stored.
-    globals.begin(rec::DateMode);
-    globals.u16(0);
-    globals.end();
-    globals.begin(rec::Precision);
-    globals.u16(1);
-    globals.end();
-
-    writeFormats(globals, book);
-
-    // BOUNDSHEET: one per worksheet, its stream offset filled in below.
-    std::vector<std::size_t> offsetAt;
-    for (const auto& sheet : book.sheets) {
-        globals.begin(rec::BoundSheet);
-        offsetAt.push_back(globals.size());
-        globals.u32(0);
-        globals.u8(0); // visible
-        globals.u8(0); // worksheet
-        const bool compressed = fitsInLatin1(sheet->name);
-        globals.u8(std::uint8_t(sheet->name.size()));
-        globals.u8(compressed ? 0 : 1);
-        globals.chars(sheet->name, compressed);
-        globals.end();
-    }
-
-    writeSharedStrings(globals, strings, book.strings);
-    writeEof(globals);
+    globals.reserve(4096 + 2 * book.sheets.size() + textBytes + textBytes / kMaxRecordData * 5);
+    const std::vector<std::size_t> offsetAt = writeGlobals(globals, book, strings);
 
     std::size_t offset = globals.size();
     for (std::size_t i = 0; i < book.sheets.size(); ++i) {
@@ -352,8 +359,8 @@ std::vector<RecordBuffer> workbookStream(const Workbook& book)
         for (const auto& row : book.sheets[i]->rows) {
             cells += row.size();
         }
-        sheet.reserve(4096 + 18 * cells + 8 * book.sheets[i]->merged.size());
-        writeWorksheet(sheet, *book.sheets[i], i == 0, sstIndex);
+        sheet.reserve(4096 + 18 * cells + 24 * book.sheets[i]->rows.size() + 8 * book.sheets[i]->merged.size());
+        writeWorksheet(sheet, offset, *book.sheets[i], i == 0, sstIndex);
         offset += sheet.size();
     }
     return pieces;

@@ -17,6 +17,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -230,6 +233,25 @@ TEST_F(EndToEndTest, FirstPartyWithoutANameKeepsItsSheetNameAndGetsItsRows)
         EXPECT_EQ(book.value(1, u"A5"_s).toString(), u"R1"_s);
         EXPECT_EQ(book.value(1, u"C7"_s).toDouble(), 123.45);
         EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
+TEST_F(EndToEndTest, ControlCharactersKeepTheSheetNameAndEmptyFieldsLeaveEmptyCells)
+{
+    // A TAB inside the party's name: refused as a sheet name, shown in the title.
+    const Workbook book = convert({presentador("19"), ordenante("COBROS\tNORTE"),
+                                   Devolucion{.referencia = "R1", .referenciaInterna = "", .concepto = ""}});
+    ASSERT_GE(book.sheets().size(), 1);
+    EXPECT_EQ(book.names().first(), u"Hoja1"_s);
+    EXPECT_EQ(book.value(1, u"D1"_s).toString(), u"COBROS\tNORTE"_s);
+    EXPECT_EQ(book.value(1, u"A5"_s).toString(), u"R1"_s);
+    // Fields that are all spaces leave their cells empty, not holding an empty text.
+    EXPECT_TRUE(book.cell(1, u"G5"_s).isEmpty());
+    EXPECT_TRUE(book.cell(1, u"H5"_s).isEmpty());
+    for (const auto& c : book.sheet(1)[u"cells"_s].toArray()) {
+        const QJsonArray cell = c.toArray();
+        EXPECT_FALSE(cell.at(2).toString() == u"text"_s && cell.at(3).toString().isEmpty())
+            << "empty text at row " << cell.at(0).toInt() << " column " << cell.at(1).toInt();
     }
 }
 
@@ -467,6 +489,137 @@ TEST_F(EndToEndTest, ABrokenOrEmptySepaReportWritesNoWorkbook)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   (QStringList{u"DEVOL.TXT"_s, u"DEVOL.xls"_s}));
         EXPECT_FALSE(oExcel);
+    }
+}
+
+// What LibreOffice Calc makes of a run's workbook: `soffice` converts each
+// to .xlsx (read by read_xlsx.py) and to PDF (its text by pdftotext).
+class LibreOfficeReadBack : public EndToEndTest
+{
+protected:
+    // Runs soffice with a profile of its own (so that it neither meets a
+    // running instance nor leaves settings behind) to convert `files` to `format`.
+    void convertWithLibreOffice(const QString& soffice, const QStringList& files, const QString& format)
+    {
+        QProcess lo;
+        QStringList args{u"--headless"_s, u"--norestore"_s,
+                         u"-env:UserInstallation=file://"_s + dir.filePath(u"lo-profile"_s),
+                         u"--convert-to"_s, format, u"--outdir"_s, dir.filePath(format)};
+        lo.start(soffice, args + files);
+        ASSERT_TRUE(lo.waitForFinished(180000)) << "soffice did not finish";
+        ASSERT_EQ(lo.exitCode(), 0) << lo.readAllStandardError().toStdString();
+    }
+    static QString output(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        return p.waitForFinished(60000) && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput())
+                                                             : QString();
+    }
+};
+
+TEST_F(LibreOfficeReadBack, ShowsEveryWorkbookWholeAndCentred)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    if (soffice.isEmpty() || pdftotext.isEmpty()) {
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext not installed";
+    }
+    // Totals with cents that a narrow column would round, and accounts that
+    // it would cut.
+    const std::vector<std::string> amounts{
+        presentador("19"),
+        ordenante("IMPORTES GRANDES, S.A."),
+        Devolucion{.referencia = "G1", .cuenta = "21000418450200051332", .importe = "0100000000"},
+        Devolucion{.referencia = "G2", .cuenta = "00491500051234567890", .importe = "0000000004"},
+        ordenante("CUENTAS Y CENTIMOS"),
+        Devolucion{.referencia = "C1", .cuenta = "30580990272100123456", .importe = "0001059600"},
+        Devolucion{.referencia = "C2", .importe = "0000000048"},
+        otro("59")};
+    struct Fixture
+    {
+        QString name;
+        std::vector<std::string> lines;
+        QStringList totals;   // as LibreOffice's General format shows them
+        QStringList accounts; // column F
+    };
+    const Fixture fixtures[] = {
+        {u"norma19"_s, twoParties("19"), {u"123.45"_s, u"10.05"_s}, {u"0049-1500-05-1234567890"_s}},
+        {u"norma58"_s, twoParties("58"), {u"123.45"_s, u"10.05"_s}, {u"0049-1500-05-1234567890"_s}},
+        {u"importes"_s, amounts, {u"1000000.04"_s, u"10596.48"_s},
+         {u"2100-0418-45-0200051332"_s, u"0049-1500-05-1234567890"_s, u"3058-0990-27-2100123456"_s}},
+    };
+    QStringList files;
+    std::vector<QStringList> xlrdNames;
+    for (const Fixture& f : fixtures) {
+        sLibro = dir.filePath(f.name + u".xls"_s);
+        const Workbook book = convert(f.lines);
+        ASSERT_TRUE(book.error().isEmpty());
+        files << sLibro;
+        xlrdNames.push_back(book.names());
+    }
+    convertWithLibreOffice(soffice, files, u"xlsx"_s);
+    convertWithLibreOffice(soffice, files, u"pdf"_s);
+
+    for (std::size_t i = 0; i < std::size(fixtures); ++i) {
+        const Fixture& f = fixtures[i];
+        SCOPED_TRACE(f.name.toStdString());
+        const QJsonObject xlsx = QJsonDocument::fromJson(
+            output(u"/usr/bin/python3"_s, {QStringLiteral(TOLVAN_SOURCE_DIR "/tests/export/read_xlsx.py"),
+                                           dir.filePath(u"xlsx/"_s + f.name + u".xlsx"_s)}).toUtf8()).object();
+        QStringList names;
+        const QJsonArray sheets = xlsx[u"sheets"_s].toArray();
+        for (const QJsonValue& s : sheets) {
+            names << s.toObject()[u"name"_s].toString();
+        }
+        EXPECT_EQ(names, xlrdNames[i]);
+        for (int party = 0; party < 2 && party < sheets.size(); ++party) {
+            EXPECT_TRUE(sheets[party].toObject()[u"hcenter"_s].toBool()) << "sheet " << party + 1 << " centred";
+        }
+        // The PDF shows every total with its cents and every account whole
+        // (the decimal sign is the one of LibreOffice's own locale).
+        QString text = output(pdftotext, {dir.filePath(u"pdf/"_s + f.name + u".pdf"_s), u"-"_s});
+        text.replace(u',', u'.');
+        ASSERT_FALSE(text.isEmpty());
+        for (const QString& total : f.totals) {
+            EXPECT_TRUE(text.contains(total)) << total.toStdString() << " in\n" << text.toStdString();
+        }
+        // Each account ends clear of the next column's text on its line.
+        const QString boxes = output(pdftotext, {u"-bbox"_s, dir.filePath(u"pdf/"_s + f.name + u".pdf"_s), u"-"_s});
+        static const QRegularExpression word(uR"re(xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)"[^>]*>([^<]*)<)re"_s);
+        struct Box
+        {
+            int page;
+            double xMin, yMin, xMax;
+            QString text;
+        };
+        std::vector<Box> words;
+        const QStringList pages = boxes.split(u"<page "_s);
+        for (int page = 0; page < pages.size(); ++page) {
+            for (const auto& m : word.globalMatch(pages[page])) {
+                words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                 m.captured(4)});
+            }
+        }
+        for (const QString& account : f.accounts) {
+            EXPECT_TRUE(text.contains(account)) << account.toStdString() << " in\n" << text.toStdString();
+            for (const Box& a : words) {
+                if (a.text != account) {
+                    continue;
+                }
+                const Box* next = nullptr;
+                for (const Box& b : words) {
+                    if (b.page == a.page && std::abs(b.yMin - a.yMin) < 0.5 && b.xMin > a.xMin
+                        && (!next || b.xMin < next->xMin)) {
+                        next = &b;
+                    }
+                }
+                if (next) {
+                    EXPECT_GT(next->xMin - a.xMax, 3.0) << account.toStdString() << " runs into "
+                                                        << next->text.toStdString();
+                }
+            }
+        }
     }
 }
 

@@ -107,7 +107,9 @@ TEST(EmbeddedExcel, RefusedSheetNamesLeaveTheOldName)
                                QStringLiteral("ab'"),
                                QStringLiteral("COBROS"),
                                QStringLiteral("hoja3"),
-                               QStringLiteral("History")};
+                               QStringLiteral("History"),
+                               QStringLiteral("ACME\tS.A."),
+                               QStringLiteral("ACME") + QChar(u'\0')};
     for (const QString& name : refused) {
         EXPECT_FALSE(setName(app, 1, name)) << qPrintable(name);
         EXPECT_EQ(sheetName(app, 1), QStringLiteral("Hoja1")) << qPrintable(name);
@@ -169,7 +171,7 @@ TEST(EmbeddedExcel, PreparingSheetsInTurnFillsThePositionsInOrder)
 TEST(EmbeddedExcel, TextIsStoredAsGivenNeverAsNumberOrFormula)
 {
     const ObjectRef app = startWithWorkbook();
-    const char* texts[] = {"=SUMA(A1:A2)", "+34", "-5", "@x", "000123", "123,45", "01/02/03", "1E5", ""};
+    const char* texts[] = {"=SUMA(A1:A2)", "+34", "-5", "@x", "000123", "123,45", "01/02/03", "1E5", " "};
     for (const char* text : texts) {
         ASSERT_TRUE(setValue(app, 1, "C7", Variant(text))) << text;
         const Variant back = valueOf(app, 1, "C7");

@@ -48,38 +48,52 @@ TEST(CellAddress, ReadsCellsAndAreasWithinTheSheet)
     }
 }
 
-TEST(SheetName, RefusesExactlyWhereTheApplicationDoes)
+TEST(SheetName, RefusesEachNameForItsOwnReason)
 {
+    using R = SheetNameRefusal;
     const QStringList others{QStringLiteral("Hoja2"), QStringLiteral("Cobros ñandú")};
     struct Case
     {
         QString name;
-        bool accepted;
+        R why;
     };
     const Case cases[] = {
-        {QString(), false},
-        {QString(31, u'x'), true},
-        {QString(32, u'x'), false},
-        {QStringLiteral("a:b"), false},
-        {QStringLiteral("a\\b"), false},
-        {QStringLiteral("a/b"), false},
-        {QStringLiteral("a?b"), false},
-        {QStringLiteral("a*b"), false},
-        {QStringLiteral("a[b"), false},
-        {QStringLiteral("a]b"), false},
-        {QStringLiteral("'ab"), false},
-        {QStringLiteral("ab'"), false},
-        {QStringLiteral("a'b"), true},
-        {QStringLiteral("HOJA2"), false},
-        {QStringLiteral("cobros ÑANDÚ"), false},
-        {QStringLiteral("History"), false},
-        {QStringLiteral("history"), false},
-        {QStringLiteral("Historia"), true},
-        {QStringLiteral("  ACME, S.A. (Madrid) - 50%  "), true},
-        {QStringLiteral("Hoja1"), true},
+        {QString(), R::Empty},
+        {QString(31, u'x'), R::None},
+        {QString(32, u'x'), R::TooLong},
+        {QStringLiteral("a:b"), R::ForbiddenCharacter},
+        {QStringLiteral("a\\b"), R::ForbiddenCharacter},
+        {QStringLiteral("a/b"), R::ForbiddenCharacter},
+        {QStringLiteral("a?b"), R::ForbiddenCharacter},
+        {QStringLiteral("a*b"), R::ForbiddenCharacter},
+        {QStringLiteral("a[b"), R::ForbiddenCharacter},
+        {QStringLiteral("a]b"), R::ForbiddenCharacter},
+        {QStringLiteral("ACME\tS.A."), R::ControlCharacter},
+        {QStringLiteral("ACME") + QChar(u'\0'), R::ControlCharacter},
+        {QStringLiteral("\x1F"), R::ControlCharacter},
+        {QStringLiteral("línea\nnueva"), R::ControlCharacter},
+        {QStringLiteral("\x7F y \u00A0"), R::None}, // not below U+0020
+        {QStringLiteral("'ab"), R::Apostrophe},
+        {QStringLiteral("ab'"), R::Apostrophe},
+        {QStringLiteral("a'b"), R::None},
+        {QStringLiteral("HOJA2"), R::Taken},
+        {QStringLiteral("cobros ÑANDÚ"), R::Taken},
+        {QStringLiteral("History"), R::Reserved},
+        {QStringLiteral("history"), R::Reserved},
+        {QStringLiteral("Historia"), R::None},
+        {QStringLiteral("  ACME, S.A. (Madrid) - 50%  "), R::None},
+        {QStringLiteral("Hoja1"), R::None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sheetNameRefusal(c.name, others).isEmpty(), c.accepted) << qPrintable(c.name);
+        EXPECT_EQ(sheetNameRefusal(c.name, others), c.why) << qPrintable(c.name);
+    }
+    // Every reason has a text of its own.
+    QStringList texts;
+    for (const R why : {R::None, R::Empty, R::TooLong, R::ForbiddenCharacter, R::ControlCharacter, R::Apostrophe,
+                        R::Reserved, R::Taken}) {
+        EXPECT_FALSE(describe(why).isEmpty());
+        EXPECT_FALSE(texts.contains(describe(why))) << qPrintable(describe(why));
+        texts << describe(why);
     }
 }
 
@@ -153,20 +167,28 @@ TEST(ColumnWidth, NumbersShowAsInGeneralFormat)
     }
 }
 
-TEST(ColumnWidth, MeasuresWithArialTenMetrics)
+TEST(ColumnWidth, MeasuresTheExactAdvancesOfArialTen)
 {
-    // Arial 10 at 96 dpi: digits 7 px, space 4 px; bold capitals are wider.
-    EXPECT_EQ(textPixels(u"0", false), 7);
-    EXPECT_EQ(textPixels(u"0123456789", false), 70);
-    EXPECT_EQ(textPixels(u" ", false), 4);
+    // Arial 10 at 96 dpi: 13.33 pixels to the em of 2048 units; a digit is
+    // 1139 units (7.42 px), a space 569, a hyphen 682.
+    EXPECT_NEAR(textPixels(u"0", false), 7.4154, 1e-4);
+    EXPECT_NEAR(textPixels(u"0123456789", false), 74.154, 1e-3);
+    EXPECT_NEAR(textPixels(u" ", false), 3.7044, 1e-4);
+    // Summed before rounding: an account of 20 digits and 3 hyphens takes
+    // 161.6 px, where whole pixels per character would give 152.
+    EXPECT_NEAR(textPixels(u"0049-1500-05-1234567890", false), 161.62, 0.01);
     EXPECT_GT(textPixels(u"Total importes", true), textPixels(u"Total importes", false));
-    EXPECT_EQ(textPixels(u"€", false), 7);
+    EXPECT_EQ(textPixels(u"€", false), textPixels(u"0", false));
     EXPECT_EQ(textPixels(u"ñ", false), textPixels(u"n", false));
     EXPECT_GT(textPixels(u"WWW", false), textPixels(u"iii", false));
+    EXPECT_EQ(textPixels(u"0\t0", false), textPixels(u"00", false)); // control characters take no room
     // A line break measures the widest line.
-    EXPECT_EQ(textPixels(u"00\n0000", false), 28);
-    // Ten digits and the cell's 5 px of margin are 75 px, 10 5/7 digits of
-    // 7 px: 2742 in 1/256 of a digit.
-    EXPECT_EQ(widthForPixels(70), 2742);
+    EXPECT_EQ(textPixels(u"00\n0000", false), textPixels(u"0000", false));
+    // A column shows the content's pixels, the last one rounded up, and the
+    // cell's 5 px of margin, in 1/256 of a 7 px digit: 161.62 px of account
+    // take 167 px, 23 6/7 digits.
+    EXPECT_EQ(widthForPixels(161.62), 6107);
+    EXPECT_EQ(widthForPixels(70.0), 2742);  // 75 px: 10 5/7 digits
+    EXPECT_EQ(widthForPixels(70.01), 2779); // 76 px: the 71st pixel counts whole
     EXPECT_EQ(widthForPixels(100000), 255 * 256);
 }

@@ -174,13 +174,13 @@ TEST_F(WorkbookFile, ConversionLayoutReadsBackWithNamesFormatsMergesWidthsAndCen
 
 TEST_F(WorkbookFile, FittedColumnsTakeTheWidestContentInArialTen)
 {
-    // Digits of Arial 10 are 7 pixels wide and a cell adds 5 pixels of margin;
-    // widths are in 1/256 of a digit.
+    // Digits of Arial 10 are 7.42 pixels wide, the sum rounded up to whole
+    // pixels; a cell adds 5 pixels of margin; widths are in 1/256 of a 7 px digit.
     const ObjectRef app = startWithWorkbook();
-    ASSERT_TRUE(setValue(app, 1, "A1", Variant("0000000000")));  // 70 px
+    ASSERT_TRUE(setValue(app, 1, "A1", Variant("0000000000")));  // 74.2 px
     ASSERT_TRUE(setValue(app, 1, "A2", Variant("00000")));       // narrower, does not count
-    ASSERT_TRUE(setValue(app, 1, "B1", Variant(12345.0)));       // shown as 12345: 35 px
-    ASSERT_TRUE(setValue(app, 1, "C1", Variant("00")));          // 14 px
+    ASSERT_TRUE(setValue(app, 1, "B1", Variant(12345.0)));       // shown as 12345: 37.1 px
+    ASSERT_TRUE(setValue(app, 1, "C1", Variant("00")));          // 14.8 px
     ASSERT_TRUE(setValue(app, 1, "C2", Variant(QString(60, u'0')))); // wide, but merged over C2:E2
     ASSERT_TRUE(rangeCall(app, 1, "C2:E2", u"merge"));
     ASSERT_TRUE(setBold(app, 1, "D1"));
@@ -193,9 +193,9 @@ TEST_F(WorkbookFile, FittedColumnsTakeTheWidestContentInArialTen)
     const QString file = path("widths.xls");
     ASSERT_TRUE(saveAs(app, file));
     const QJsonObject widths = sheetOf(readBack(file), 0)["widths"].toObject();
-    EXPECT_EQ(widths["0"].toInt(), 2742); // 75 px: 10 5/7 digits
-    EXPECT_EQ(widths["1"].toInt(), 1462); // 40 px: 5 5/7 digits
-    EXPECT_EQ(widths["2"].toInt(), 694);  // 19 px: 2 5/7 digits
+    EXPECT_EQ(widths["0"].toInt(), 2925); // 74.2 px, 80 in all: 11 3/7 digits
+    EXPECT_EQ(widths["1"].toInt(), 1572); // 37.1 px, 43 in all: 6 1/7 digits
+    EXPECT_EQ(widths["2"].toInt(), 731);  // 14.8 px, 20 in all: 2 6/7 digits
     // The bold text is wider than the same text in the regular weight.
     EXPECT_GT(widths["3"].toInt(), widths["4"].toInt());
     EXPECT_FALSE(widths.contains("5"));
