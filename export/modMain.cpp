@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <limits>
+#include <new>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -292,14 +293,22 @@ std::vector<Omitidos> cerrarHojasSepa(const LecturaSepa& estado)
     return omitidos;
 }
 
-// Saves the run's workbook under sLibro, as given.
-bool guardar(const ObjectRef& libro, const QString& sLibro)
+// Saves the run's workbook under sLibro, as given; the application's reason
+// when it could not.
+Result guardar(const ObjectRef& libro, const QString& sLibro)
 {
     if (!libro) {
-        return false;
+        return Result::failure({});
     }
     const NamedArg fileName{u"FileName"_s, Variant(sLibro)};
-    return libro->call(u"SaveAs", {}, std::span(&fileName, 1)).ok;
+    return libro->call(u"SaveAs", {}, std::span(&fileName, 1));
+}
+
+// The save failure message, with the reason on a second line when there is one.
+QString mensajeNoGuardado(const QString& motivo)
+{
+    const QString text = QString::fromLatin1(kMsgNoSePuedeGuardar);
+    return motivo.isEmpty() ? text : text + u'\n' + motivo;
 }
 
 // Lets go of the application. One the run started is quit. In one the user
@@ -323,12 +332,22 @@ void soltar(const ObjectRef& libro, bool adjunta, bool cerrarLibro)
     }
 }
 
+// Ordering parties named in the left-out message; the rest are counted, so
+// that the box fits on the screen with its button.
+constexpr std::size_t kOmitidosNombrados = 20;
+
 // The message that tells which ordering parties lost items and how many.
 QString mensajeOmitidos(const std::vector<Omitidos>& omitidos)
 {
     QString text = u"Algunos recibos devueltos no caben en la hoja de su ordenante "
                    u"y no se han escrito en el libro:\n"_s;
-    for (const Omitidos& o : omitidos) {
+    for (std::size_t i = 0; i < omitidos.size(); ++i) {
+        if (i == kOmitidosNombrados) {
+            const std::size_t resto = omitidos.size() - i;
+            text += resto == 1 ? u"\ny 1 ordenante más"_s : u"\ny %1 ordenantes más"_s.arg(resto);
+            break;
+        }
+        const Omitidos& o = omitidos[i];
         text += u"\n"_s;
         text += o.nombre.isEmpty() ? u"(ordenante sin nombre)"_s : o.nombre;
         text += o.nHoja > 0 ? u" (hoja %1)"_s.arg(o.nHoja) : u" (sin hoja)"_s;
@@ -342,6 +361,66 @@ struct Liberar
 {
     ~Liberar() { oExcel.reset(); }
 };
+
+// The application the run works with and the workbook it added.
+struct Conexion
+{
+    ObjectRef libro;
+    bool adjunta = false; // the user's running instance, which is not quit
+};
+
+// Reads the records into the run's workbook, saves it under sLibro and lets
+// the application go, telling the user what went wrong.
+void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages& messages, EventPump& pump,
+               const Conexion& conexion)
+{
+    const ObjectRef& libro = conexion.libro;
+    const bool adjunta = conexion.adjunta;
+    Lectura estado;
+    LecturaSepa estadoSepa;
+    const returns::ReadEnd end = file.sepa
+        ? returns::forEachSepaItem(file, pump, [&estadoSepa](const returns::sepa::Devolucion& item) {
+              escribirDevolucionSepa(estadoSepa, item);
+              return true;
+          })
+        : returns::forEachRecord(file, pump, [&estado](const std::string& sLinea) {
+              examinar(estado, sLinea);
+              return true;
+          });
+    if (end == returns::ReadEnd::StoppedByUser) {
+        // The program is closing: nothing is saved, a workbook already at
+        // sLibro stays as it was.
+        soltar(libro, adjunta, true);
+        return;
+    }
+    if (end == returns::ReadEnd::ReadError || end == returns::ReadEnd::FormatError) {
+        // A cut file, or a SEPA report broken on the way, would give a
+        // workbook that lacks items and totals: nothing is saved, and a
+        // workbook already at sLibro stays as it was.
+        soltar(libro, adjunta, true);
+        oExcel.reset();
+        if (end == returns::ReadEnd::FormatError) {
+            messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
+        } else {
+            messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
+        }
+        return;
+    }
+    if (file.sepa) {
+        estado.omitidos = cerrarHojasSepa(estadoSepa);
+    } else if (estado.bHoja && !estado.bSinHoja) {
+        escribirTotal(estado);
+    }
+    const Result guardado = guardar(libro, sLibro);
+    soltar(libro, adjunta, guardado.ok);
+    oExcel.reset();
+
+    if (!guardado.ok) {
+        messages.showMessage(mensajeNoGuardado(guardado.error), MessageIcon::Critical);
+    } else if (!estado.omitidos.empty()) {
+        messages.showMessage(mensajeOmitidos(estado.omitidos), MessageIcon::Information);
+    }
+}
 
 } // namespace
 
@@ -357,51 +436,19 @@ void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& m
     }
 
     const Liberar liberar;
-    bool adjunta = false;
-    oExcel = conectar(registry, adjunta);
-    const ObjectRef libro = nuevoLibro();
-
-    Lectura estado;
-    LecturaSepa estadoSepa;
-    const returns::ReadEnd end = file->sepa
-        ? returns::forEachSepaItem(*file, pump, [&estadoSepa](const returns::sepa::Devolucion& item) {
-              escribirDevolucionSepa(estadoSepa, item);
-              return true;
-          })
-        : returns::forEachRecord(*file, pump, [&estado](const std::string& sLinea) {
-              examinar(estado, sLinea);
-              return true;
-          });
-    if (end == returns::ReadEnd::StoppedByUser) {
-        // The program is closing: nothing is saved, a workbook already at
-        // sLibro stays as it was.
-        soltar(libro, adjunta, true);
-        return;
-    }
-    if (end == returns::ReadEnd::FormatError || end == returns::ReadEnd::ReadError) {
-        // A file that could not be read to its end is never reported as
-        // converted: nothing is saved, a workbook already at sLibro stays.
-        soltar(libro, adjunta, true);
-        oExcel.reset();
-        if (end == returns::ReadEnd::FormatError) {
-            messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
-        } else {
-            messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
+    Conexion conexion;
+    try {
+        oExcel = conectar(registry, conexion.adjunta);
+        conexion.libro = nuevoLibro();
+        convertir(*file, sLibro, messages, pump, conexion);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the run's workbook is let go, which frees what it
+        // held, and nothing is saved; a workbook already at sLibro stays.
+        try {
+            soltar(conexion.libro, conexion.adjunta, true);
+        } catch (const std::bad_alloc&) {
         }
-        return;
-    }
-    if (file->sepa) {
-        estado.omitidos = cerrarHojasSepa(estadoSepa);
-    } else if (estado.bHoja && !estado.bSinHoja) {
-        escribirTotal(estado);
-    }
-    const bool guardado = guardar(libro, sLibro);
-    soltar(libro, adjunta, guardado);
-    oExcel.reset();
-
-    if (!guardado) {
-        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeGuardar), MessageIcon::Critical);
-    } else if (!estado.omitidos.empty()) {
-        messages.showMessage(mensajeOmitidos(estado.omitidos), MessageIcon::Information);
+        oExcel.reset();
+        messages.showMessage(mensajeNoGuardado(QString::fromUtf8(kMotivoSinMemoria)), MessageIcon::Critical);
     }
 }

@@ -13,6 +13,8 @@
 
 #include <QLocale>
 
+#include <new>
+
 using namespace printing;
 
 namespace {
@@ -84,26 +86,24 @@ bool imprimirReciboSepa(const returns::sepa::Devolucion& item, short& nHueco, co
     return imprimirTextos(reciboSepaDe(item, locale), origen, nHueco, printer);
 }
 
-} // namespace
-
-void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump,
-                     ReceiptPrinter& printer, PictureWindow& pictureWindow)
+// Ends a run that failed while printing: what was drawn is thrown away, or
+// its pages would come out later inside another job, and the user is told,
+// unless the program is closing (a printer waiting for the spooler gives up then).
+void falloImpresion(UserMessages& messages, EventPump& pump, ReceiptPrinter& printer)
 {
-    // Opening and the norm check tell their own failures and leave no file open.
-    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sFileIn, messages);
-    if (!file) {
-        return;
-    }
-
-    // From here on any failure ends the run the same way. What was drawn is
-    // thrown away, or its pages would come out later inside another job.
-    const auto falloImpresion = [&] {
-        printer.abortDocument();
+    printer.abortDocument();
+    if (pump.processEvents()) {
         messages.showMessage(QString::fromUtf8(kMsgProblemaImpresora), MessageIcon::None);
-    };
+    }
+}
 
+// Prints the receipts of an opened returns file and ends the document.
+void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& pump, ReceiptPrinter& printer,
+              PictureWindow& pictureWindow)
+{
+    // Any failure ends the run the same way.
     if (!pictureWindow.ensureLoaded() || !printer.setScaleCentimetres()) {
-        falloImpresion();
+        falloImpresion(messages, pump, printer);
         return;
     }
 
@@ -140,20 +140,16 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
         }
         return true;
     };
-    const returns::ReadEnd end = file->sepa ? returns::forEachSepaItem(*file, pump, imprimirDevolucion)
-                                            : returns::forEachRecord(*file, pump, examinarLinea);
+    const returns::ReadEnd end = file.sepa ? returns::forEachSepaItem(file, pump, imprimirDevolucion)
+                                           : returns::forEachRecord(file, pump, examinarLinea);
 
     if (fallo) {
-        falloImpresion();
+        falloImpresion(messages, pump, printer);
         return;
     }
-    if (end == returns::ReadEnd::StoppedByUser) {
-        // The program is closing: leave no half job behind, and say nothing.
-        printer.abortDocument();
-        return;
-    }
-    if (end == returns::ReadEnd::FormatError || end == returns::ReadEnd::ReadError) {
-        // A file that could not be read to its end prints nothing at all.
+    if (end == returns::ReadEnd::ReadError || end == returns::ReadEnd::FormatError) {
+        // The receipts of the part that could not be read would be missing:
+        // a cut file, or a SEPA report broken on the way, prints nothing.
         printer.abortDocument();
         if (end == returns::ReadEnd::FormatError) {
             messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
@@ -162,7 +158,30 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
         }
         return;
     }
+    if (end == returns::ReadEnd::StoppedByUser) {
+        // The program is closing: leave no half job behind, and say nothing.
+        printer.abortDocument();
+        return;
+    }
     if (!printer.endDocument()) {
-        falloImpresion();
+        falloImpresion(messages, pump, printer);
+    }
+}
+
+} // namespace
+
+void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump,
+                     ReceiptPrinter& printer, PictureWindow& pictureWindow)
+{
+    // Opening and the norm check tell their own failures and leave no file open.
+    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sFileIn, messages);
+    if (!file) {
+        return;
+    }
+    try {
+        imprimir(*file, messages, pump, printer, pictureWindow);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: a printing failure like any other.
+        falloImpresion(messages, pump, printer);
     }
 }

@@ -37,8 +37,15 @@ std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& 
         messages.showMessage(QString::fromLatin1(kMsgNoSePuedeAbrir), MessageIcon::Critical);
         return std::nullopt;
     }
-    // An empty file gives an empty first line, which is refused below.
-    const bool lineaLeida = openfiles::reader(file.fileNumber)->readLine(file.firstLine);
+    // An empty file gives an empty first line, which is refused below; a
+    // file that cannot be read is told so, not taken for an empty one.
+    LineReader* reader = openfiles::reader(file.fileNumber);
+    const bool lineaLeida = reader->readLine(file.firstLine);
+    if (reader->failed()) {
+        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
+        openfiles::close(file.fileNumber);
+        return std::nullopt;
+    }
     if (lineaLeida && empiezaComoXml(file.firstLine)) {
         auto report = std::make_unique<sepa::Pain002Reader>();
         if (report->open(path)) {
@@ -75,6 +82,9 @@ ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump,
             return ReadEnd::StoppedByUser;
         }
         more = reader && reader->readLine(sLinea);
+        if (reader && reader->failed()) {
+            return ReadEnd::ReadError;
+        }
     }
     return ReadEnd::EndOfFile;
 }
