@@ -88,11 +88,15 @@ void setFuenteTitulo(const ObjectRef& title, QStringView member, const Variant& 
 
 void CrearHoja(const std::string& sLinea, const std::int16_t& nHoja)
 {
+    // The ordering party's name, as the sheet's name and its title.
+    CrearHojaOrdenante(returns::fromWindows1252(returns::trimmedField(sLinea, returns::pos::NombreOrdenante)),
+                       nHoja);
+}
+
+void CrearHojaOrdenante(const QString& nombre, const std::int16_t& nHoja)
+{
     // Steps 1 to 4, one unit: a spare worksheet at the end.
     anadirHojaAlFinal();
-
-    // The ordering party's name, as the sheet's name and its title.
-    const QString nombre = returns::fromWindows1252(returns::trimmedField(sLinea, returns::pos::NombreOrdenante));
 
     // Step 5: the worksheet's name, offered as it is; a refused name leaves
     // the worksheet with the one it had.
@@ -115,8 +119,8 @@ void CrearHoja(const std::string& sLinea, const std::int16_t& nHoja)
     for (const Heading& heading : kHeadings) {
         escribirEncabezado(nHoja, heading);
     }
-    // Steps 27 and 28: the due date heading of norm 58 files.
-    if (sNorma == "58") {
+    // Steps 27 and 28: the due date heading of the files with due dates.
+    if (returns::llevaFechaVto()) {
         escribirEncabezado(nHoja, kHeadingFechaVto);
     }
 }
