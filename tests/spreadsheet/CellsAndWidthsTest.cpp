@@ -4,11 +4,11 @@
 #include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/StringPool.h"
 
-#include <QHashFunctions>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace spreadsheet;
 
@@ -141,14 +141,14 @@ TEST(StringPool, HoldsEachDifferentTextOnceNumberedAsItFirstCame)
 
 TEST(StringPool, TextsSharingAHashStayApart)
 {
-    // So many texts that some share the 32-bit hash the pool keeps: each
-    // still gets a number of its own.
+    // So many texts that some share the 32-bit hash the pool places them by:
+    // each still gets a number of its own.
     constexpr std::uint32_t kTexts = 300000;
     StringPool pool;
     std::vector<std::uint32_t> hashes;
     for (std::uint32_t k = 0; k < kTexts; ++k) {
         const QString text = QStringLiteral("REF%1").arg(k);
-        hashes.push_back(std::uint32_t(qHash(QStringView(text))));
+        hashes.push_back(StringPool::hash(text));
         ASSERT_EQ(pool.add(text), k);
     }
     std::sort(hashes.begin(), hashes.end());
