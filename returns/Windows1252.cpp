@@ -1,5 +1,8 @@
 #include "returns/Windows1252.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace returns {
 
 namespace {
@@ -21,13 +24,36 @@ QString fromWindows1252(std::string_view bytes)
 
 // Resizing and writing through data() make the text its own first if a
 // copy handed out earlier still shares it, so that copy never changes.
+// Eight bytes at a time while none is above 0x7F (ASCII is its own UTF-16
+// code unit); a group with a byte above it goes byte by byte.
 void fromWindows1252(std::string_view bytes, QString& text)
 {
-    text.resize(static_cast<qsizetype>(bytes.size()));
-    QChar* out = text.data();
-    for (char c : bytes) {
+    const std::size_t n = bytes.size();
+    if (text.size() != static_cast<qsizetype>(n) || !text.isDetached()) {
+        text.resize(static_cast<qsizetype>(n));
+    }
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const char* in = bytes.data();
+    const auto one = [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(kHigh[byte - 0x80]) : QChar(byte);
+        return (byte >= 0x80 && byte < 0xA0) ? kHigh[byte - 0x80] : char16_t(byte);
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t group;
+        std::memcpy(&group, in + i, sizeof group);
+        if ((group & 0x8080808080808080ull) == 0) {
+            for (std::size_t k = 0; k < 8; ++k) {
+                out[i + k] = char16_t(static_cast<unsigned char>(in[i + k]));
+            }
+        } else {
+            for (std::size_t k = 0; k < 8; ++k) {
+                out[i + k] = one(in[i + k]);
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        out[i] = one(in[i]);
     }
 }
 
