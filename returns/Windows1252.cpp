@@ -1,5 +1,6 @@
 #include "returns/Windows1252.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -25,7 +26,8 @@ QString fromWindows1252(std::string_view bytes)
 // Resizing and writing through data() make the text its own first if a
 // copy handed out earlier still shares it, so that copy never changes.
 // Eight bytes at a time while none is above 0x7F (ASCII is its own UTF-16
-// code unit); a group with a byte above it goes byte by byte.
+// code unit, so each byte only widens); a group with a byte above it goes
+// byte by byte.
 void fromWindows1252(std::string_view bytes, QString& text)
 {
     const std::size_t n = bytes.size();
@@ -42,10 +44,14 @@ void fromWindows1252(std::string_view bytes, QString& text)
     for (; i + 8 <= n; i += 8) {
         std::uint64_t group;
         std::memcpy(&group, in + i, sizeof group);
-        if ((group & 0x8080808080808080ull) == 0) {
-            for (std::size_t k = 0; k < 8; ++k) {
-                out[i + k] = char16_t(static_cast<unsigned char>(in[i + k]));
-            }
+        if (std::endian::native == std::endian::little && (group & 0x8080808080808080ull) == 0) {
+            // Each byte spread to two, low byte first as in memory.
+            const auto widen = [](std::uint64_t four) {
+                four = (four | (four << 16)) & 0x0000FFFF0000FFFFull;
+                return (four | (four << 8)) & 0x00FF00FF00FF00FFull;
+            };
+            const std::uint64_t units[2] = {widen(group & 0xFFFFFFFFull), widen(group >> 32)};
+            std::memcpy(out + i, units, sizeof units);
         } else {
             for (std::size_t k = 0; k < 8; ++k) {
                 out[i + k] = one(in[i + k]);
