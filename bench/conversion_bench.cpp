@@ -139,7 +139,7 @@ int main()
 
     // The run alone, against an application that does nothing.
     automation::ClassRegistry nullRegistry;
-    nullRegistry.registerClass(QString::fromLatin1(workbook::kClaseExcel),
+    nullRegistry.registerClass(QString::fromLatin1(exporting::kClaseExcel),
                                {[] { return Result::failure(QStringLiteral("none running")); },
                                 [] {
                                     auto app = std::make_shared<NullApplication>();

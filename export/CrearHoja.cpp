@@ -12,7 +12,7 @@ using automation::NamedArg;
 using automation::ObjectRef;
 using automation::Result;
 using automation::Variant;
-using namespace workbook;
+using namespace exporting;
 
 namespace {
 

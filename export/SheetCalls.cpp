@@ -8,7 +8,7 @@ using automation::ObjectRef;
 using automation::Result;
 using automation::Variant;
 
-namespace workbook {
+namespace exporting {
 
 // The object a successful read yielded, or nothing.
 ObjectRef objectOf(const Result& result)
@@ -73,4 +73,4 @@ QString direccion(char column, std::int32_t row)
     return QString::fromLatin1(address, 1 + n);
 }
 
-} // namespace workbook
+} // namespace exporting

@@ -11,7 +11,7 @@
 // share. Each one starts again from `oExcel` (worksheets(nHoja) -> range ->
 // ...) and issues a single member call; nothing is held between calls. A
 // failure is returned as false and is the caller's to skip.
-namespace workbook {
+namespace exporting {
 
 // The object a successful read yielded, or nothing.
 automation::ObjectRef objectOf(const automation::Result& result);
@@ -31,6 +31,6 @@ bool setNegrita(std::int16_t nHoja, const QString& address);
 // The A1 address of a cell: column letter and row number ("C12").
 QString direccion(char column, std::int32_t row);
 
-} // namespace workbook
+} // namespace exporting
 
 #endif

@@ -22,7 +22,7 @@ using automation::NamedArg;
 using automation::ObjectRef;
 using automation::Result;
 using automation::Variant;
-using namespace workbook;
+using namespace exporting;
 
 automation::ObjectRef oExcel;
 

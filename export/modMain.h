@@ -15,7 +15,7 @@ class ClassRegistry;
 // run has accepted its file and released when it ends, empty outside a run.
 extern automation::ObjectRef oExcel;
 
-namespace workbook {
+namespace exporting {
 
 inline constexpr const char* kClaseExcel = "Excel.Application";
 inline constexpr const char* kMsgNoSePuedeGuardar = "No se puede guardar el libro de salida";
@@ -25,7 +25,7 @@ inline constexpr const char* kMsgNoSePuedeGuardar = "No se puede guardar el libr
 inline constexpr std::int32_t kUltimaFila = 65536;
 inline constexpr std::int32_t kUltimaFilaRecibo = kUltimaFila - 2;
 
-} // namespace workbook
+} // namespace exporting
 
 // Turns the returns file sFileIn into a workbook saved under sLibro: one
 // worksheet per ordering party (prepared by CrearHoja), one row per returned
