@@ -3,6 +3,7 @@
 #include "automation/ClassRegistry.h"
 #include "automation/Object.h"
 #include "core/EventPump.h"
+#include "core/Messages.h"
 #include "core/UserMessages.h"
 #include "export/CrearHoja.h"
 #include "export/SheetCalls.h"
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <limits>
+#include <new>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -195,14 +197,22 @@ void examinar(Lectura& estado, const std::string& sLinea)
     }
 }
 
-// Saves the run's workbook under sLibro, as given.
-bool guardar(const ObjectRef& libro, const QString& sLibro)
+// Saves the run's workbook under sLibro, as given; the application's reason
+// when it could not.
+Result guardar(const ObjectRef& libro, const QString& sLibro)
 {
     if (!libro) {
-        return false;
+        return Result::failure({});
     }
     const NamedArg fileName{u"FileName"_s, Variant(sLibro)};
-    return libro->call(u"SaveAs", {}, std::span(&fileName, 1)).ok;
+    return libro->call(u"SaveAs", {}, std::span(&fileName, 1));
+}
+
+// The save failure message, with the reason on a second line when there is one.
+QString mensajeNoGuardado(const QString& motivo)
+{
+    const QString text = QString::fromLatin1(kMsgNoSePuedeGuardar);
+    return motivo.isEmpty() ? text : text + u'\n' + motivo;
 }
 
 // Lets go of the application. One the run started is quit. In one the user
@@ -226,12 +236,22 @@ void soltar(const ObjectRef& libro, bool adjunta, bool cerrarLibro)
     }
 }
 
+// Ordering parties named in the left-out message; the rest are counted, so
+// that the box fits on the screen with its button.
+constexpr std::size_t kOmitidosNombrados = 20;
+
 // The message that tells which ordering parties lost items and how many.
 QString mensajeOmitidos(const std::vector<Omitidos>& omitidos)
 {
     QString text = u"Algunos recibos devueltos no caben en la hoja de su ordenante "
                    u"y no se han escrito en el libro:\n"_s;
-    for (const Omitidos& o : omitidos) {
+    for (std::size_t i = 0; i < omitidos.size(); ++i) {
+        if (i == kOmitidosNombrados) {
+            const std::size_t resto = omitidos.size() - i;
+            text += resto == 1 ? u"\ny 1 ordenante más"_s : u"\ny %1 ordenantes más"_s.arg(resto);
+            break;
+        }
+        const Omitidos& o = omitidos[i];
         text += u"\n"_s;
         const QString nombre = returns::fromWindows1252(o.nombre);
         text += nombre.isEmpty() ? u"(ordenante sin nombre)"_s : nombre;
@@ -247,6 +267,53 @@ struct Liberar
     ~Liberar() { oExcel.reset(); }
 };
 
+// The application the run works with and the workbook it added.
+struct Conexion
+{
+    ObjectRef libro;
+    bool adjunta = false; // the user's running instance, which is not quit
+};
+
+// Reads the records into the run's workbook, saves it under sLibro and lets
+// the application go, telling the user what went wrong.
+void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages& messages, EventPump& pump,
+               const Conexion& conexion)
+{
+    const ObjectRef& libro = conexion.libro;
+    const bool adjunta = conexion.adjunta;
+    Lectura estado;
+    const returns::ReadEnd end = returns::forEachRecord(file, pump, [&estado](const std::string& sLinea) {
+        examinar(estado, sLinea);
+        return true;
+    });
+    if (end == returns::ReadEnd::StoppedByUser) {
+        // The program is closing: nothing is saved, a workbook already at
+        // sLibro stays as it was.
+        soltar(libro, adjunta, true);
+        return;
+    }
+    if (end == returns::ReadEnd::ReadError) {
+        // A cut file would give a workbook that lacks items and totals: nothing
+        // is saved, and a workbook already at sLibro stays as it was.
+        soltar(libro, adjunta, true);
+        oExcel.reset();
+        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
+        return;
+    }
+    if (estado.bHoja && !estado.bSinHoja) {
+        escribirTotal(estado);
+    }
+    const Result guardado = guardar(libro, sLibro);
+    soltar(libro, adjunta, guardado.ok);
+    oExcel.reset();
+
+    if (!guardado.ok) {
+        messages.showMessage(mensajeNoGuardado(guardado.error), MessageIcon::Critical);
+    } else if (!estado.omitidos.empty()) {
+        messages.showMessage(mensajeOmitidos(estado.omitidos), MessageIcon::Information);
+    }
+}
+
 } // namespace
 
 void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& messages, EventPump& pump,
@@ -261,31 +328,19 @@ void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& m
     }
 
     const Liberar liberar;
-    bool adjunta = false;
-    oExcel = conectar(registry, adjunta);
-    const ObjectRef libro = nuevoLibro();
-
-    Lectura estado;
-    const returns::ReadEnd end = returns::forEachRecord(*file, pump, [&estado](const std::string& sLinea) {
-        examinar(estado, sLinea);
-        return true;
-    });
-    if (end == returns::ReadEnd::StoppedByUser) {
-        // The program is closing: nothing is saved, a workbook already at
-        // sLibro stays as it was.
-        soltar(libro, adjunta, true);
-        return;
-    }
-    if (estado.bHoja && !estado.bSinHoja) {
-        escribirTotal(estado);
-    }
-    const bool guardado = guardar(libro, sLibro);
-    soltar(libro, adjunta, guardado);
-    oExcel.reset();
-
-    if (!guardado) {
-        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeGuardar), MessageIcon::Critical);
-    } else if (!estado.omitidos.empty()) {
-        messages.showMessage(mensajeOmitidos(estado.omitidos), MessageIcon::Information);
+    Conexion conexion;
+    try {
+        oExcel = conectar(registry, conexion.adjunta);
+        conexion.libro = nuevoLibro();
+        convertir(*file, sLibro, messages, pump, conexion);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: the run's workbook is let go, which frees what it
+        // held, and nothing is saved; a workbook already at sLibro stays.
+        try {
+            soltar(conexion.libro, conexion.adjunta, true);
+        } catch (const std::bad_alloc&) {
+        }
+        oExcel.reset();
+        messages.showMessage(mensajeNoGuardado(QString::fromUtf8(kMotivoSinMemoria)), MessageIcon::Critical);
     }
 }

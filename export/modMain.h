@@ -19,6 +19,8 @@ namespace exporting {
 
 inline constexpr const char* kClaseExcel = "Excel.Application";
 inline constexpr const char* kMsgNoSePuedeGuardar = "No se puede guardar el libro de salida";
+// The second line of the save failure message when the run ran out of memory.
+inline constexpr const char* kMotivoSinMemoria = "No hay memoria suficiente.";
 
 // The last row of a worksheet in the saved workbook's format. An ordering
 // party's item rows end two rows above it, so that its total line still fits.
@@ -33,10 +35,12 @@ inline constexpr std::int32_t kUltimaFilaRecibo = kUltimaFila - 2;
 // items. The spreadsheet application is the class "Excel.Application" of
 // `registry`: a running instance is attached to, otherwise one is started.
 //
-// The user is told, through `messages`, of a file that cannot be opened or is
-// not a returns file, of a workbook that could not be saved, and of items
+// The user is told, through `messages`, of a file that cannot be opened, read
+// to its end or is not a returns file (a file that cannot be read to its end
+// saves nothing), of a workbook that could not be saved, and of items
 // left out because their worksheet was full. Every other spreadsheet failure
-// skips that one operation. The events are let through once per line; when
+// skips that one operation; running out of memory ends the run with the save
+// failure message and saves nothing. The events are let through once per line; when
 // `pump` says the program is closing the run stops at once and saves nothing.
 // A blank sLibro ends the run before the application is touched. The returns
 // file stays open unless its first line was refused.

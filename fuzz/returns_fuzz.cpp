@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes to the returns file reader as a whole file, then
-// takes every field of every line as both runs do.
+// takes every field of every line as both runs do; then reads the same bytes
+// in pieces of varying size from a source that fails part way.
 #include "tests/support/RecordingMessages.h"
 
 #include "core/EventPump.h"
+#include "returns/ByteSource.h"
+#include "returns/LineReader.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
 #include "returns/Record.h"
@@ -11,8 +14,11 @@
 
 #include <QString>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +43,38 @@ void takeEveryField(const std::string& line)
     (void)sink;
 }
 
+// Gives the bytes in pieces whose sizes follow the bytes themselves, and
+// fails once `failAt` of them have been given.
+class PieceSource final : public returns::ByteSource
+{
+public:
+    PieceSource(const std::uint8_t* data, std::size_t size, std::size_t failAt)
+        : m_data(data)
+        , m_size(size)
+        , m_failAt(failAt)
+    {
+    }
+    std::ptrdiff_t read(char* buffer, std::size_t room) override
+    {
+        if (m_given >= m_failAt) {
+            return -1;
+        }
+        std::size_t n = std::min({room, m_size - m_given, m_failAt - m_given});
+        if (m_given < m_size) {
+            n = std::min<std::size_t>(n, 1 + m_data[m_given] % 97);
+        }
+        std::memcpy(buffer, m_data + m_given, n);
+        m_given += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_failAt;
+    std::size_t m_given = 0;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -57,5 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     }
     returns::openfiles::closeAll();
+
+    // The same bytes failing at an offset the bytes choose (or not at all).
+    const std::size_t failAt = size < 2 ? size : (data[0] | data[1] << 8) % (size + 2);
+    returns::LineReader reader;
+    reader.open(std::make_unique<PieceSource>(data, size, failAt > size ? SIZE_MAX : failAt));
+    std::string line;
+    std::size_t given = 0;
+    while (reader.readLine(line)) {
+        given += line.size();
+        takeEveryField(line);
+    }
+    if (line.size() != 0 || given > size || reader.failed() != (failAt <= size)) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Version.h"
 #include "printing/ReceiptLayout.h"
+#include "core/EventPump.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,29 +12,131 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr double kCmPerInch = 2.54;
+// Dots per inch of the drawing: the printers' high resolution.
+constexpr int kResolution = 1200;
 constexpr const char* kJobTitle = TOLVAN_NAME " - recibos";
 
-// The name of the system's default print queue, or empty when there is none.
-QString defaultDestination()
+// How long the spooler may take to accept a connection, and then to answer
+// each part of a request, before the request fails.
+constexpr int kSpoolerTimeoutMs = 5000;
+
+// Where the spooler is: taken on the window's thread, where the program's
+// settings for it hold, for a request made on another thread.
+struct Spooler
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest) {
+    QByteArray server;
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+};
+
+Spooler currentSpooler()
+{
+    return {QByteArray(cupsServer()), ippPort(), cupsEncryption()};
+}
+
+// A connection to the spooler that gives up when it does not answer in time,
+// or nullptr when it cannot be reached.
+http_t* connectTo(const Spooler& spooler)
+{
+    http_t* http = httpConnect2(spooler.server.constData(), spooler.port, nullptr, AF_UNSPEC, spooler.encryption, 1,
+                                kSpoolerTimeoutMs, nullptr);
+    if (http) {
+        httpSetTimeout(http, kSpoolerTimeoutMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+    }
+    return http;
+}
+
+// The name of the system's default print queue, or empty when there is none
+// or the spooler does not answer.
+QString defaultDestination(const Spooler& spooler)
+{
+    http_t* http = connectTo(spooler);
+    if (!http) {
         return {};
     }
-    QString name = QString::fromLocal8Bit(dest->name);
-    cupsFreeDests(1, dest);
+    cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr);
+    QString name;
+    if (dest) {
+        name = QString::fromLocal8Bit(dest->name);
+        cupsFreeDests(1, dest);
+    }
+    httpClose(http);
     return name;
+}
+
+// A print job handed to the spooler: its number, or 0 and why not.
+struct Job
+{
+    int id = 0;
+    QString error;
+};
+
+// Hands the PDF at `file` to `destination` as one job, then removes the file.
+Job printFile(const Spooler& spooler, const QByteArray& destination, const QByteArray& file)
+{
+    Job job;
+    if (http_t* http = connectTo(spooler)) {
+        job.id = cupsPrintFile2(http, destination.constData(), file.constData(), kJobTitle, 0, nullptr);
+        if (job.id <= 0) {
+            job.id = 0;
+            job.error = QString::fromLocal8Bit(cupsLastErrorString());
+        }
+        httpClose(http);
+    } else {
+        job.error = QStringLiteral("the print spooler cannot be reached");
+    }
+    // The spooler has its own copy now.
+    QFile::remove(QFile::decodeName(file));
+    return job;
+}
+
+// True when the PDF at `path` was written whole and has reached the disk: it
+// ends with its trailer, and the cross-reference table the trailer points to
+// lies inside the file. The painter reports no failed write, so a full disk
+// or a size limit would otherwise hand a cut file to the printer.
+bool pdfComplete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const qint64 size = file.size();
+    constexpr qint64 kTail = 1024;
+    if (size <= 0 || !file.seek(std::max<qint64>(0, size - kTail))) {
+        return false;
+    }
+    const QByteArray tail = file.read(kTail).trimmed();
+    if (!tail.endsWith("%%EOF")) {
+        return false;
+    }
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0) {
+        return false;
+    }
+    bool number = false;
+    const qint64 xref = tail.mid(at + 9, tail.size() - 5 - at - 9).trimmed().toLongLong(&number);
+    if (!number || xref <= 0 || xref >= size || !file.seek(xref) || file.read(4) != "xref") {
+        return false;
+    }
+    // A write the system held back may still fail on its way to the disk.
+    return ::fsync(file.handle()) == 0;
 }
 
 } // namespace
@@ -41,7 +144,9 @@ QString defaultDestination()
 // One document being drawn: the PDF it goes into and the painter drawing it.
 struct QtReceiptPrinter::Document
 {
-    QPrinter printer{QPrinter::HighResolution};
+    // A PDF writer rather than a printer object: making one of those asks
+    // the spooler for the default printer, on the window's thread.
+    std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
     QString file;                        // where the PDF is being written
     std::unique_ptr<QTemporaryFile> spool; // for the default printer
@@ -54,9 +159,10 @@ struct QtReceiptPrinter::Document
     bool finish() { return painter.isActive() ? painter.end() : true; }
 };
 
-QtReceiptPrinter::QtReceiptPrinter()
+QtReceiptPrinter::QtReceiptPrinter(EventPump* whileWaiting)
     : m_toDefaultPrinter(true)
     , m_available(false)
+    , m_pump(whileWaiting)
 {
 }
 
@@ -67,9 +173,13 @@ QtReceiptPrinter::QtReceiptPrinter(const QString& pdfPath)
 {
 }
 
+// A request the program stopped waiting for ends by its own time limit.
 QtReceiptPrinter::~QtReceiptPrinter()
 {
     abortDocument();
+    if (m_request.valid()) {
+        m_request.wait();
+    }
 }
 
 QFont QtReceiptPrinter::receiptFont()
@@ -93,6 +203,24 @@ bool QtReceiptPrinter::fail(const QString& why)
     return false;
 }
 
+// Runs `request` to the spooler on a thread of its own and waits for it,
+// letting the window events through meanwhile. False when the program is
+// closing; the request then ends by its time limit, unwaited for.
+bool QtReceiptPrinter::askSpooler(std::function<void()> request)
+{
+    if (m_request.valid()) {
+        m_request.wait(); // one the program stopped waiting for
+    }
+    m_request = std::async(std::launch::async, std::move(request));
+    while (m_request.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (m_pump && !m_pump->processEvents()) {
+            return fail(QStringLiteral("the program is closing"));
+        }
+    }
+    m_request.get();
+    return true;
+}
+
 // Looks the default print queue up again, so that a printer set up while the
 // program runs is found by the next run.
 bool QtReceiptPrinter::findDestination()
@@ -100,10 +228,15 @@ bool QtReceiptPrinter::findDestination()
     if (!m_toDefaultPrinter) {
         return m_available;
     }
-    m_destination = defaultDestination();
+    m_available = false;
+    auto destination = std::make_shared<QString>();
+    if (!askSpooler([spooler = currentSpooler(), destination] { *destination = defaultDestination(spooler); })) {
+        return false;
+    }
+    m_destination = *destination;
     m_available = !m_destination.isEmpty();
     if (!m_available) {
-        m_lastError = QStringLiteral("no default printer");
+        m_lastError = QStringLiteral("no default printer, or the print spooler does not answer");
     }
     return m_available;
 }
@@ -118,16 +251,7 @@ bool QtReceiptPrinter::beginDocument()
         return false;
     }
     auto doc = std::make_unique<Document>();
-    QPrinter& printer = doc->printer;
-    QPageLayout layout = pdfPageLayout();
     if (m_toDefaultPrinter) {
-        // The queue's own paper and printable area, so that positions on the
-        // PDF page are positions on the printer's page.
-        const QPrinterInfo info = QPrinterInfo::printerInfo(m_destination);
-        if (!info.isNull()) {
-            QPrinter native(info, QPrinter::HighResolution);
-            layout = native.pageLayout();
-        }
         doc->spool = std::make_unique<QTemporaryFile>();
         doc->spool->setFileTemplate(QDir::tempPath() + QStringLiteral("/tolvan-recibos-XXXXXX.pdf"));
         if (!doc->spool->open()) {
@@ -138,22 +262,35 @@ bool QtReceiptPrinter::beginDocument()
     } else {
         doc->file = m_pdfPath + QStringLiteral(".part");
     }
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(doc->file);
-    printer.setCreator(QStringLiteral(TOLVAN_NAME));
-    printer.setDocName(QString::fromLatin1(kJobTitle));
-    printer.setFullPage(false);
-    if (!printer.setPageLayout(layout)) {
+    // The queue's own paper and printable area, so that positions on the PDF
+    // page are positions on the printer's page; asked of the spooler off the
+    // window's thread.
+    auto layout = std::make_shared<QPageLayout>(pdfPageLayout());
+    if (m_toDefaultPrinter && !askSpooler([destination = m_destination, layout] {
+            const QPrinterInfo info = QPrinterInfo::printerInfo(destination);
+            if (!info.isNull()) {
+                const QPrinter native(info, QPrinter::HighResolution);
+                *layout = native.pageLayout();
+            }
+        })) {
+        return false;
+    }
+    doc->writer = std::make_unique<QPdfWriter>(doc->file);
+    QPdfWriter& writer = *doc->writer;
+    writer.setResolution(kResolution);
+    writer.setCreator(QStringLiteral(TOLVAN_NAME));
+    writer.setTitle(QString::fromLatin1(kJobTitle));
+    if (!writer.setPageLayout(*layout)) {
         return fail(QStringLiteral("page layout refused"));
     }
-    if (!doc->painter.begin(&printer)) {
+    if (!doc->painter.begin(&writer)) {
         QFile::remove(doc->file);
         return fail(QStringLiteral("cannot begin the document in ") + doc->file);
     }
-    doc->unitsPerCm = printer.resolution() / kCmPerInch;
+    doc->unitsPerCm = writer.resolution() / kCmPerInch;
     const QFont font = receiptFont();
     doc->painter.setFont(font);
-    doc->ascent = QFontMetricsF(font, &printer).ascent();
+    doc->ascent = QFontMetricsF(font, &writer).ascent();
     m_doc = std::move(doc);
     return true;
 }
@@ -209,7 +346,7 @@ bool QtReceiptPrinter::newPage()
     if (!beginDocument()) {
         return false;
     }
-    return m_doc->printer.newPage() || fail(QStringLiteral("new page refused"));
+    return m_doc->writer->newPage() || fail(QStringLiteral("new page refused"));
 }
 
 bool QtReceiptPrinter::endDocument()
@@ -224,6 +361,10 @@ bool QtReceiptPrinter::endDocument()
         QFile::remove(doc->file);
         return fail(QStringLiteral("the document could not be finished"));
     }
+    if (!pdfComplete(doc->file)) {
+        QFile::remove(doc->file);
+        return fail(QStringLiteral("the document was not written whole to ") + doc->file);
+    }
     if (!m_toDefaultPrinter) {
         // rename() replaces the old file in one step.
         if (std::rename(QFile::encodeName(doc->file).constData(), QFile::encodeName(m_pdfPath).constData()) != 0) {
@@ -232,15 +373,16 @@ bool QtReceiptPrinter::endDocument()
         }
         return true;
     }
-    const QByteArray destination = m_destination.toLocal8Bit();
-    const QByteArray file = QFile::encodeName(doc->file);
-    m_lastJobId = cupsPrintFile(destination.constData(), file.constData(), kJobTitle, 0, nullptr);
-    // The spool file goes with the document; CUPS has its own copy now.
-    if (m_lastJobId <= 0) {
-        m_lastJobId = 0;
-        return fail(QString::fromLocal8Bit(cupsLastErrorString()));
+    // The request removes the spool file when done with it, also when the
+    // program has stopped waiting.
+    doc->spool->setAutoRemove(false);
+    auto job = std::make_shared<Job>();
+    if (!askSpooler([spooler = currentSpooler(), destination = m_destination.toLocal8Bit(),
+                     file = QFile::encodeName(doc->file), job] { *job = printFile(spooler, destination, file); })) {
+        return false;
     }
-    return true;
+    m_lastJobId = job->id;
+    return m_lastJobId > 0 || fail(job->error);
 }
 
 void QtReceiptPrinter::abortDocument()

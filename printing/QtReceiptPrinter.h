@@ -5,8 +5,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <future>
 #include <memory>
 
+class EventPump;
 class QFont;
 class QPageLayout;
 
@@ -19,12 +22,18 @@ class QPageLayout;
 // A document begins with the first drawing and ends with endDocument() or
 // abortDocument(); the next drawing begins another one. Texts come out in the
 // program's one receipt font, placed by their top-left corner.
+//
+// The print spooler is asked on a thread of its own, and gets a few seconds
+// to answer each request before the operation fails; meanwhile the window
+// events are let through, so that the windows paint and "&Cerrar" works.
 class QtReceiptPrinter final : public ReceiptPrinter
 {
 public:
     // Prints on the system's default printer. With no default printer every
-    // operation fails.
-    QtReceiptPrinter();
+    // operation fails. While waiting for the spooler the events are let
+    // through `whileWaiting`, when given; when it says the program is
+    // closing, the operation fails at once.
+    explicit QtReceiptPrinter(EventPump* whileWaiting = nullptr);
     // Writes each document to the PDF file at `pdfPath` (A4, 5 mm margins).
     explicit QtReceiptPrinter(const QString& pdfPath);
     ~QtReceiptPrinter() override;
@@ -57,6 +66,7 @@ private:
     bool findDestination();
     bool beginDocument();
     bool fail(const QString& why);
+    bool askSpooler(std::function<void()> request);
 
     bool m_toDefaultPrinter;
     QString m_pdfPath;
@@ -67,6 +77,8 @@ private:
     int m_lastJobId = 0;
     QString m_lastError;
     std::unique_ptr<Document> m_doc;
+    EventPump* m_pump = nullptr;
+    std::future<void> m_request; // the last request to the spooler
 };
 
 #endif

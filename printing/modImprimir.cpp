@@ -1,6 +1,7 @@
 #include "printing/modImprimir.h"
 
 #include "core/EventPump.h"
+#include "core/Messages.h"
 #include "core/UserMessages.h"
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
@@ -10,6 +11,8 @@
 #include "returns/ReturnsFile.h"
 
 #include <QLocale>
+
+#include <new>
 
 using namespace printing;
 
@@ -51,26 +54,24 @@ bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador&
     return true;
 }
 
-} // namespace
-
-void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump,
-                     ReceiptPrinter& printer, PictureWindow& pictureWindow)
+// Ends a run that failed while printing: what was drawn is thrown away, or
+// its pages would come out later inside another job, and the user is told,
+// unless the program is closing (a printer waiting for the spooler gives up then).
+void falloImpresion(UserMessages& messages, EventPump& pump, ReceiptPrinter& printer)
 {
-    // Opening and the norm check tell their own failures and leave no file open.
-    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sFileIn, messages);
-    if (!file) {
-        return;
-    }
-
-    // From here on any failure ends the run the same way. What was drawn is
-    // thrown away, or its pages would come out later inside another job.
-    const auto falloImpresion = [&] {
-        printer.abortDocument();
+    printer.abortDocument();
+    if (pump.processEvents()) {
         messages.showMessage(QString::fromUtf8(kMsgProblemaImpresora), MessageIcon::None);
-    };
+    }
+}
 
+// Prints the receipts of an opened returns file and ends the document.
+void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& pump, ReceiptPrinter& printer,
+              PictureWindow& pictureWindow)
+{
+    // Any failure ends the run the same way.
     if (!pictureWindow.ensureLoaded() || !printer.setScaleCentimetres()) {
-        falloImpresion();
+        falloImpresion(messages, pump, printer);
         return;
     }
 
@@ -80,7 +81,7 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
     Presentador presentador;
     Ordenante ordenante;
     bool fallo = false;
-    const returns::ReadEnd end = returns::forEachRecord(*file, pump, [&](const std::string& sLinea) {
+    const returns::ReadEnd end = returns::forEachRecord(file, pump, [&](const std::string& sLinea) {
         switch (returns::recordKind(sLinea)) {
         case returns::RecordKind::Presentador:
             presentador = presentadorDe(sLinea);
@@ -101,7 +102,13 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
     });
 
     if (fallo) {
-        falloImpresion();
+        falloImpresion(messages, pump, printer);
+        return;
+    }
+    if (end == returns::ReadEnd::ReadError) {
+        // The receipts of the part that could not be read would be missing.
+        printer.abortDocument();
+        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
         return;
     }
     if (end == returns::ReadEnd::StoppedByUser) {
@@ -110,6 +117,24 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
         return;
     }
     if (!printer.endDocument()) {
-        falloImpresion();
+        falloImpresion(messages, pump, printer);
+    }
+}
+
+} // namespace
+
+void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump,
+                     ReceiptPrinter& printer, PictureWindow& pictureWindow)
+{
+    // Opening and the norm check tell their own failures and leave no file open.
+    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sFileIn, messages);
+    if (!file) {
+        return;
+    }
+    try {
+        imprimir(*file, messages, pump, printer, pictureWindow);
+    } catch (const std::bad_alloc&) {
+        // Out of memory: a printing failure like any other.
+        falloImpresion(messages, pump, printer);
     }
 }

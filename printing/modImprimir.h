@@ -13,8 +13,8 @@ inline constexpr const char* kMsgProblemaImpresora = "Hubo un problema al imprim
 } // namespace printing
 
 // Prints one receipt for every returned item of the returns file at sFileIn,
-// two to a page, on `printer`. Failures are told through `messages`: the two
-// of opening and recognising the file, and one for anything that goes wrong
+// two to a page, on `printer`. Failures are told through `messages`: those of
+// opening, reading and recognising the file, and one for anything that goes wrong
 // while printing, after which the half-drawn document is thrown away. After
 // the file's first line has been accepted the file stays open (the completion
 // window closes it) and sNorma holds its norm.

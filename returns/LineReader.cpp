@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -12,8 +13,47 @@
 namespace returns {
 
 namespace {
+
 constexpr std::size_t kBufferBytes = 256 * 1024;
-}
+
+// A regular file read from its start. Its end comes at the size it had when
+// it was opened or later (it may grow); an end before that size means the
+// file was cut while being read, and counts as a failed read.
+class FileSource final : public ByteSource
+{
+public:
+    FileSource(int fd, off_t sizeAtOpen)
+        : m_fd(fd)
+        , m_sizeAtOpen(sizeAtOpen)
+    {
+    }
+    ~FileSource() override { ::close(m_fd); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    std::ptrdiff_t read(char* buffer, std::size_t size) override
+    {
+        ssize_t got;
+        do {
+            got = ::read(m_fd, buffer, size);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            return -1;
+        }
+        if (got == 0 && m_offset < m_sizeAtOpen) {
+            return -1;
+        }
+        m_offset += got;
+        return got;
+    }
+
+private:
+    int m_fd;
+    off_t m_sizeAtOpen;
+    off_t m_offset = 0;
+};
+
+} // namespace
 
 LineReader::~LineReader()
 {
@@ -40,49 +80,49 @@ bool LineReader::open(const QString& path)
         ::close(fd);
         return false;
     }
-    std::FILE* file = fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return false;
-    }
-    m_file = file;
-    m_buffer.resize(kBufferBytes);
-    m_pos = m_end = 0;
-    m_eof = false;
+    open(std::make_unique<FileSource>(fd, info.st_size));
     return true;
+}
+
+void LineReader::open(std::unique_ptr<ByteSource> source)
+{
+    close();
+    m_source = std::move(source);
+    m_buffer.resize(kBufferBytes);
 }
 
 void LineReader::close()
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_source.reset();
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     m_pos = m_end = 0;
     m_eof = false;
+    m_failed = false;
 }
 
-// Refills the buffer; false when the file has nothing more to give.
+// Refills the buffer; false when the file has nothing more to give, at its
+// end or because reading failed.
 bool LineReader::fill()
 {
-    if (m_eof || !m_file) {
+    if (m_eof || !m_source) {
         return false;
     }
-    m_pos = 0;
-    m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-    if (m_end == 0) {
+    m_pos = m_end = 0;
+    const std::ptrdiff_t got = m_source->read(m_buffer.data(), m_buffer.size());
+    if (got <= 0) {
         m_eof = true;
+        m_failed = got < 0;
         return false;
     }
+    m_end = static_cast<std::size_t>(got);
     return true;
 }
 
 bool LineReader::readLine(std::string& line)
 {
     line.clear();
-    if (!m_file) {
+    if (!m_source || m_failed) {
         return false;
     }
     if (m_pos == m_end && !fill()) {
@@ -118,6 +158,10 @@ bool LineReader::readLine(std::string& line)
             return true;
         }
         if (!fill()) {
+            if (m_failed) {
+                line.clear(); // cut short by the failed read
+                return false;
+            }
             return true; // last line without a line end
         }
     }

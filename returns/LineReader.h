@@ -1,8 +1,10 @@
 #ifndef TOLVAN_RETURNS_LINEREADER_H
 #define TOLVAN_RETURNS_LINEREADER_H
 
+#include "returns/ByteSource.h"
+
 #include <cstddef>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,11 @@ namespace returns {
 // held at a time, and of a line longer than kMaxLineBytes only its start is
 // kept: no record field lies that far in, and memory stays bounded whatever
 // the file holds.
+//
+// The end of the file is told from a failed read: a read error, or a file
+// that ends before the size it had when it was opened (it was cut while being
+// read), stops the reading and is kept as `failed()`, so that no run takes a
+// cut file for a whole one.
 class LineReader
 {
 public:
@@ -32,21 +39,28 @@ public:
     // for a missing or unreadable file, a folder, a named pipe or an empty
     // path.
     bool open(const QString& path);
+    // Reads from `source` instead of a file.
+    void open(std::unique_ptr<ByteSource> source);
     void close();
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_source != nullptr; }
 
     // Reads the next line into `line`. Returns false, leaving `line` empty,
-    // when the end of the file had already been reached or reading failed.
+    // when the end of the file had already been reached or reading failed;
+    // a line that reading failed in the middle of is not given.
     bool readLine(std::string& line);
+
+    // True once a read has failed; the reader then gives no more lines.
+    bool failed() const { return m_failed; }
 
 private:
     bool fill();
 
-    std::FILE* m_file = nullptr;
+    std::unique_ptr<ByteSource> m_source;
     std::vector<char> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
+    bool m_failed = false;
 };
 
 } // namespace returns

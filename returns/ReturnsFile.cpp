@@ -19,8 +19,15 @@ std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& 
         messages.showMessage(QString::fromLatin1(kMsgNoSePuedeAbrir), MessageIcon::Critical);
         return std::nullopt;
     }
-    // An empty file gives an empty first line, which is refused below.
-    openfiles::reader(file.fileNumber)->readLine(file.firstLine);
+    // An empty file gives an empty first line, which is refused below; a
+    // file that cannot be read is told so, not taken for an empty one.
+    LineReader* reader = openfiles::reader(file.fileNumber);
+    reader->readLine(file.firstLine);
+    if (reader->failed()) {
+        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
+        openfiles::close(file.fileNumber);
+        return std::nullopt;
+    }
     const std::optional<std::string> norma = recogniseNorma(file.firstLine);
     if (!norma) {
         messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
@@ -47,6 +54,9 @@ ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump,
             return ReadEnd::StoppedByUser;
         }
         more = reader && reader->readLine(sLinea);
+        if (reader && reader->failed()) {
+            return ReadEnd::ReadError;
+        }
     }
     return ReadEnd::EndOfFile;
 }

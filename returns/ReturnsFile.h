@@ -21,8 +21,9 @@ struct OpenedReturns
 // Opens a returns file on a free file number and recognises its norm, as both
 // runs begin. When the file cannot be opened the user is told so (critical
 // icon); when its first line is not recognised the user is told so
-// (information icon) and the file is closed. Either way `sNorma` keeps its
-// value and there is no result. On success `sNorma` holds the file's norm and
+// (information icon) and the file is closed; when reading its first line
+// fails the user is told that the file cannot be read (critical icon) and it
+// is closed. In each case `sNorma` keeps its value and there is no result. On success `sNorma` holds the file's norm and
 // the file stays open in the table.
 std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& messages);
 
@@ -31,11 +32,13 @@ enum class ReadEnd {
     EndOfFile,     // every line was examined
     StoppedByRun,  // the examination asked to stop (a failure of the run)
     StoppedByUser, // the event pump said the program is closing
+    ReadError,     // reading the file failed (or it was cut short) before its end
 };
 
 // Examines every line of an opened returns file in order, the first line
 // included, one at a time by its own content, and lets the window events
-// through once after each line. `examine` returns false to stop reading.
+// through once after each line. `examine` returns false to stop reading. A
+// line that reading failed in is not examined.
 ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump,
                       const std::function<bool(const std::string& line)>& examine);
 

@@ -653,8 +653,8 @@ private:
             return Result::failure(QStringLiteral("SaveAs espera FileName"));
         }
         const QString path = QDir::cleanPath(QFileInfo(name->text()).absoluteFilePath());
-        const QString why = saveXls(*m_book, path, !m_inst->displayAlerts);
-        return why.isEmpty() ? Result::success() : Result::failure(why);
+        const SaveStatus saved = saveXls(*m_book, path, !m_inst->displayAlerts);
+        return saved.ok() ? Result::success() : Result::failure(describe(saved));
     }
     Result close(std::span<const Variant>, std::span<const NamedArg>)
     {

@@ -4,10 +4,6 @@
 #include "spreadsheet/biff/RecordBuffer.h"
 #include "spreadsheet/biff/WorkbookStream.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <gsf/gsf-doc-meta-data.h>
 #include <gsf/gsf-meta-names.h>
 #include <gsf/gsf-msole-utils.h>
@@ -18,13 +14,9 @@
 #include <gsf/gsf-utils.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace spreadsheet {
 
@@ -111,96 +103,31 @@ bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream
     return ok;
 }
 
-// Why a system call failed, for the error text.
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Writes the `size` bytes at `bytes` to a temporary file beside `path`,
-// flushes it to the disk and renames it over `path` only when every byte is
-// there; on any failure the temporary file is removed and `path` is left as
-// it was. (Every write is
-// checked here: a short write, a full disk or a size limit fails the save.)
-QString writeAtomically(const QString& path, const char* bytes, qint64 size)
-{
-    const QFileInfo target(path);
-    QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                             + QStringLiteral(".XXXXXX"));
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return QStringLiteral("no se puede escribir en %1: %2").arg(path, systemError());
-    }
-    const auto fail = [&](const QString& what) {
-        const QString why = systemError();
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return QStringLiteral("%1 %2: %3").arg(what, path, why);
-    };
-    // The new file gets the permissions a newly created file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) {
-        return fail(QStringLiteral("no se puede escribir en"));
-    }
-    const char* data = bytes;
-    qint64 left = size;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = EIO;
-            }
-            return fail(QStringLiteral("no se pudo escribir"));
-        }
-        data += written;
-        left -= written;
-    }
-    if (::fsync(fd) != 0) {
-        return fail(QStringLiteral("no se pudo escribir"));
-    }
-    if (::close(fd) != 0) {
-        const QString why = systemError();
-        ::unlink(temporary.constData());
-        return QStringLiteral("no se pudo escribir %1: %2").arg(path, why);
-    }
-    if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        const QString why = systemError();
-        ::unlink(temporary.constData());
-        return QStringLiteral("no se pudo guardar %1: %2").arg(path, why);
-    }
-    return {};
-}
-
 } // namespace
 
-QString saveXls(const Workbook& book, const QString& path, bool replaceExisting)
+SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisting)
 {
     if (path.trimmed().isEmpty()) {
-        return QStringLiteral("falta el nombre del fichero");
+        return {SaveError::NoName, 0};
     }
-    const QFileInfo target(path);
-    if (target.exists() && !replaceExisting) {
-        return QStringLiteral("el fichero %1 ya existe").arg(path);
+    AtomicFile file;
+    if (const SaveStatus opened = file.open(path, replaceExisting); !opened.ok()) {
+        return opened;
     }
-    if (target.isDir()) {
-        return QStringLiteral("%1 es una carpeta").arg(path);
+    try {
+        GPtr<GsfOutput> sink(gsf_output_memory_new());
+        if (!compoundFile(sink.get(), biff::workbookStream(book))) {
+            return {SaveError::Compose, 0};
+        }
+        const char* bytes = reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get())));
+        if (const SaveStatus written = file.write(bytes, static_cast<std::size_t>(gsf_output_size(sink.get())));
+            !written.ok()) {
+            return written;
+        }
+    } catch (const std::bad_alloc&) {
+        return {SaveError::Compose, ENOMEM};
     }
-    if (!target.absoluteDir().exists()) {
-        return QStringLiteral("no existe la carpeta de %1").arg(path);
-    }
-
-    GPtr<GsfOutput> sink(gsf_output_memory_new());
-    if (!compoundFile(sink.get(), biff::workbookStream(book))) {
-        return QStringLiteral("no se pudo componer el fichero del libro");
-    }
-    const char* file = reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get())));
-    const qint64 fileSize = gsf_output_size(sink.get());
-
-    return writeAtomically(target.absoluteFilePath(), file, fileSize);
+    return file.commit();
 }
 
 } // namespace spreadsheet

@@ -74,13 +74,14 @@ Program::Parts::Parts(Options opts)
 }
 
 // One printer for the program's life, made when the first receipts are
-// printed so that the start-up does not wait for the print system.
+// printed so that the start-up does not wait for the print system. While it
+// waits for the print spooler the window keeps handling its events.
 ReceiptPrinter& Program::Parts::printer()
 {
     if (options.printer)
         return *options.printer;
     if (!defaultPrinter)
-        defaultPrinter = std::make_unique<QtReceiptPrinter>();
+        defaultPrinter = std::make_unique<QtReceiptPrinter>(pump.get());
     return *defaultPrinter;
 }
 

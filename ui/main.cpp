@@ -6,8 +6,14 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv)
 {
+    // A write past the file size limit then fails (EFBIG) instead of ending
+    // the program: the save or the print run tells its failure and removes
+    // its temporary file.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     ui::prepareApplication();
     ui::Program program;

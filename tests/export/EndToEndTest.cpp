@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -335,7 +337,7 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida"_s);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida\nEl fichero es demasiado grande."_s);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
     QFile old(sLibro);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -350,8 +352,120 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     returns::openfiles::closeAll();
     GenerarLibro(sFileIn, sLibro, messages, pump, registry);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida"_s);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida\nNo existe la carpeta."_s);
     EXPECT_FALSE(QFile::exists(sLibro));
+}
+
+TEST_F(EndToEndTest, AFileCutWhileItIsReadKeepsTheOldWorkbook)
+{
+    const QByteArray oldBytes = kOldWorkbook;
+    ASSERT_TRUE(writeOldWorkbook());
+    std::vector<std::string> lines{presentador("19"), ordenante("ACME")};
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back(Devolucion{.referencia = "R" + std::to_string(i)});
+    }
+    writeReturnsFile(sFileIn.toStdString(), lines);
+    const std::string path = sFileIn.toStdString();
+    pump.keepGoing = [&path](int count) { return count != 5 || ::truncate(path.c_str(), 100000) == 0; };
+    GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede leer el fichero de entrada"_s);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    QFile old(sLibro);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), oldBytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u"DEVOL.TXT"_s, u"DEVOL.xls"_s}));
+}
+
+#ifdef TOLVAN_FAILING_FS
+// A file system of the test's own (tests/export/failing_fs.cpp) serving the
+// returns file with its reads failing from a chosen byte on; unmounted when
+// the object goes.
+class FailingFileSystem
+{
+public:
+    // Empty when the file is there; else why it cannot be.
+    QString mount(const QString& backing, qint64 failAt, const QString& at)
+    {
+        m_at = at;
+        m_fs.setProcessChannelMode(QProcess::MergedChannels);
+        m_fs.start(QStringLiteral(TOLVAN_FAILING_FS), {backing, QString::number(failAt), at});
+        if (!m_fs.waitForStarted(10000)) {
+            return m_fs.errorString();
+        }
+        const QString file = at + QStringLiteral("/DEVOL.TXT");
+        for (int i = 0; i < 200; ++i) {
+            if (QFileInfo(file).size() == QFileInfo(backing).size()) {
+                return {};
+            }
+            if (m_fs.waitForFinished(50)) {
+                return QStringLiteral("the file system ended: ") + QString::fromLocal8Bit(m_fs.readAll());
+            }
+        }
+        return QStringLiteral("the file system did not come up");
+    }
+    ~FailingFileSystem()
+    {
+        if (m_fs.state() != QProcess::NotRunning) {
+            m_fs.terminate();
+            if (!m_fs.waitForFinished(10000)) {
+                ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
+                m_fs.kill();
+                m_fs.waitForFinished(5000);
+            }
+        }
+    }
+
+private:
+    QString m_at;
+    QProcess m_fs;
+};
+#endif
+
+TEST_F(EndToEndTest, AFileWhoseReadsFailKeepsTheOldWorkbook)
+{
+#ifndef TOLVAN_FAILING_FS
+    GTEST_SKIP() << "built without libfuse3 (Debian libfuse3-dev): no file can be made to fail";
+#else
+    if (!QFileInfo::exists(u"/dev/fuse"_s)) {
+        GTEST_SKIP() << "/dev/fuse is missing: no failing file system can be mounted here";
+    }
+    const QByteArray oldBytes = kOldWorkbook;
+    ASSERT_TRUE(writeOldWorkbook());
+    // Two parties of 2,500 items each, as a month's returns of a large office.
+    std::vector<std::string> lines{presentador("19")};
+    for (const char* party : {"PRIMERO", "SEGUNDO"}) {
+        lines.push_back(ordenante(party));
+        for (int i = 0; i < 2500; ++i) {
+            lines.push_back(Devolucion{.referencia = "R" + std::to_string(i)});
+        }
+    }
+    const QString backing = dir.filePath(u"backing.txt"_s);
+    writeReturnsFile(backing.toStdString(), lines);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"mnt"_s));
+    // Reads failing in the middle of the file, near its start and at once.
+    for (const qint64 failAt : {500000, 100, 0}) {
+        SCOPED_TRACE(failAt);
+        FailingFileSystem fs;
+        const QString whyNot = fs.mount(backing, failAt, dir.filePath(u"mnt"_s));
+        if (!whyNot.isEmpty()) {
+            GTEST_SKIP() << "no failing file system here: " << whyNot.toStdString();
+        }
+        returns::openfiles::closeAll();
+        messages.shown.clear();
+        GenerarLibro(dir.filePath(u"mnt/DEVOL.TXT"_s), sLibro, messages, pump, registry);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, u"No se puede leer el fichero de entrada"_s);
+        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+        QFile old(sLibro);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), oldBytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{u"DEVOL.xls"_s, u"backing.txt"_s}));
+        returns::openfiles::closeAll();
+    }
+#endif
 }
 
 TEST_F(EndToEndTest, ClosingTheProgramMidRunKeepsTheOldWorkbook)

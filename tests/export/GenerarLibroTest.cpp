@@ -18,6 +18,8 @@
 #include <memory>
 #include <set>
 
+#include <unistd.h>
+
 using automation::Object;
 using automation::ObjectRef;
 using automation::Result;
@@ -328,18 +330,22 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
         bool startable;
         bool saveFails;
         QStringList tail; // the changes after the total line
-        bool saveMessage;
+        QString saveMessage; // none when empty
     };
+    // The application's reason for a failed save is its second line.
+    const QString notSaved = u"No se puede guardar el libro de salida"_s;
+    const QString notSavedWhy = notSaved + u"\ninjected failure"_s;
     const Case cases[] = {
         {"attached: only the run's workbook is closed", true, false, false,
          {u"SAVE"_s, u"call oExcel.workbooks.Add().Close(SaveChanges:=false)"_s,
           u"set oExcel.Application.displayalerts = true"_s},
-         false},
-        {"started: quit", false, true, false, {u"SAVE"_s, u"call oExcel.quit()"_s}, false},
-        {"started, save fails: told, still quit", false, true, true, {u"SAVE !failed"_s, u"call oExcel.quit()"_s}, true},
+         {}},
+        {"started: quit", false, true, false, {u"SAVE"_s, u"call oExcel.quit()"_s}, {}},
+        {"started, save fails: told, still quit", false, true, true, {u"SAVE !failed"_s, u"call oExcel.quit()"_s},
+         notSavedWhy},
         {"attached, save fails: the unsaved workbook stays open", true, false, true,
-         {u"SAVE !failed"_s, u"set oExcel.Application.displayalerts = true"_s}, true},
-        {"no application at all: told", false, false, false, {}, true},
+         {u"SAVE !failed"_s, u"set oExcel.Application.displayalerts = true"_s}, notSavedWhy},
+        {"no application at all: told", false, false, false, {}, notSaved},
     };
     writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, otro("59")});
     for (const Case& k : cases) {
@@ -364,9 +370,9 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
         QStringList tail = total < 0 ? QStringList() : changes.mid(total + 1);
         tail.replaceInStrings(save + sLibro + u"\")"_s, u"SAVE"_s);
         EXPECT_EQ(tail, k.tail);
-        if (k.saveMessage) {
+        if (!k.saveMessage.isEmpty()) {
             ASSERT_EQ(shown.shown.size(), 1u);
-            EXPECT_EQ(shown.shown[0].text, u"No se puede guardar el libro de salida"_s);
+            EXPECT_EQ(shown.shown[0].text, k.saveMessage);
             EXPECT_EQ(shown.shown[0].icon, MessageIcon::Critical);
         } else {
             EXPECT_TRUE(shown.shown.empty());
@@ -425,6 +431,39 @@ TEST_F(GenerarLibroTest, RefusedFilesAreToldAndTouchNoApplication)
         EXPECT_EQ(returns::openfiles::openCount(), 0);
         EXPECT_EQ(app.attaches + app.starts, 0);
     }
+}
+
+TEST_F(GenerarLibroTest, AFileThatCannotBeReadToItsEndSavesNothing)
+{
+    // A file larger than the reader's buffer, cut while the run reads it, so
+    // that the reader meets its end before the size it had when opened.
+    std::vector<std::string> lines{presentador("19"), ordenante("ACME")};
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back(Devolucion{.importe = "0000000100"});
+    }
+    writeFile(lines);
+    const std::string path = QFile::encodeName(sFileIn).toStdString();
+    pump.keepGoing = [&path](int count) { return count != 5 || ::truncate(path.c_str(), 100000) == 0; };
+    run();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede leer el fichero de entrada"_s);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    const QString all = recorder->changes().join(u'\n');
+    EXPECT_TRUE(all.contains(u"range(\"A5\")"_s));
+    EXPECT_FALSE(all.contains(u"SaveAs"_s));
+    EXPECT_FALSE(all.contains(u"Total importes"_s));
+    EXPECT_EQ(recorder->changes().last(), u"call oExcel.quit()"_s);
+
+    // A file whose very first read fails (this process's memory at address
+    // 0): the same message, not the format one, and no application.
+    messages.shown.clear();
+    app.attaches = app.starts = 0;
+    sFileIn = u"/proc/self/mem"_s;
+    run();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, u"No se puede leer el fichero de entrada"_s);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(app.attaches + app.starts, 0);
 }
 
 TEST_F(GenerarLibroTest, ProgramClosingStopsTheRunWithoutSaving)
@@ -577,6 +616,94 @@ TEST_F(GenerarLibroTest, PartiesBeyondTheLastSheetPositionAreReportedNotLost)
     const QString message = messages.shown[0].text;
     EXPECT_TRUE(message.contains(u"SIN SITIO UNO (sin hoja): 2 recibos"_s)) << message.toStdString();
     EXPECT_TRUE(message.contains(u"SIN SITIO DOS (sin hoja): 1 recibo"_s)) << message.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GenerarLibroTest, ManyPartiesWithItemsLeftOutAreListedUpToTwenty)
+{
+    std::vector<std::string> lines{presentador("19")};
+    for (int p = 1; p <= 32767; ++p) {
+        lines.push_back(ordenante("ORDENANTE"));
+    }
+    for (int p = 1; p <= 25; ++p) {
+        lines.push_back(ordenante("SIN SITIO " + std::to_string(p)));
+        lines.push_back(Devolucion{});
+    }
+    writeFile(lines);
+    auto counter = std::make_shared<SheetCounter>();
+    app.started = counter->root();
+    run();
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QStringList message = messages.shown[0].text.split(u'\n');
+    // The heading, an empty line, twenty parties and the count of the rest.
+    ASSERT_EQ(message.size(), 23) << messages.shown[0].text.toStdString();
+    EXPECT_EQ(message[2], u"SIN SITIO 1 (sin hoja): 1 recibo"_s);
+    EXPECT_EQ(message[21], u"SIN SITIO 20 (sin hoja): 1 recibo"_s);
+    EXPECT_EQ(message[22], u"y 5 ordenantes más"_s);
+}
+
+// An application that runs out of memory when the item row at `cell` is
+// written, and records the calls made of it.
+class OutOfMemoryApp final : public Object
+{
+public:
+    explicit OutOfMemoryApp(QString cell, std::shared_ptr<QStringList> calls = std::make_shared<QStringList>())
+        : m_cell(std::move(cell))
+        , m_calls(std::move(calls))
+    {
+    }
+    Result get(QStringView member, std::span<const Variant> index) override
+    {
+        auto child = std::make_shared<OutOfMemoryApp>(m_cell, m_calls);
+        child->m_at = automation::isMember(member, "range"_L1) && !index.empty() ? index[0].text() : m_at;
+        return Result::success(Variant(ObjectRef(child)));
+    }
+    Result set(QStringView member, const Variant&) override
+    {
+        if (automation::isMember(member, "Value"_L1) && m_at == m_cell) {
+            throw std::bad_alloc();
+        }
+        return Result::success();
+    }
+    Result call(QStringView member, std::span<const Variant>, std::span<const automation::NamedArg>) override
+    {
+        m_calls->push_back(member.toString());
+        return Result::success(Variant(ObjectRef(std::make_shared<OutOfMemoryApp>(m_cell, m_calls))));
+    }
+    QStringList calls() const { return *m_calls; }
+
+private:
+    QString m_cell;
+    QString m_at;
+    std::shared_ptr<QStringList> m_calls;
+};
+
+TEST_F(GenerarLibroTest, RunningOutOfMemoryIsToldAndSavesNothing)
+{
+    writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, Devolucion{}, Devolucion{}, otro("59")});
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "attached" : "started");
+        auto oom = std::make_shared<OutOfMemoryApp>(u"B6"_s);
+        ScriptedClass scripted;
+        (running ? scripted.running : scripted.started) = oom;
+        RecordingMessages shown;
+        returns::openfiles::closeAll();
+        GenerarLibro(sFileIn, sLibro, shown, pump, scripted.registry());
+
+        ASSERT_EQ(shown.shown.size(), 1u);
+        EXPECT_EQ(shown.shown[0].text, u"No se puede guardar el libro de salida\nNo hay memoria suficiente."_s);
+        EXPECT_EQ(shown.shown[0].icon, MessageIcon::Critical);
+        const QStringList calls = oom->calls();
+        EXPECT_FALSE(calls.contains(u"SaveAs"_s)) << calls.join(u' ').toStdString();
+        // The run's workbook is let go: closed unsaved in the user's instance,
+        // the application quit when the run started it.
+        EXPECT_TRUE(calls.contains(running ? u"Close"_s : u"quit"_s)) << calls.join(u' ').toStdString();
+        EXPECT_FALSE(oExcel);
+    }
 }
 
 } // namespace

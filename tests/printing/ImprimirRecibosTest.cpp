@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace printing;
 using namespace printing::testing;
 
@@ -381,6 +383,72 @@ TEST_F(ImprimirRecibosTest, OpenAndFormatFailuresAreToldWithTheirIcons)
         EXPECT_EQ(sNorma, "58");
     }
     EXPECT_EQ(window.loads, 0);
+}
+
+TEST_F(ImprimirRecibosTest, AFileThatCannotBeReadToItsEndPrintsNothing)
+{
+    // Cut while the run reads it: the reader meets its end before the size
+    // the file had when opened, beyond the first buffer of 256 KiB.
+    const TemporaryReturnsFile file(itemsFile(3000));
+    const std::string path = QFile::encodeName(file.path()).toStdString();
+    struct CuttingPump final : EventPump
+    {
+        std::string path;
+        int calls = 0;
+        bool processEvents() override { return ++calls != 5 || ::truncate(path.c_str(), 100000) == 0; }
+    } cutting;
+    cutting.path = path;
+    ImprimirRecibos(file.path(), messages, cutting, printer, window);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("No se puede leer el fichero de entrada"));
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_GT(printer.count(PrinterCall::Picture), 0);
+    EXPECT_EQ(printer.count(PrinterCall::End), 0);
+    ASSERT_FALSE(printer.calls().empty());
+    EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
+
+    // A file whose first read fails (this process's memory at address 0):
+    // the same message, not the format one, and the printer untouched.
+    RecordingPrinter untouched;
+    RecordingMessages m;
+    ImprimirRecibos(QStringLiteral("/proc/self/mem"), m, pump, untouched, window);
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_EQ(m.shown[0].text, QStringLiteral("No se puede leer el fichero de entrada"));
+    EXPECT_EQ(m.shown[0].icon, MessageIcon::Critical);
+    EXPECT_TRUE(untouched.calls().empty());
+}
+
+TEST_F(ImprimirRecibosTest, RunningOutOfMemoryIsAPrintingFailure)
+{
+    // A printer that runs out of memory at the third picture.
+    struct OutOfMemoryPrinter final : ReceiptPrinter
+    {
+        int pictures = 0;
+        int ends = 0;
+        int aborts = 0;
+        bool setScaleCentimetres() override { return true; }
+        bool setCurrentX(float) override { return true; }
+        bool setCurrentY(float) override { return true; }
+        bool printText(const QString&) override { return true; }
+        bool drawPicture(const QImage&, float, float) override
+        {
+            if (++pictures == 3) {
+                throw std::bad_alloc();
+            }
+            return true;
+        }
+        bool newPage() override { return true; }
+        bool endDocument() override { return ++ends, true; }
+        void abortDocument() override { ++aborts; }
+    } oom;
+    const TemporaryReturnsFile file(itemsFile(5));
+    ImprimirRecibos(file.path(), messages, pump, oom, window);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kProblema);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
+    EXPECT_EQ(oom.pictures, 3);
+    EXPECT_EQ(oom.aborts, 1);
+    EXPECT_EQ(oom.ends, 0);
 }
 
 TEST_F(ImprimirRecibosTest, AcceptedFileStaysOpenAndSetsTheNorm)

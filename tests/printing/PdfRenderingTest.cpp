@@ -27,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace printing;
 using namespace printing::testing;
@@ -225,6 +228,44 @@ TEST_F(PdfRenderingTest, AFailedRunLeavesTheEarlierPdfAndNoPartFile)
     ImprimirRecibos(next.path(), messages, pump, printer, window);
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+}
+
+TEST_F(PdfRenderingTest, APdfCutShortByAFullDiskIsAFailureAndKeepsTheEarlierOne)
+{
+    const QString pdf = dir.filePath(QStringLiteral("recibos.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+    }
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, Devolucion{}, Devolucion{}, RecordBuilder("59")});
+    QtReceiptPrinter printer(pdf);
+    // No file may grow past 32 KiB, as on a disk that is full: the picture
+    // alone is larger. Writes past it fail instead of ending the process.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 32768;
+    setrlimit(RLIMIT_FSIZE, &small);
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+
+    // With room again the same printer writes the whole document.
+    returns::openfiles::closeAll();
+    messages.shown.clear();
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
 }
 
 TEST_F(PdfRenderingTest, ADocumentBeginsWithItsFirstDrawing)

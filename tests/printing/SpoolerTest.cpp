@@ -10,6 +10,7 @@
 #include "tests/support/Command.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordBuilder.h"
+#include "tests/support/SilentSpooler.h"
 
 #include "core/EventPump.h"
 #include "printing/PictureWindow.h"
@@ -34,8 +35,14 @@
 
 #include <cups/cups.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+#include <iostream>
 #include <optional>
 
 using namespace printing;
@@ -266,6 +273,50 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.output.toStdString();
 }
 
+TEST_F(SpoolerTest, APrintFileCutShortByAFullDiskIsNotSentAndNotLeft)
+{
+    OwnSpooler spooler;
+    const QString whyNot = spooler.start();
+    if (!whyNot.isEmpty()) {
+        if (qgetenv("CI") == "true") {
+            FAIL() << "the print spooler could not be started: " << whyNot.toStdString();
+        }
+        GTEST_SKIP() << "the print spooler could not be started: " << whyNot.toStdString();
+    }
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, Devolucion{}, Devolucion{}, RecordBuilder("59")});
+    // The spool file goes to a temporary folder of the test's own.
+    QTemporaryDir spoolFolder;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(spoolFolder.path()));
+
+    QtReceiptPrinter printer;
+    RecordingMessages messages;
+    NoEventPump pump;
+    ResourcePictureWindow window;
+    // No file may grow past 32 KiB, as on a full disk; the picture alone is larger.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 32768;
+    setrlimit(RLIMIT_FSIZE, &small);
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    if (savedTmp.isNull()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", savedTmp);
+    }
+
+    ASSERT_EQ(messages.shown.size(), 1u) << printer.lastError().toStdString();
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+    EXPECT_EQ(printer.lastJobId(), 0);
+    const Command all = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    EXPECT_TRUE(all.output.trimmed().isEmpty()) << "a job was sent: " << all.output.toStdString();
+    EXPECT_EQ(QDir(spoolFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
 TEST_F(SpoolerTest, WithNoDefaultPrinterTheRunFailsAndPrintsNothing)
 {
     // A spooler address where nothing listens: there is no default printer.
@@ -291,6 +342,102 @@ TEST_F(SpoolerTest, WithNoDefaultPrinterTheRunFailsAndPrintsNothing)
     EXPECT_FALSE(printer.printText(QStringLiteral("x")));
     EXPECT_FALSE(printer.endDocument());
     EXPECT_EQ(returns::openfiles::openCount(), 1);
+}
+
+// Lets the run's and the printer's waits through, noting the longest time
+// between two of them; says the program is closing once `closeAfterMs` have
+// passed since the first (never when 0).
+class TimingPump final : public EventPump
+{
+public:
+    bool processEvents() override
+    {
+        if (!m_clock.isValid()) {
+            m_clock.start();
+        } else {
+            longestGapMs = std::max(longestGapMs, m_clock.elapsed() - m_last);
+        }
+        m_last = m_clock.elapsed();
+        ++calls;
+        return closeAfterMs == 0 || m_last < closeAfterMs;
+    }
+    int calls = 0;
+    qint64 longestGapMs = 0;
+    qint64 closeAfterMs = 0;
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+};
+
+TEST_F(SpoolerTest, ASpoolerThatDoesNotAnswerFailsInTimeAndTheWindowKeepsAnswering)
+{
+    SilentSpooler silent;
+    ASSERT_TRUE(silent.listening()) << std::strerror(errno);
+    qputenv("CUPS_SERVER", silent.path());
+    cupsSetServer(silent.path().constData());
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, RecordBuilder("59")});
+    ResourcePictureWindow window;
+
+    // The run fails after a few seconds, letting the events through meanwhile.
+    {
+        TimingPump pump;
+        QtReceiptPrinter printer(&pump);
+        RecordingMessages messages;
+        QElapsedTimer took;
+        took.start();
+        ImprimirRecibos(file.path(), messages, pump, printer, window);
+        const qint64 ms = took.elapsed();
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+        EXPECT_EQ(printer.lastJobId(), 0);
+        EXPECT_LT(ms, 20000) << "the spooler was waited for too long";
+        EXPECT_GT(pump.calls, 50) << "the events were not let through while waiting";
+        EXPECT_LT(pump.longestGapMs, 500) << "the window went unanswered for that long";
+        std::cout << "silent spooler: the run failed after " << ms << " ms; longest gap between events "
+                  << pump.longestGapMs << " ms\n";
+    }
+    returns::openfiles::closeAll();
+
+    // Closing the program while the spooler is waited for ends the run at
+    // once, without a message box that would keep the program open.
+    {
+        TimingPump closing;
+        closing.closeAfterMs = 300;
+        QtReceiptPrinter printer(&closing);
+        RecordingMessages messages;
+        QElapsedTimer took;
+        took.start();
+        ImprimirRecibos(file.path(), messages, closing, printer, window);
+        EXPECT_LT(took.elapsed(), 2000);
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(printer.lastJobId(), 0);
+    }
+}
+
+TEST_F(SpoolerTest, PdfOutputDoesNotWaitForASpoolerThatDoesNotAnswer)
+{
+    SilentSpooler silent;
+    ASSERT_TRUE(silent.listening()) << std::strerror(errno);
+    qputenv("CUPS_SERVER", silent.path());
+    cupsSetServer(silent.path().constData());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("recibos.pdf"));
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, RecordBuilder("59")});
+    QtReceiptPrinter printer(pdf);
+    RecordingMessages messages;
+    NoEventPump pump;
+    ResourcePictureWindow window;
+    QElapsedTimer took;
+    took.start();
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    EXPECT_LT(took.elapsed(), 3000);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    cupsSetServer(nullptr);
+    qunsetenv("CUPS_SERVER");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -75,6 +76,51 @@ protected:
 
 using Lines = std::vector<std::string>;
 
+// Gives `bytes` at most `chunk` at a time and fails once `failAt` of them have
+// been given, as a disk or a network folder that stops answering does.
+class FailingSource final : public ByteSource
+{
+public:
+    FailingSource(std::string bytes, std::size_t failAt, std::size_t chunk)
+        : m_bytes(std::move(bytes))
+        , m_failAt(failAt)
+        , m_chunk(chunk)
+    {
+    }
+    std::ptrdiff_t read(char* buffer, std::size_t size) override
+    {
+        if (m_given >= m_failAt) {
+            return -1;
+        }
+        const std::size_t n = std::min({size, m_chunk, m_failAt - m_given, m_bytes.size() - m_given});
+        std::copy_n(m_bytes.data() + m_given, n, buffer);
+        m_given += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+private:
+    std::string m_bytes;
+    std::size_t m_failAt;
+    std::size_t m_chunk;
+    std::size_t m_given = 0;
+};
+
+// The lines a reader gives from a failing source, and whether it then told the failure.
+std::pair<Lines, bool> readFailing(const std::string& bytes, std::size_t failAt, std::size_t chunk)
+{
+    LineReader reader;
+    reader.open(std::make_unique<FailingSource>(bytes, failAt, chunk));
+    Lines lines;
+    std::string line;
+    while (reader.readLine(line)) {
+        lines.push_back(line);
+    }
+    EXPECT_TRUE(line.empty());
+    const bool failed = reader.failed();
+    EXPECT_FALSE(reader.readLine(line)) << "no line after a failure";
+    return {lines, failed};
+}
+
 TEST_F(ReturnsFileTest, LineEndsOfEveryKind)
 {
     struct Case
@@ -117,6 +163,93 @@ TEST_F(ReturnsFileTest, AHugeLineKeepsOnlyItsStart)
     EXPECT_EQ(lines[0].size(), LineReader::kMaxLineBytes);
     EXPECT_EQ(lines[0].substr(0, 4), "5690");
     EXPECT_EQ(lines[1], "5190");
+}
+
+TEST_F(ReturnsFileTest, AReadErrorIsToldFromTheEndAndGivesNoCutLine)
+{
+    const std::string bytes = "5190\r\n5380 PARTY\r\n5680 ITEM\r\n";
+    struct Case
+    {
+        std::size_t failAt;
+        Lines lines;
+        bool failed;
+    };
+    const Case cases[] = {
+        {0, {}, true},
+        {3, {}, true},                        // inside the first line
+        {5, {"5190"}, true},                  // between its CR and LF: the CR ended the line
+        {6, {"5190"}, true},                  // right after a whole line
+        {20, {"5190", "5380 PARTY"}, true},   // inside the last line, which is not given cut
+        {bytes.size(), {"5190", "5380 PARTY", "5680 ITEM"}, true}, // the very end still fails
+        {std::string::npos, {"5190", "5380 PARTY", "5680 ITEM"}, false},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t chunk : {std::size_t(1), std::size_t(4), std::size_t(1 << 20)}) {
+            SCOPED_TRACE(testing::Message() << "fail at " << c.failAt << ", chunk " << chunk);
+            const auto [lines, failed] = readFailing(bytes, c.failAt, chunk);
+            EXPECT_EQ(lines, c.lines);
+            EXPECT_EQ(failed, c.failed);
+        }
+    }
+}
+
+TEST_F(ReturnsFileTest, AFileCutWhileItIsReadIsAReadErrorNotItsEnd)
+{
+    // Larger than the reader's buffer, so that the cut part is read after the cut.
+    Lines records{"5190"};
+    for (int i = 0; i < 4000; ++i) {
+        records.push_back("5680 ITEM " + std::to_string(i) + std::string(150, ' '));
+    }
+    const std::string p = path("cut.txt");
+    writeReturnsFile(p, records);
+    RecordingMessages messages;
+    auto file = openReturnsFile(QString::fromStdString(p), messages);
+    ASSERT_TRUE(file);
+    CountingPump cutting;
+    cutting.keepGoing = [&p](int count) { return count != 2 || ::truncate(p.c_str(), 100000) == 0; };
+    Lines seen;
+    EXPECT_EQ(forEachRecord(*file, cutting, [&](const std::string& line) {
+                  seen.push_back(line);
+                  return true;
+              }),
+              ReadEnd::ReadError);
+    ASSERT_LT(seen.size(), records.size());
+    EXPECT_TRUE(std::equal(seen.begin(), seen.end(), records.begin())) << "every line given was whole";
+    EXPECT_TRUE(messages.shown.empty());
+
+    // A file that grows while it is read is read to its new end.
+    openfiles::closeAll();
+    writeReturnsFile(p, records);
+    file = openReturnsFile(QString::fromStdString(p), messages);
+    ASSERT_TRUE(file);
+    CountingPump growing;
+    growing.keepGoing = [&p](int count) {
+        if (count == 2) {
+            std::ofstream(p, std::ios::binary | std::ios::app) << "5680 ADDED\r\n";
+        }
+        return true;
+    };
+    seen.clear();
+    EXPECT_EQ(forEachRecord(*file, growing, [&](const std::string& line) {
+                  seen.push_back(line);
+                  return true;
+              }),
+              ReadEnd::EndOfFile);
+    EXPECT_EQ(seen.size(), records.size() + 1);
+    EXPECT_EQ(seen.back(), "5680 ADDED");
+}
+
+TEST_F(ReturnsFileTest, AFirstLineThatCannotBeReadIsToldAsSuchNotAsTheWrongFormat)
+{
+    // This process's own memory, read from address 0, which is never mapped:
+    // a regular file whose first read fails with an input/output error.
+    sNorma = "58";
+    RecordingMessages messages;
+    EXPECT_FALSE(openReturnsFile(QStringLiteral("/proc/self/mem"), messages));
+    EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
+                                  {QStringLiteral("No se puede leer el fichero de entrada"), MessageIcon::Critical}}));
+    EXPECT_EQ(sNorma, "58");
+    EXPECT_EQ(openfiles::openCount(), 0);
 }
 
 TEST_F(ReturnsFileTest, FilesThatCannotBeOpened)

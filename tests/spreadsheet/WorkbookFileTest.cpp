@@ -354,7 +354,9 @@ void checkLockedFolder()
 
     const ObjectRef app = startWithWorkbook(false);
     ASSERT_TRUE(setValue(app, 1, "A1", Variant("x")));
-    EXPECT_FALSE(saveAs(app, old));
+    const Result refused = saveAs(app, old);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, QStringLiteral("No tiene permiso para escribir en la carpeta."));
     EXPECT_EQ(contents(old), QByteArray("old workbook"));
     EXPECT_EQ(entriesOf(folder), QStringList{"DEVOL.xls"});
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

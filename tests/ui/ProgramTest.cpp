@@ -5,6 +5,7 @@
 
 #include "tests/support/Files.h"
 #include "tests/support/RecordBuilder.h"
+#include "tests/support/SilentSpooler.h"
 
 #include "printing/QtReceiptPrinter.h"
 #include "returns/OpenFiles.h"
@@ -16,6 +17,7 @@
 #include "ui/Program.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -23,6 +25,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -256,5 +262,93 @@ INSTANTIATE_TEST_SUITE_P(Runs, CerrarDuringARun, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Generar" : "Imprimir";
                          });
+
+// With the print spooler taking connections but not answering (a stopped
+// cupsd), the window keeps handling its events while a print run waits for
+// it: "&Cerrar" ends the program at once, with no message box in the way.
+TEST(ProgramWithSilentSpooler, CerrarEndsTheProgramWhileThePrintRunWaits)
+{
+    uitest::ensureApplication();
+    QTemporaryDir folder;
+    const QString sFileIn = folder.filePath(QStringLiteral("DEVOL.Q19"));
+    writeReturnsFile(sFileIn.toStdString(), norma19(1));
+    SilentSpooler silent;
+    ASSERT_TRUE(silent.listening());
+    const QByteArray savedServer = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", silent.path());
+    cupsSetServer(silent.path().constData());
+
+    QStringList shown;
+    qint64 closedAfterMs = -1;
+    {
+        ui::Program::Options options; // the default printer, through the spooler
+        options.chooser = [&sFileIn](QWidget*) { return sFileIn; };
+        ui::Program program(options);
+        program.show();
+        QApplication::processEvents();
+        QTest::mouseClick(program.frmEntrada().image1(), Qt::LeftButton);
+        uitest::OnNextModal watch([&shown](QWidget* modal) {
+            shown << modal->objectName();
+            modal->close();
+        });
+        QElapsedTimer clock;
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(500, [&] { QTest::mouseClick(program.frmEntrada().command2(), Qt::LeftButton); });
+            clock.start();
+            QTest::mouseClick(program.frmEntrada().cmdImprimir(), Qt::LeftButton);
+            closedAfterMs = clock.elapsed();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(30000);
+        EXPECT_EQ(QApplication::exec(), 0) << "the program did not end";
+        EXPECT_FALSE(program.frmEntrada().isVisible());
+    }
+    cupsSetServer(nullptr);
+    if (savedServer.isNull()) {
+        qunsetenv("CUPS_SERVER");
+    } else {
+        qputenv("CUPS_SERVER", savedServer);
+    }
+    EXPECT_GE(closedAfterMs, 400);
+    EXPECT_LT(closedAfterMs, 2500) << "the run went on waiting for the spooler after \"&Cerrar\"";
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char(' ')).toStdString();
+    returns::openfiles::closeAll();
+}
+
+// The real executable ignores the signal a write past the file size limit
+// raises, which would end it without a word and leave its temporary files.
+TEST(RealProgram, IgnoresTheFileSizeLimitSignal)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TOLVAN_BINARY_DIR "/ui/tolvan"), {});
+    ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+    const QString status = QStringLiteral("/proc/%1/status").arg(program.processId());
+    const unsigned long long bit = 1ULL << (SIGXFSZ - 1);
+    bool ignored = false;
+    QElapsedTimer waited;
+    waited.start();
+    // Ignored from the first line of main on; the window shows soon after.
+    while (!ignored && waited.elapsed() < 10000 && program.state() == QProcess::Running) {
+        QFile f(status);
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (line.startsWith("SigIgn:")) {
+                    ignored = (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit) != 0;
+                }
+            }
+        }
+        if (!ignored) {
+            program.waitForFinished(100);
+        }
+    }
+    program.kill();
+    program.waitForFinished(10000);
+    EXPECT_TRUE(ignored);
+}
 
 } // namespace

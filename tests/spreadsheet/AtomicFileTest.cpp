@@ -1,0 +1,331 @@
+// Saving a workbook over what the user had: the old file's permissions and
+// owner kept, symbolic links followed to the file they name, no temporary
+// file outliving the save (not even a killed one), names as long as the
+// system allows, and the reason of a failed save in Spanish.
+#include "SpreadsheetTestSupport.h"
+
+#include "spreadsheet/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace automation;
+using namespace spreadsheet;
+using namespace spreadsheet::testing;
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// An .xls file begins with the compound file's signature.
+bool isWorkbook(const QString& path)
+{
+    return contents(path).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"));
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info;
+}
+
+class AtomicSave : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        app = startWithWorkbook(false);
+        ASSERT_TRUE(setValue(app, 1, "A1", Variant("nuevo")));
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    ObjectRef app;
+};
+
+TEST_F(AtomicSave, TheReplacedWorkbookKeepsItsModeOwnerAndGroup)
+{
+    const QString file = path(QStringLiteral("DEVOL.xls"));
+    ASSERT_TRUE(writeFile(file, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(saveAs(app, file));
+    EXPECT_TRUE(isWorkbook(file));
+    const struct stat saved = statOf(file);
+    EXPECT_EQ(saved.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(saved.st_uid, 65534u);
+        EXPECT_EQ(saved.st_gid, 65534u);
+    }
+
+    // A group-readable one stays so; a new file gets what the user's mask allows.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    ASSERT_TRUE(saveAs(app, file));
+    EXPECT_EQ(statOf(file).st_mode & 07777, 0640u);
+    const mode_t mask = ::umask(027);
+    const QString fresh = path(QStringLiteral("NUEVO.xls"));
+    ASSERT_TRUE(saveAs(app, fresh));
+    ::umask(mask);
+    EXPECT_EQ(statOf(fresh).st_mode & 07777, 0640u);
+    EXPECT_EQ(statOf(fresh).st_uid, ::geteuid());
+}
+
+TEST_F(AtomicSave, ASymbolicLinkIsSavedThroughToTheFileItNames)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("real")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("links")));
+    const QString target = path(QStringLiteral("real/DEVOL.xls"));
+    struct Case
+    {
+        const char* what;
+        QByteArray link;     // the name the workbook is saved under, in links/
+        QByteArray pointsTo; // what that link holds
+        QByteArray second;   // a link the first one names, and what it holds
+        QByteArray secondPointsTo;
+        bool targetExists;
+    };
+    const QByteArray absolute = QFile::encodeName(target);
+    const Case cases[] = {
+        {"absolute link", "a.xls", absolute, {}, {}, true},
+        {"relative link", "r.xls", "../real/DEVOL.xls", {}, {}, true},
+        {"link to a link", "c.xls", "c2.xls", "c2.xls", "../real/DEVOL.xls", true},
+        {"link to a file not yet there", "d.xls", absolute, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        if (c.targetExists) {
+            ASSERT_TRUE(writeFile(target, "old"));
+        }
+        const QString links = path(QStringLiteral("links"));
+        const QByteArray linkPath = QFile::encodeName(links) + '/' + c.link;
+        ASSERT_EQ(::symlink(c.pointsTo.constData(), linkPath.constData()), 0);
+        if (!c.second.isEmpty()) {
+            const QByteArray secondPath = QFile::encodeName(links) + '/' + c.second;
+            ASSERT_EQ(::symlink(c.secondPointsTo.constData(), secondPath.constData()), 0);
+        }
+        const QStringList linksBefore = entriesOf(links);
+
+        ASSERT_TRUE(saveAs(app, QFile::decodeName(linkPath)));
+        EXPECT_TRUE(isWorkbook(target)) << "the file the link names holds the new workbook";
+        EXPECT_TRUE(S_ISLNK(statOf(QFile::decodeName(linkPath)).st_mode)) << "the link is still a link";
+        char held[4096] = {};
+        EXPECT_EQ(QByteArray(held, ::readlink(linkPath.constData(), held, sizeof held)), c.pointsTo);
+        EXPECT_EQ(entriesOf(links), linksBefore);
+        EXPECT_EQ(entriesOf(path(QStringLiteral("real"))), QStringList{QStringLiteral("DEVOL.xls")});
+        for (const QString& name : entriesOf(links)) {
+            QFile::remove(links + QLatin1Char('/') + name);
+        }
+    }
+
+    // A hard link is another name of the old file: it keeps the old contents.
+    ASSERT_TRUE(writeFile(target, "old"));
+    const QString hard = path(QStringLiteral("links/hard.xls"));
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(hard).constData()), 0);
+    ASSERT_TRUE(saveAs(app, target));
+    EXPECT_TRUE(isWorkbook(target));
+    EXPECT_EQ(contents(hard), QByteArray("old"));
+
+    // A loop of links cannot be saved through, and is told so.
+    const QString loop = path(QStringLiteral("links/loop.xls"));
+    ASSERT_EQ(::symlink("loop.xls", QFile::encodeName(loop).constData()), 0);
+    const Result looped = saveAs(app, loop);
+    EXPECT_FALSE(looped);
+    EXPECT_EQ(looped.error, QStringLiteral("Hay demasiados enlaces simbólicos en la ruta."));
+    EXPECT_TRUE(S_ISLNK(statOf(loop).st_mode));
+}
+
+TEST_F(AtomicSave, NamesAsLongAsTheSystemAllowsCanBeSaved)
+{
+    for (const int length : {248, 251, 255}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".xls");
+        const QString file = path(name);
+        ASSERT_TRUE(writeFile(file, "old"));
+        const Result saved = saveAs(app, file);
+        EXPECT_TRUE(saved) << saved.error.toStdString();
+        EXPECT_TRUE(isWorkbook(file));
+        EXPECT_EQ(entriesOf(m_dir.path()), QStringList{name});
+        QFile::remove(file);
+    }
+    // One byte more is refused by the system, and said so.
+    const Result tooLong = saveAs(app, path(QString(252, QLatin1Char('n')) + QStringLiteral(".xls")));
+    EXPECT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.error, QStringLiteral("El nombre del fichero es demasiado largo."));
+    EXPECT_TRUE(entriesOf(m_dir.path()).isEmpty());
+}
+
+TEST_F(AtomicSave, TheTemporaryFileHasNoNameUntilItIsComplete)
+{
+    const QString file = path(QStringLiteral("DEVOL.xls"));
+    ASSERT_TRUE(writeFile(file, "old"));
+    // Whether this file system makes unnamed files at all; where it does not,
+    // the save falls back to a named one, checked below as such.
+    const int probe = ::open(QFile::encodeName(m_dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    const bool unnamedHere = probe >= 0;
+    if (probe >= 0) {
+        ::close(probe);
+    }
+    for (const AtomicFile::Temporary kind : {AtomicFile::Temporary::UnnamedIfPossible, AtomicFile::Temporary::Named}) {
+        const bool named = kind == AtomicFile::Temporary::Named || !unnamedHere;
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        for (const QString& target : {file, path(QString(251, QLatin1Char('n')) + QStringLiteral(".xls"))}) {
+            AtomicFile atomic;
+            ASSERT_TRUE(atomic.open(target, true, kind).ok());
+            ASSERT_TRUE(atomic.write("new", 3).ok());
+            if (named) {
+                // Hidden, and of the same length whatever the target's name.
+                const QString temporary = QFileInfo(QFile::decodeName(atomic.temporaryName())).fileName();
+                EXPECT_TRUE(temporary.startsWith(QStringLiteral(".tolvan-"))) << temporary.toStdString();
+                EXPECT_EQ(temporary.size(), 14);
+                EXPECT_EQ(entriesOf(m_dir.path()).size(), 2);
+            } else {
+                EXPECT_TRUE(atomic.temporaryName().isEmpty());
+                EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("DEVOL.xls")});
+            }
+            atomic.discard();
+            EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("DEVOL.xls")});
+        }
+        EXPECT_EQ(contents(file), QByteArray("old"));
+
+        // A process killed in the middle of a save leaves the folder as it was
+        // (a named temporary file then stays: where unnamed ones cannot be made).
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicFile atomic;
+            if (atomic.open(file, true, kind).ok() && atomic.write("half", 4).ok()) {
+                ::raise(SIGKILL);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(contents(file), QByteArray("old"));
+        if (!named) {
+            EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("DEVOL.xls")});
+        }
+        for (const QString& name : entriesOf(m_dir.path())) {
+            if (name != QStringLiteral("DEVOL.xls")) {
+                QFile::remove(path(name));
+            }
+        }
+
+        // Committed, the new contents are in place and nothing else is left.
+        AtomicFile atomic;
+        ASSERT_TRUE(atomic.open(file, true, kind).ok());
+        ASSERT_TRUE(atomic.write("new", 3).ok());
+        ASSERT_TRUE(atomic.commit().ok());
+        EXPECT_EQ(contents(file), QByteArray("new"));
+        EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("DEVOL.xls")});
+        ASSERT_TRUE(writeFile(file, "old"));
+    }
+}
+
+TEST_F(AtomicSave, AFailedSaveSaysWhyOnItsSecondLineAndLeavesNothing)
+{
+    const QString old = path(QStringLiteral("DEVOL.xls"));
+    ASSERT_TRUE(writeFile(old, "old"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("carpeta.xls")));
+    struct Case
+    {
+        QString target;
+        QString why;
+    };
+    const Case cases[] = {
+        {path(QStringLiteral("no-such-folder/DEVOL.xls")), QStringLiteral("No existe la carpeta.")},
+        {path(QStringLiteral("DEVOL.xls/inner.xls")), QStringLiteral("No existe la carpeta.")},
+        {path(QStringLiteral("carpeta.xls")), QStringLiteral("Ya hay una carpeta con ese nombre.")},
+    };
+    for (const Case& c : cases) {
+        const Result saved = saveAs(app, c.target);
+        EXPECT_FALSE(saved) << c.target.toStdString();
+        EXPECT_EQ(saved.error, c.why) << c.target.toStdString();
+    }
+
+    // A file size limit: the write fails as too large.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const Result limited = saveAs(app, old);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(limited.error, QStringLiteral("El fichero es demasiado grande."));
+    EXPECT_EQ(contents(old), QByteArray("old"));
+    EXPECT_EQ(entriesOf(m_dir.path()), (QStringList{QStringLiteral("DEVOL.xls"), QStringLiteral("carpeta.xls")}));
+}
+
+TEST_F(AtomicSave, AFullDiskIsToldAndKeepsTheOldWorkbook)
+{
+    // A file system of 64 KiB of the test's own, which a superuser can mount.
+    const QString disk = path(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("disk")));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    }
+    struct Unmount
+    {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(disk)};
+    const QString old = disk + QStringLiteral("/DEVOL.xls");
+    ASSERT_TRUE(writeFile(old, "old"));
+    for (int row = 1; row <= 3000; ++row) {
+        const QByteArray address = "A" + QByteArray::number(row);
+        ASSERT_TRUE(setValue(app, 1, address.constData(), Variant(QStringLiteral("fila %1").arg(row))));
+    }
+    const Result full = saveAs(app, old);
+    EXPECT_FALSE(full);
+    EXPECT_EQ(full.error, QStringLiteral("No queda espacio en el disco."));
+    EXPECT_EQ(contents(old), QByteArray("old"));
+    EXPECT_EQ(entriesOf(disk), QStringList{QStringLiteral("DEVOL.xls")});
+}
+
+TEST(SaveStatusText, OtherReasonsKeepTheSystemsNumber)
+{
+    EXPECT_EQ(describe({SaveError::None, 0}), QString());
+    EXPECT_EQ(describe({SaveError::Write, ENOSPC}), QStringLiteral("No queda espacio en el disco."));
+    EXPECT_EQ(describe({SaveError::Create, EACCES}), QStringLiteral("No tiene permiso para escribir en la carpeta."));
+    EXPECT_TRUE(describe({SaveError::Write, EXFULL}).startsWith(QStringLiteral("Error del sistema %1 (").arg(EXFULL)));
+}
+
+} // namespace
