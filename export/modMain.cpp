@@ -36,7 +36,7 @@ struct Omitidos
     std::string nombre;  // NombreOrdenante, trimmed, as the file holds it
     std::int16_t nHoja;  // its worksheet, 0 when it got none
     std::int64_t ordenante; // which header record of the file (1 for the first)
-    std::int64_t recibos;
+    std::int64_t devoluciones; // its returned items left out
 };
 
 // The state of one run while it reads the records.
@@ -120,7 +120,7 @@ void setTexto(std::int16_t nHoja, char column, std::int32_t fila, std::string_vi
 
 // Writes the item row of a returned item record at row nFila and adds its
 // amount to the worksheet's total.
-void escribirRecibo(Lectura& estado, const std::string& sLinea)
+void escribirDevolucion(Lectura& estado, const std::string& sLinea)
 {
     using namespace returns;
     const std::int16_t n = estado.nHoja;
@@ -144,13 +144,13 @@ void escribirRecibo(Lectura& estado, const std::string& sLinea)
 }
 
 // Counts an item that has no row left in its party's worksheet.
-void omitirRecibo(Lectura& estado)
+void omitirDevolucion(Lectura& estado)
 {
     if (estado.omitidos.empty() || estado.omitidos.back().ordenante != estado.nOrdenante) {
         const std::int16_t nHoja = estado.bSinHoja ? std::int16_t(0) : estado.nHoja;
         estado.omitidos.push_back({estado.nombre, nHoja, estado.nOrdenante, 0});
     }
-    ++estado.omitidos.back().recibos;
+    ++estado.omitidos.back().devoluciones;
 }
 
 // Starts the worksheet of an ordering party, closing the previous one.
@@ -185,11 +185,11 @@ void examinar(Lectura& estado, const std::string& sLinea)
         if (!estado.bHoja) {
             break; // before the first ordering party: no worksheet, no total
         }
-        if (estado.bSinHoja || estado.nFila > kUltimaFilaRecibo) {
-            omitirRecibo(estado);
+        if (estado.bSinHoja || estado.nFila > kUltimaFilaDevolucion) {
+            omitirDevolucion(estado);
             break;
         }
-        escribirRecibo(estado, sLinea);
+        escribirDevolucion(estado, sLinea);
         ++estado.nFila;
         break;
     default:
@@ -256,7 +256,7 @@ QString mensajeOmitidos(const std::vector<Omitidos>& omitidos)
         const QString nombre = returns::fromWindows1252(o.nombre);
         text += nombre.isEmpty() ? u"(ordenante sin nombre)"_s : nombre;
         text += o.nHoja > 0 ? u" (hoja %1)"_s.arg(o.nHoja) : u" (sin hoja)"_s;
-        text += o.recibos == 1 ? u": 1 recibo"_s : u": %1 recibos"_s.arg(o.recibos);
+        text += o.devoluciones == 1 ? u": 1 recibo"_s : u": %1 recibos"_s.arg(o.devoluciones);
     }
     return text;
 }

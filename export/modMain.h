@@ -25,7 +25,7 @@ inline constexpr const char* kMotivoSinMemoria = "No hay memoria suficiente.";
 // The last row of a worksheet in the saved workbook's format. An ordering
 // party's item rows end two rows above it, so that its total line still fits.
 inline constexpr std::int32_t kUltimaFila = 65536;
-inline constexpr std::int32_t kUltimaFilaRecibo = kUltimaFila - 2;
+inline constexpr std::int32_t kUltimaFilaDevolucion = kUltimaFila - 2;
 
 } // namespace exporting
 
