@@ -80,12 +80,16 @@ void setFuenteTitulo(const ObjectRef& title, QStringView member, const Variant& 
 
 void CrearHoja(const std::string& sLinea, const std::int16_t& nHoja)
 {
+    // The ordering party's name, as the sheet's name and its title.
+    CrearHojaOrdenante(returns::fromWindows1252(returns::trimmedField(sLinea, returns::pos::NombreOrdenante)),
+                       nHoja);
+}
+
+void CrearHojaOrdenante(const QString& nombre, const std::int16_t& nHoja)
+{
     // A spare worksheet at the end of the workbook, so that the position
     // of the next party's worksheet always exists.
     anadirHojaAlFinal();
-
-    // The ordering party's name, as the sheet's name and its title.
-    const QString nombre = returns::fromWindows1252(returns::trimmedField(sLinea, returns::pos::NombreOrdenante));
 
     // The worksheet's name, offered as it is; a refused name leaves the
     // worksheet with the one it had.
@@ -109,7 +113,7 @@ void CrearHoja(const std::string& sLinea, const std::int16_t& nHoja)
         escribirEncabezado(nHoja, heading);
     }
     // The due date heading, only for files whose items carry one.
-    if (sNorma == "58") {
+    if (returns::llevaFechaVto()) {
         escribirEncabezado(nHoja, kHeadingFechaVto);
     }
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class QString;
+
 // Readies the worksheet at position nHoja of the output workbook for the
 // ordering party whose header record ("53") is sLinea: appends one spare
 // worksheet at the end of the workbook, names the worksheet at nHoja after
@@ -12,5 +14,9 @@
 // due date, only for a norm 58 file). Works through `oExcel` alone and
 // returns normally whatever fails; a failed step is skipped in silence.
 void CrearHoja(const std::string& sLinea, const std::int16_t& nHoja);
+
+// The same for an ordering party known by its name alone (a SEPA report's
+// creditor): the name is offered as it is, as worksheet name and title.
+void CrearHojaOrdenante(const QString& nombre, const std::int16_t& nHoja);
 
 #endif

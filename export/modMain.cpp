@@ -8,10 +8,12 @@
 #include "export/CrearHoja.h"
 #include "export/SheetCalls.h"
 #include "returns/Norma.h"
+#include "returns/Pain002.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
 #include "returns/Windows1252.h"
 
+#include <QHash>
 #include <QString>
 
 #include <limits>
@@ -33,7 +35,7 @@ namespace {
 // An ordering party some of whose items did not fit in its worksheet.
 struct Omitidos
 {
-    std::string nombre;  // NombreOrdenante, trimmed, as the file holds it
+    QString nombre;      // the ordering party's name, as the file gives it
     std::int16_t nHoja;  // its worksheet, 0 when it got none
     std::int64_t ordenante; // which header record of the file (1 for the first)
     std::int64_t devoluciones; // its returned items left out
@@ -90,26 +92,32 @@ ObjectRef nuevoLibro()
     return libro;
 }
 
-// Writes the total line under the current worksheet's items, then fits the
-// columns and centres the worksheet on the page.
-void escribirTotal(const Lectura& estado)
+// Writes the total line under a worksheet's items (the next item row being
+// nFila), then fits the columns and centres the worksheet on the page.
+void escribirTotal(std::int16_t nHoja, std::int32_t nFila, std::int64_t totalCentimos)
 {
-    const std::int32_t fila = estado.nFila + 1;
+    const std::int32_t fila = nFila + 1;
     const QString b = direccion('B', fila);
     const QString c = direccion('C', fila);
-    setNegrita(estado.nHoja, b);
-    setValor(estado.nHoja, b, Variant(u"Total importes"_s));
-    setNegrita(estado.nHoja, c);
-    setValor(estado.nHoja, c, Variant(static_cast<double>(estado.nTotalCentimos) / 100.0));
-    if (const ObjectRef columns = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(estado.nHoja)}},
+    setNegrita(nHoja, b);
+    setValor(nHoja, b, Variant(u"Total importes"_s));
+    setNegrita(nHoja, c);
+    setValor(nHoja, c, Variant(static_cast<double>(totalCentimos) / 100.0));
+    if (const ObjectRef columns = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}},
                                                             {"cells"_L1},
                                                             {"entirecolumn"_L1}}))) {
         columns->call(u"autofit");
     }
-    if (const ObjectRef pageSetup = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(estado.nHoja)}},
+    if (const ObjectRef pageSetup = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}},
                                                               {"pagesetup"_L1}}))) {
         pageSetup->set(u"CenterHorizontally", Variant(true));
     }
+}
+
+// Writes the total line of the current worksheet of a returns file.
+void escribirTotal(const Lectura& estado)
+{
+    escribirTotal(estado.nHoja, estado.nFila, estado.nTotalCentimos);
 }
 
 // Writes one text cell of an item row from the returns file's bytes.
@@ -138,7 +146,7 @@ void escribirDevolucion(Lectura& estado, const std::string& sLinea)
     setTexto(n, 'F', fila, cuentaLibro(sLinea));
     setTexto(n, 'G', fila, trimmedField(sLinea, pos::ReferenciaInterna));
     setTexto(n, 'H', fila, trimmedField(sLinea, pos::Concepto));
-    if (sNorma == "58") {
+    if (returns::llevaFechaVto()) {
         setTexto(n, 'I', fila, fechaVto(sLinea));
     }
 }
@@ -148,7 +156,7 @@ void omitirDevolucion(Lectura& estado)
 {
     if (estado.omitidos.empty() || estado.omitidos.back().ordenante != estado.nOrdenante) {
         const std::int16_t nHoja = estado.bSinHoja ? std::int16_t(0) : estado.nHoja;
-        estado.omitidos.push_back({estado.nombre, nHoja, estado.nOrdenante, 0});
+        estado.omitidos.push_back({returns::fromWindows1252(estado.nombre), nHoja, estado.nOrdenante, 0});
     }
     ++estado.omitidos.back().devoluciones;
 }
@@ -195,6 +203,94 @@ void examinar(Lectura& estado, const std::string& sLinea)
     default:
         break;
     }
+}
+
+// An ordering party of a SEPA report and its worksheet.
+struct HojaSepa
+{
+    QString nombre;
+    std::int16_t nHoja = 0;           // 0 when it got no worksheet (positions ran out)
+    std::int32_t nFila = 5;           // row of its next item row
+    std::int64_t nTotalCentimos = 0;
+    std::int64_t omitidos = 0;        // its items that did not fit
+};
+
+// The state of a run over a SEPA report: every ordering party met so far, in
+// order of first appearance, each with its own worksheet.
+struct LecturaSepa
+{
+    std::vector<HojaSepa> hojas;
+    QHash<QString, std::size_t> porNombre;
+    std::int16_t nHoja = 0;
+};
+
+// The ordering party of an item: the one of that name met before, or a new
+// one whose worksheet is prepared now.
+HojaSepa& hojaSepa(LecturaSepa& estado, const QString& nombre)
+{
+    const auto found = estado.porNombre.constFind(nombre);
+    if (found != estado.porNombre.cend()) {
+        return estado.hojas[*found];
+    }
+    HojaSepa hoja;
+    hoja.nombre = nombre;
+    if (estado.nHoja < std::numeric_limits<std::int16_t>::max()) {
+        hoja.nHoja = ++estado.nHoja;
+        CrearHojaOrdenante(nombre, hoja.nHoja);
+    }
+    estado.porNombre.insert(nombre, estado.hojas.size());
+    estado.hojas.push_back(hoja);
+    return estado.hojas.back();
+}
+
+// Writes the item row of a SEPA returned item in its ordering party's
+// worksheet, in the layout of a norm 58 item row.
+void escribirDevolucionSepa(LecturaSepa& estado, const returns::sepa::Devolucion& item)
+{
+    namespace sepa = returns::sepa;
+    HojaSepa& hoja = hojaSepa(estado, item.nombreOrdenante);
+    if (hoja.nHoja == 0 || hoja.nFila > kUltimaFilaDevolucion) {
+        ++hoja.omitidos;
+        return;
+    }
+    const std::int16_t n = hoja.nHoja;
+    const std::int32_t fila = hoja.nFila;
+    const auto texto = [n, fila](char column, const QString& value) {
+        setValor(n, direccion(column, fila), Variant(value));
+    };
+    texto('A', item.codigoReferencia);
+    texto('B', item.nombreTitular);
+    if (const std::optional<QString> importe = sepa::importeTextoLibro(item.importe)) {
+        texto('C', *importe);
+    }
+    if (const std::optional<std::int64_t> centimos = sepa::importeCentimos(item.importe)) {
+        hoja.nTotalCentimos += *centimos;
+    }
+    texto('D', sepa::motivoLibro(item.codigoDevolucion));
+    texto('E', item.codigoDevolucion);
+    texto('F', item.cuentaCorriente);
+    texto('G', item.referenciaInterna);
+    texto('H', item.concepto);
+    texto('I', sepa::fechaVto(item.fechaVto));
+    ++hoja.nFila;
+}
+
+// Closes every worksheet of a SEPA report with its total line, in worksheet
+// order, and lists the parties that lost items.
+std::vector<Omitidos> cerrarHojasSepa(const LecturaSepa& estado)
+{
+    std::vector<Omitidos> omitidos;
+    std::int64_t ordenante = 0;
+    for (const HojaSepa& hoja : estado.hojas) {
+        ++ordenante;
+        if (hoja.nHoja > 0) {
+            escribirTotal(hoja.nHoja, hoja.nFila, hoja.nTotalCentimos);
+        }
+        if (hoja.omitidos > 0) {
+            omitidos.push_back({hoja.nombre, hoja.nHoja, ordenante, hoja.omitidos});
+        }
+    }
+    return omitidos;
 }
 
 // Saves the run's workbook under sLibro, as given; the application's reason
@@ -253,8 +349,7 @@ QString mensajeOmitidos(const std::vector<Omitidos>& omitidos)
         }
         const Omitidos& o = omitidos[i];
         text += u"\n"_s;
-        const QString nombre = returns::fromWindows1252(o.nombre);
-        text += nombre.isEmpty() ? u"(ordenante sin nombre)"_s : nombre;
+        text += o.nombre.isEmpty() ? u"(ordenante sin nombre)"_s : o.nombre;
         text += o.nHoja > 0 ? u" (hoja %1)"_s.arg(o.nHoja) : u" (sin hoja)"_s;
         text += o.devoluciones == 1 ? u": 1 recibo"_s : u": %1 recibos"_s.arg(o.devoluciones);
     }
@@ -282,25 +377,38 @@ void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages
     const ObjectRef& libro = conexion.libro;
     const bool adjunta = conexion.adjunta;
     Lectura estado;
-    const returns::ReadEnd end = returns::forEachRecord(file, pump, [&estado](const std::string& sLinea) {
-        examinar(estado, sLinea);
-        return true;
-    });
+    LecturaSepa estadoSepa;
+    const returns::ReadEnd end = file.sepa
+        ? returns::forEachSepaItem(file, pump, [&estadoSepa](const returns::sepa::Devolucion& item) {
+              escribirDevolucionSepa(estadoSepa, item);
+              return true;
+          })
+        : returns::forEachRecord(file, pump, [&estado](const std::string& sLinea) {
+              examinar(estado, sLinea);
+              return true;
+          });
     if (end == returns::ReadEnd::StoppedByUser) {
         // The program is closing: nothing is saved, a workbook already at
         // sLibro stays as it was.
         soltar(libro, adjunta, true);
         return;
     }
-    if (end == returns::ReadEnd::ReadError) {
-        // A cut file would give a workbook that lacks items and totals: nothing
-        // is saved, and a workbook already at sLibro stays as it was.
+    if (end == returns::ReadEnd::ReadError || end == returns::ReadEnd::FormatError) {
+        // A cut file, or a SEPA report broken on the way, would give a
+        // workbook that lacks items and totals: nothing is saved, and a
+        // workbook already at sLibro stays as it was.
         soltar(libro, adjunta, true);
         oExcel.reset();
-        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
+        if (end == returns::ReadEnd::FormatError) {
+            messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
+        } else {
+            messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
+        }
         return;
     }
-    if (estado.bHoja && !estado.bSinHoja) {
+    if (file.sepa) {
+        estado.omitidos = cerrarHojasSepa(estadoSepa);
+    } else if (estado.bHoja && !estado.bSinHoja) {
         escribirTotal(estado);
     }
     const Result guardado = guardar(libro, sLibro);

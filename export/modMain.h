@@ -35,6 +35,11 @@ inline constexpr std::int32_t kUltimaFilaDevolucion = kUltimaFila - 2;
 // items. The spreadsheet application is the class "Excel.Application" of
 // `registry`: a running instance is attached to, otherwise one is started.
 //
+// A SEPA report (pain.002) gives one worksheet per creditor, in the order in
+// which they first appear, in the layout of a norm 58 workbook; its total
+// lines are written once the whole report has been read, and a report that
+// turns out broken on the way saves nothing.
+//
 // The user is told, through `messages`, of a file that cannot be opened, read
 // to its end or is not a returns file (a file that cannot be read to its end
 // saves nothing), of a workbook that could not be saved, and of items

@@ -324,6 +324,47 @@ bool QtReceiptPrinter::printText(const QString& text)
     return true;
 }
 
+QFont QtReceiptPrinter::fittedFont(const QFont& font, const QString& text, double widthDevice, QPaintDevice* device)
+{
+    const double natural = QFontMetricsF(font, device).horizontalAdvance(text);
+    if (natural <= widthDevice || text.isEmpty() || widthDevice <= 0.0) {
+        return font;
+    }
+    QFont smaller = font;
+    double size = font.pointSizeF() * widthDevice / natural;
+    // Widths do not scale exactly with the size (rounding at the device's
+    // resolution): step down until the text fits.
+    for (int step = 0; step < 20; ++step) {
+        smaller.setPointSizeF(size);
+        if (QFontMetricsF(smaller, device).horizontalAdvance(text) <= widthDevice) {
+            break;
+        }
+        size *= 0.98;
+    }
+    return smaller;
+}
+
+bool QtReceiptPrinter::printTextWithin(const QString& text, float widthCm)
+{
+    if (!beginDocument()) {
+        return false;
+    }
+    QPainter& painter = m_doc->painter;
+    const QFont font = fittedFont(painter.font(), text, m_doc->toDevice(widthCm), m_doc->writer.get());
+    if (font == painter.font()) {
+        return printText(text);
+    }
+    // A smaller text sits on the middle of the line the receipt font takes.
+    const QFontMetricsF natural(painter.font(), m_doc->writer.get());
+    const QFontMetricsF fitted(font, m_doc->writer.get());
+    const double top = m_doc->toDevice(m_y) + (natural.height() - fitted.height()) / 2.0;
+    painter.save();
+    painter.setFont(font);
+    painter.drawText(QPointF(m_doc->toDevice(m_x), top + fitted.ascent()), text);
+    painter.restore();
+    return true;
+}
+
 bool QtReceiptPrinter::drawPicture(const QImage& picture, float xCm, float yCm)
 {
     if (picture.isNull()) {

@@ -11,6 +11,7 @@
 
 class EventPump;
 class QFont;
+class QPaintDevice;
 class QPageLayout;
 
 // Prints receipts with Qt's painter. Each document is drawn into a PDF file:
@@ -44,6 +45,7 @@ public:
     bool setCurrentX(float cm) override;
     bool setCurrentY(float cm) override;
     bool printText(const QString& text) override;
+    bool printTextWithin(const QString& text, float widthCm) override;
     bool drawPicture(const QImage& picture, float xCm, float yCm) override;
     bool newPage() override;
     bool endDocument() override;
@@ -51,6 +53,10 @@ public:
 
     // The font every receipt text is printed in, the same on every run.
     static QFont receiptFont();
+    // The receipt font at the size at which `text` is no wider than
+    // `widthDevice` on `device` (the font itself when it fits): a fraction
+    // of the font's own size, whatever that is.
+    static QFont fittedFont(const QFont& font, const QString& text, double widthDevice, QPaintDevice* device);
     // The page and margins of the PDF output.
     static QPageLayout pdfPageLayout();
 

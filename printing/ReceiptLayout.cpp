@@ -1,5 +1,6 @@
 #include "printing/ReceiptLayout.h"
 
+#include "returns/Pain002.h"
 #include "returns/Record.h"
 #include "returns/Windows1252.h"
 
@@ -24,6 +25,22 @@ constexpr float kYPresentadora = 7.5f;
 constexpr float kYImporte = 7.75f;
 constexpr float kYTitulares = 9.75f;
 constexpr float kYCuenta = 10.1f;
+
+// Right edges of the picture's boxes, less a small margin so that no text
+// touches a box line.
+constexpr float kMargen = 0.1f;
+constexpr float kFinFecha = 2.80f - kMargen;
+constexpr float kFinOficina = 11.22f - kMargen;
+constexpr float kFinMoneda = 13.20f - kMargen;
+constexpr float kFinCodigo = 16.22f - kMargen;
+constexpr float kFinFormulario = 18.89f - kMargen; // REFERENCIA, MOTIVO, body, Núm Cuenta
+constexpr float kFinTitular = 11.22f - kMargen;
+constexpr float kFinPresentadora = 6.55f - kMargen; // where "Soporte:" begins
+constexpr float kFinSoporte = 9.87f - kMargen;
+constexpr float kFinTitulares = 9.02f - kMargen;
+constexpr float kFinEntidad = 14.63f - kMargen;
+constexpr float kFinSucursal = 16.06f - kMargen;
+constexpr float kFinDC = 16.77f - kMargen;
 
 QString text(std::string_view bytes)
 {
@@ -123,6 +140,63 @@ Recibo reciboDe(std::string_view line, const Presentador& presentador,
     t.push_back({ordenante.oficina, 15.0f, kYCuenta});
     t.push_back({ordenante.dc, 16.2f, kYCuenta});
     t.push_back({ordenante.numeroCuenta, 17.0f, kYCuenta});
+    return recibo;
+}
+
+Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale)
+{
+    namespace sepa = returns::sepa;
+    Recibo recibo;
+    std::vector<TextoRecibo>& t = recibo.textos;
+    t.reserve(18);
+    // Each text with the room its box leaves from its x on.
+    const auto texto = [&t](const QString& value, float x, float y, float fin) {
+        t.push_back({value, x, y, fin - x});
+    };
+    // First row: date, office (none in a report), currency, reason code, reference
+    texto(item.fechaCabecera, 1.0f, kYFilaValores, kFinFecha);
+    texto(QString(), 3.5f, kYFilaValores, kFinOficina);
+    texto(item.moneda.isEmpty() ? QStringLiteral("EUR") : item.moneda, 12.0f, kYFilaValores, kFinMoneda);
+    texto(item.codigoDevolucion, 14.5f, kYFilaValores, kFinCodigo);
+    texto(item.codigoReferencia, 16.4f, kYFilaValores, kFinFormulario);
+    // Second row: debtor and reason
+    texto(item.nombreTitular, 1.0f, kYTitular, kFinTitular);
+    texto(sepa::motivoRecibo(item.codigoDevolucion), 12.5f, kYTitular, kFinFormulario);
+    // Body
+    texto(QStringLiteral("CONCEPTO: ") + item.concepto, 1.0f, kYConcepto, kFinFormulario);
+    texto(QStringLiteral("REFERENCIA INTERNA: ") + item.referenciaInterna, 1.0f, kYReferenciaInterna,
+          kFinFormulario);
+    texto(QStringLiteral("FECHA VTO: ") + sepa::fechaVto(item.fechaVto), 1.0f, kYFechaVto, kFinFormulario);
+    // Presenter strip: the debtor's bank and branch, then its account number;
+    // an IBAN of another country whole in the first box.
+    if (const std::optional<sepa::CuentaEspanola> cuenta = sepa::cuentaEspanola(item.cuentaCorriente)) {
+        texto(cuenta->entidad + QStringLiteral("  -  ") + cuenta->oficina, 4.0f, kYPresentadora, kFinPresentadora);
+        texto(cuenta->numeroCuenta, 8.0f, kYPresentadora, kFinSoporte);
+    } else {
+        texto(item.cuentaCorriente, 4.0f, kYPresentadora, kFinPresentadora);
+        texto(QString(), 8.0f, kYPresentadora, kFinSoporte);
+    }
+    // Amount, padded as on every receipt
+    const std::optional<std::int64_t> centimos = sepa::importeCentimos(item.importe);
+    if (!centimos) {
+        recibo.completo = false;
+        return recibo;
+    }
+    t.push_back({importeRecibo(*centimos, locale), 16.0f, kYImporte});
+    // Ordering party and its account: a Spanish IBAN in the four boxes of
+    // Entidad, Sucursal, DC and Núm Cuenta, any other one across them.
+    texto(item.nombreOrdenante, 1.0f, kYTitulares, kFinTitulares);
+    if (const std::optional<sepa::CuentaEspanola> cuenta = sepa::cuentaEspanola(item.cuentaOrdenante)) {
+        texto(cuenta->entidad, 13.75f, kYCuenta, kFinEntidad);
+        texto(cuenta->oficina, 15.0f, kYCuenta, kFinSucursal);
+        texto(cuenta->dc, 16.2f, kYCuenta, kFinDC);
+        texto(cuenta->numeroCuenta, 17.0f, kYCuenta, kFinFormulario);
+    } else {
+        texto(item.cuentaOrdenante, 13.75f, kYCuenta, kFinFormulario);
+        texto(QString(), 15.0f, kYCuenta, kFinSucursal);
+        texto(QString(), 16.2f, kYCuenta, kFinDC);
+        texto(QString(), 17.0f, kYCuenta, kFinFormulario);
+    }
     return recibo;
 }
 

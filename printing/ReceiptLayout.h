@@ -10,6 +10,10 @@
 
 class QLocale;
 
+namespace returns::sepa {
+struct Devolucion;
+}
+
 namespace printing {
 
 // Where the two receipts of a page begin, from the top of the printable area.
@@ -50,12 +54,15 @@ Presentador presentadorDe(std::string_view line);
 Ordenante ordenanteDe(std::string_view line);
 
 // One text of a receipt: what is printed and where its top-left corner goes,
-// the vertical position counted from the receipt's origin.
+// the vertical position counted from the receipt's origin. A text with a
+// width must keep inside it (the room of its box on the receipt picture from
+// x on); one without runs on as long as it is.
 struct TextoRecibo
 {
     QString texto;
     float x;
     float y;
+    float ancho = 0.0f;
 };
 
 // The texts of one receipt in the order they are printed: 17, or 18 for a
@@ -70,6 +77,13 @@ struct Recibo
 
 Recibo reciboDe(std::string_view line, const Presentador& presentador,
                 const Ordenante& ordenante, bool norma58, const QLocale& locale);
+
+// The 18 texts of the receipt of a SEPA returned item, in the places of a
+// norm 58 receipt. Every value keeps inside its box: a Spanish IBAN fills the
+// bank, branch, control digits and account boxes, any other one goes whole
+// into the first of them. As for a record, an amount that is no number stops
+// the texts after the 12th.
+Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale);
 
 // An amount in cents by the pattern "##,##0.00": thousands grouped, at least
 // one whole digit and two decimals, with the locale's group and decimal

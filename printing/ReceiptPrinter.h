@@ -20,6 +20,10 @@ public:
     virtual bool setCurrentY(float cm) = 0;
     // Prints the text on one line with its top-left corner at the current position.
     virtual bool printText(const QString& text) = 0;
+    // Prints the text as printText() does, in a smaller size of the receipt
+    // font when at its own size it would be wider than `widthCm`: every
+    // character stays, inside the width.
+    virtual bool printTextWithin(const QString& text, float widthCm) = 0;
     // Draws the picture at its natural size with its top-left corner at (xCm, yCm).
     virtual bool drawPicture(const QImage& picture, float xCm, float yCm) = 0;
     // Ends the page being drawn; what follows goes on a new one.

@@ -7,6 +7,7 @@
 #include "printing/ReceiptLayout.h"
 #include "printing/ReceiptPrinter.h"
 #include "returns/Norma.h"
+#include "returns/Pain002.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
 
@@ -21,11 +22,9 @@ namespace {
 // Which slot of the page the next receipt takes.
 enum Hueco : short { kHuecoSuperior = 1, kHuecoInferior = 2, kPaginaLlena = 3 };
 
-// Prints one receipt for a returned item record in the next free slot:
-// picture first, then its texts. False as soon as a step fails.
-bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador& presentador,
-                    const Ordenante& ordenante, const QLocale& locale, ReceiptPrinter& printer,
-                    PictureWindow& pictureWindow)
+// Takes the next free slot, on a new page when the page is full, and draws
+// the receipt picture there. False as soon as a step fails.
+bool empezarRecibo(short& nHueco, float& origen, ReceiptPrinter& printer, PictureWindow& pictureWindow)
 {
     if (nHueco == kPaginaLlena) {
         if (!printer.newPage()) {
@@ -37,13 +36,21 @@ bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador&
     if (!picture) {
         return false;
     }
-    const float origen = nHueco == kHuecoSuperior ? kOrigenSuperior : kOrigenInferior;
-    if (!printer.drawPicture(*picture, 0.0f, origen)) {
-        return false;
-    }
-    const Recibo recibo = reciboDe(sLinea, presentador, ordenante, returns::isNorma58(), locale);
+    origen = nHueco == kHuecoSuperior ? kOrigenSuperior : kOrigenInferior;
+    return printer.drawPicture(*picture, 0.0f, origen);
+}
+
+// Prints the texts of a receipt whose picture is drawn at `origen`, and
+// counts its slot as taken. False as soon as a step fails or the receipt is
+// incomplete.
+bool imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPrinter& printer)
+{
     for (const TextoRecibo& t : recibo.textos) {
-        if (!printer.setCurrentX(t.x) || !printer.setCurrentY(origen + t.y) || !printer.printText(t.texto)) {
+        if (!printer.setCurrentX(t.x) || !printer.setCurrentY(origen + t.y)) {
+            return false;
+        }
+        const bool impreso = t.ancho > 0.0f ? printer.printTextWithin(t.texto, t.ancho) : printer.printText(t.texto);
+        if (!impreso) {
             return false;
         }
     }
@@ -52,6 +59,31 @@ bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador&
     }
     ++nHueco;
     return true;
+}
+
+// Prints one receipt for a returned item record in the next free slot:
+// picture first, then its texts. False as soon as a step fails.
+bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador& presentador,
+                    const Ordenante& ordenante, const QLocale& locale, ReceiptPrinter& printer,
+                    PictureWindow& pictureWindow)
+{
+    float origen = 0.0f;
+    if (!empezarRecibo(nHueco, origen, printer, pictureWindow)) {
+        return false;
+    }
+    const Recibo recibo = reciboDe(sLinea, presentador, ordenante, returns::llevaFechaVto(), locale);
+    return imprimirTextos(recibo, origen, nHueco, printer);
+}
+
+// Prints one receipt for a SEPA returned item in the next free slot.
+bool imprimirReciboSepa(const returns::sepa::Devolucion& item, short& nHueco, const QLocale& locale,
+                        ReceiptPrinter& printer, PictureWindow& pictureWindow)
+{
+    float origen = 0.0f;
+    if (!empezarRecibo(nHueco, origen, printer, pictureWindow)) {
+        return false;
+    }
+    return imprimirTextos(reciboSepaDe(item, locale), origen, nHueco, printer);
 }
 
 // Ends a run that failed while printing: what was drawn is thrown away, or
@@ -81,7 +113,7 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
     Presentador presentador;
     Ordenante ordenante;
     bool fallo = false;
-    const returns::ReadEnd end = returns::forEachRecord(file, pump, [&](const std::string& sLinea) {
+    const auto examinarLinea = [&](const std::string& sLinea) {
         switch (returns::recordKind(sLinea)) {
         case returns::RecordKind::Presentador:
             presentador = presentadorDe(sLinea);
@@ -99,16 +131,31 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
             break;
         }
         return true;
-    });
+    };
+    // A SEPA report's items carry the values that header records give.
+    const auto imprimirDevolucion = [&](const returns::sepa::Devolucion& item) {
+        if (!imprimirReciboSepa(item, nHueco, locale, printer, pictureWindow)) {
+            fallo = true;
+            return false;
+        }
+        return true;
+    };
+    const returns::ReadEnd end = file.sepa ? returns::forEachSepaItem(file, pump, imprimirDevolucion)
+                                           : returns::forEachRecord(file, pump, examinarLinea);
 
     if (fallo) {
         falloImpresion(messages, pump, printer);
         return;
     }
-    if (end == returns::ReadEnd::ReadError) {
-        // The receipts of the part that could not be read would be missing.
+    if (end == returns::ReadEnd::ReadError || end == returns::ReadEnd::FormatError) {
+        // The receipts of the part that could not be read would be missing:
+        // a cut file, or a SEPA report broken on the way, prints nothing.
         printer.abortDocument();
-        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
+        if (end == returns::ReadEnd::FormatError) {
+            messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
+        } else {
+            messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
+        }
         return;
     }
     if (end == returns::ReadEnd::StoppedByUser) {

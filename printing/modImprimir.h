@@ -17,7 +17,9 @@ inline constexpr const char* kMsgProblemaImpresora = "Hubo un problema al imprim
 // opening, reading and recognising the file, and one for anything that goes wrong
 // while printing, after which the half-drawn document is thrown away. After
 // the file's first line has been accepted the file stays open (the completion
-// window closes it) and sNorma holds its norm.
+// window closes it) and sNorma holds its norm. The items of a SEPA report
+// carry the values that header records give; a report that turns out broken
+// on the way is told as a file of the wrong format and prints nothing.
 void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump,
                      ReceiptPrinter& printer, PictureWindow& pictureWindow);
 

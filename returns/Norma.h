@@ -5,20 +5,25 @@
 #include <string>
 #include <string_view>
 
-// The norm of the returns file read last, "19" or "58"; empty before the
-// first run. Each run sets it from its file's first line and it keeps that
-// value afterwards; a refused file leaves it as it was.
+// The norm of the returns file read last, "19" or "58", or "SEPA" for a SEPA
+// payment status report; empty before the first run. Each run sets it from
+// its file's first line (or its XML root) and it keeps that value afterwards;
+// a refused file leaves it as it was.
 extern std::string sNorma;
 
 namespace returns {
+
+// sNorma of a SEPA returns file (pain.002).
+inline constexpr const char* kNormaSepa = "SEPA";
 
 // Tells the norm from characters 3-4 of a file's first line: "95" is a norm 58
 // file, "90" a norm 19 file. Anything else, a short or empty line included,
 // is refused (no value).
 std::optional<std::string> recogniseNorma(std::string_view firstLine);
 
-// True when the file being read is a norm 58 file, the one with due dates.
-inline bool isNorma58() { return sNorma == "58"; }
+// True when the file's items carry a due date, laid out as in norm 58: a norm
+// 58 file or a SEPA report. Every layout decision of norm 58 asks this.
+inline bool llevaFechaVto() { return sNorma == "58" || sNorma == kNormaSepa; }
 
 } // namespace returns
 

@@ -1,6 +1,7 @@
 #include "returns/OpenFiles.h"
 
 #include "returns/LineReader.h"
+#include "returns/Pain002.h"
 
 #include <map>
 #include <memory>
@@ -8,9 +9,16 @@
 namespace returns::openfiles {
 
 namespace {
-std::map<int, std::unique_ptr<LineReader>>& table()
+// A file open on a number: read by lines, or as a SEPA report.
+struct OpenFile
 {
-    static std::map<int, std::unique_ptr<LineReader>> files;
+    std::unique_ptr<LineReader> lines;
+    std::unique_ptr<sepa::Pain002Reader> sepa;
+};
+
+std::map<int, OpenFile>& table()
+{
+    static std::map<int, OpenFile> files;
     return files;
 }
 } // namespace
@@ -36,14 +44,30 @@ bool open(int n, const QString& path)
     if (!reader->open(path)) {
         return false;
     }
-    table()[n] = std::move(reader);
+    table()[n].lines = std::move(reader);
     return true;
 }
 
 LineReader* reader(int n)
 {
     const auto it = table().find(n);
-    return it == table().end() ? nullptr : it->second.get();
+    return it == table().end() ? nullptr : it->second.lines.get();
+}
+
+void adoptSepa(int n, std::unique_ptr<sepa::Pain002Reader> sepa)
+{
+    if (n < 1 || !sepa) {
+        return;
+    }
+    OpenFile& file = table()[n];
+    file.lines.reset();
+    file.sepa = std::move(sepa);
+}
+
+sepa::Pain002Reader* sepaReader(int n)
+{
+    const auto it = table().find(n);
+    return it == table().end() ? nullptr : it->second.sepa.get();
 }
 
 bool isOpen(int n)

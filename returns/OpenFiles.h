@@ -1,11 +1,16 @@
 #ifndef TOLVAN_RETURNS_OPENFILES_H
 #define TOLVAN_RETURNS_OPENFILES_H
 
+#include <memory>
+
 class QString;
 
 namespace returns {
 
 class LineReader;
+namespace sepa {
+class Pain002Reader;
+}
 
 // The program's table of open files, one per file number. A run takes a free
 // number, opens its returns file on it and leaves it open; the completion
@@ -21,6 +26,13 @@ bool open(int n, const QString& path);
 
 // The reader of the file open on number `n`, or nullptr.
 LineReader* reader(int n);
+
+// Puts the SEPA report reader in the place of the file open on number `n`,
+// which it reads from then on; the line reader there is closed.
+void adoptSepa(int n, std::unique_ptr<sepa::Pain002Reader> sepa);
+
+// The SEPA report reader on number `n`, or nullptr.
+sepa::Pain002Reader* sepaReader(int n);
 
 bool isOpen(int n);
 

@@ -6,10 +6,28 @@
 #include "returns/LineReader.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
+#include "returns/Pain002.h"
 
 #include <QString>
 
 namespace returns {
+
+namespace {
+
+// True when the first line may begin an XML document: after a byte-order
+// mark and white space it is empty or starts with "<".
+bool empiezaComoXml(std::string_view line)
+{
+    if (line.starts_with("\xEF\xBB\xBF")) {
+        line.remove_prefix(3);
+    } else if (line.starts_with("\xFF\xFE") || line.starts_with("\xFE\xFF")) {
+        return true; // UTF-16, which the XML reader tells by itself
+    }
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos || line[first] == '<';
+}
+
+} // namespace
 
 std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& messages)
 {
@@ -22,11 +40,21 @@ std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& 
     // An empty file gives an empty first line, which is refused below; a
     // file that cannot be read is told so, not taken for an empty one.
     LineReader* reader = openfiles::reader(file.fileNumber);
-    reader->readLine(file.firstLine);
+    const bool lineaLeida = reader->readLine(file.firstLine);
     if (reader->failed()) {
         messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
         openfiles::close(file.fileNumber);
         return std::nullopt;
+    }
+    if (lineaLeida && empiezaComoXml(file.firstLine)) {
+        auto report = std::make_unique<sepa::Pain002Reader>();
+        if (report->open(path)) {
+            openfiles::adoptSepa(file.fileNumber, std::move(report));
+            file.firstLine.clear();
+            file.sepa = true;
+            sNorma = kNormaSepa;
+            return file;
+        }
     }
     const std::optional<std::string> norma = recogniseNorma(file.firstLine);
     if (!norma) {
@@ -59,6 +87,43 @@ ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump,
         }
     }
     return ReadEnd::EndOfFile;
+}
+
+} // namespace returns
+
+namespace returns {
+
+ReadEnd forEachSepaItem(OpenedReturns& file, EventPump& pump,
+                        const std::function<bool(const sepa::Devolucion& item)>& examine)
+{
+    sepa::Pain002Reader* reader = openfiles::sepaReader(file.fileNumber);
+    if (!reader) {
+        return ReadEnd::FormatError;
+    }
+    sepa::Devolucion item;
+    std::int64_t devoluciones = 0;
+    for (;;) {
+        switch (reader->next(item)) {
+        case sepa::Pain002Reader::Siguiente::Devolucion:
+            ++devoluciones;
+            if (!examine(item)) {
+                return ReadEnd::StoppedByRun;
+            }
+            break;
+        case sepa::Pain002Reader::Siguiente::Otra:
+            break;
+        case sepa::Pain002Reader::Siguiente::Fin:
+            // A report with no returned item is no returns file.
+            return devoluciones == 0 ? ReadEnd::FormatError : ReadEnd::EndOfFile;
+        case sepa::Pain002Reader::Siguiente::Formato:
+            return ReadEnd::FormatError;
+        case sepa::Pain002Reader::Siguiente::Lectura:
+            return ReadEnd::ReadError;
+        }
+        if (!pump.processEvents()) {
+            return ReadEnd::StoppedByUser;
+        }
+    }
 }
 
 } // namespace returns

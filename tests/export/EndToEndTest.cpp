@@ -482,6 +482,130 @@ TEST_F(EndToEndTest, ClosingTheProgramMidRunKeepsTheOldWorkbook)
     EXPECT_EQ(old.readAll(), oldBytes);
 }
 
+// A SEPA fixture of tests/returns/sepa.
+QString sepaFixture(const char* name)
+{
+    return QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/") + QString::fromLatin1(name);
+}
+
+TEST_F(EndToEndTest, SepaReportGivesANorma58WorkbookPerOrderingParty)
+{
+    ASSERT_TRUE(QFile::copy(sepaFixture("devoluciones.xml"), sFileIn));
+    const SavedWorkbook book = convertFile();
+    EXPECT_EQ(sNorma, "SEPA");
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_GE(book.sheets().size(), 2);
+    // One worksheet per creditor in order of first appearance; the third
+    // payment block of the first creditor goes on its worksheet.
+    EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"Cerámicas Ñandú S.L."_s, u"Gimnasio Águila"_s}));
+    for (int sheet : {1, 2}) {
+        SCOPED_TRACE(sheet);
+        EXPECT_EQ(book.value(sheet, u"D1"_s).toString(), book.names()[sheet - 1]);
+        EXPECT_TRUE(book.bold(sheet, u"D1"_s));
+        EXPECT_EQ(book.value(sheet, u"A3"_s).toString(), u"Código de referencia"_s);
+        EXPECT_EQ(book.value(sheet, u"I3"_s).toString(), u"Fecha Vto"_s);
+        EXPECT_TRUE(book.bold(sheet, u"I3"_s));
+        EXPECT_TRUE(book.sheet(sheet)[u"hcenter"].toBool());
+        EXPECT_FALSE(book.sheet(sheet)[u"widths"].toObject().isEmpty()) << "columns fitted";
+    }
+    EXPECT_EQ(book.itemRows(1, 'A'), (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(book.itemRows(2, 'A'), (std::vector<int>{5, 6}));
+
+    struct Row
+    {
+        int sheet;
+        int row;
+        QStringList values; // columns A to I
+    };
+    const Row rows[] = {
+        {1, 5, {u"E2E-CERAMICAS-2026-03-000000000001"_s, u"José Muñoz Peña"_s, u"123,45"_s,
+                u"Saldo insuficiente"_s, u"AM04"_s, u"ES9121000418450200051332"_s, u"MND-0001"_s,
+                u"Cuota marzo Recibo 3/12 de 10 €"_s, u"02/03/26"_s}},
+        {1, 6, {u"E2E-0003"_s, u"Jürgen Groß"_s, u"50,00"_s, u"Desconocido"_s, u"X123"_s,
+                u"DE89370400440532013000"_s, QString(), u"Pedido 77"_s, u"02/03/26"_s}},
+        {1, 7, {u"E2E-0006"_s, u"María Lorca"_s, u"0,05"_s, u"Rechazado por el deudor"_s, u"MS02"_s,
+                u"ES9121000418450200051332"_s, u"MND-0006"_s, QString(), u"02/03/26"_s}},
+        {2, 5, {u"E2E-GIM-0004"_s, u"Ana Ibáñez"_s, u"1000,00"_s, u"Sin mandato válido"_s, u"MD01"_s,
+                u"ES6000491500051234567892"_s, u"GIM-SOCIO-0042"_s, u"Matrícula anual"_s, u"27/02/26"_s}},
+        {2, 6, {u"E2E-GIM-0005"_s, u"Luis Núñez"_s, u"75,50"_s, u"Cuenta cancelada"_s, u"AC04"_s,
+                u"ES0700120345030000067890"_s, u"GIM-SOCIO-0043"_s, QString(), u"27/02/26"_s}},
+    };
+    for (const Row& r : rows) {
+        for (int column = 0; column < 9; ++column) {
+            const QString address = QChar(u'A' + column) + QString::number(r.row);
+            SCOPED_TRACE(address.toStdString());
+            if (r.values[column].isEmpty()) {
+                EXPECT_TRUE(book.cell(r.sheet, address).isEmpty() || book.value(r.sheet, address).toString().isEmpty());
+            } else {
+                EXPECT_EQ(book.kind(r.sheet, address), u"text"_s);
+                EXPECT_EQ(book.value(r.sheet, address).toString(), r.values[column]);
+            }
+        }
+    }
+    // Totals below one empty row, in exact cents.
+    EXPECT_EQ(book.value(1, u"B9"_s).toString(), u"Total importes"_s);
+    EXPECT_EQ(book.kind(1, u"C9"_s), u"number"_s);
+    EXPECT_DOUBLE_EQ(book.value(1, u"C9"_s).toDouble(), 173.50);
+    EXPECT_TRUE(book.bold(1, u"B9"_s) && book.bold(1, u"C9"_s));
+    EXPECT_EQ(book.value(2, u"B8"_s).toString(), u"Total importes"_s);
+    EXPECT_DOUBLE_EQ(book.value(2, u"C8"_s).toDouble(), 1075.50);
+    // The accepted transaction is nowhere.
+    EXPECT_FALSE(QJsonDocument(book.json).toJson().contains("E2E-ACEPTADO"));
+}
+
+TEST_F(EndToEndTest, ASepaReportCutWhileBeingReadWritesNoWorkbook)
+{
+    {
+        QFile out(sFileIn);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt><OrgnlPmtInfAndSts>");
+        for (int i = 0; i < 2000; ++i) {
+            out.write("<TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
+                      "<Cdtr><Nm>Acreedor</Nm></Cdtr></OrgnlTxRef></TxInfAndSts>");
+        }
+        out.write("</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
+    }
+    const QByteArray oldBytes = kOldWorkbook;
+    ASSERT_TRUE(writeOldWorkbook());
+    // The file is cut after the first item, while the run reads it.
+    const QString path = sFileIn;
+    pump.keepGoing = [path](int count) {
+        if (count == 1) {
+            QFile::resize(path, 100 * 1024);
+        }
+        return true;
+    };
+    GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+    EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
+                                  {u"No se puede leer el fichero de entrada"_s, MessageIcon::Critical}}));
+    QFile old(sLibro);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), oldBytes);
+}
+
+TEST_F(EndToEndTest, ABrokenOrEmptySepaReportWritesNoWorkbook)
+{
+    const QByteArray oldBytes = kOldWorkbook;
+    for (const char* name : {"roto_en_medio.xml", "malformado.xml", "sin_devoluciones.xml", "otro_mensaje.xml",
+                             "entidad_externa.xml"}) {
+        SCOPED_TRACE(name);
+        returns::openfiles::closeAll();
+        messages.shown.clear();
+        QFile::remove(sFileIn);
+        ASSERT_TRUE(QFile::copy(sepaFixture(name), sFileIn));
+        ASSERT_TRUE(writeOldWorkbook());
+        GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+        EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
+                                      {u"El fichero no tiene el formato correcto"_s, MessageIcon::Information}}));
+        QFile old(sLibro);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), oldBytes);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{u"DEVOL.TXT"_s, u"DEVOL.xls"_s}));
+        EXPECT_FALSE(oExcel);
+    }
+}
+
 // What LibreOffice Calc makes of a run's workbook: `soffice` converts each
 // to .xlsx (read by read_xlsx.py) and to PDF (its text by pdftotext).
 class LibreOfficeReadBack : public EndToEndTest

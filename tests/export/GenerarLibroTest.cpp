@@ -496,6 +496,37 @@ TEST_F(GenerarLibroTest, ProgramClosingStopsTheRunWithoutSaving)
     }
 }
 
+TEST_F(GenerarLibroTest, ASepaReportBrokenInTheMiddleIsToldAndNeverSaved)
+{
+    QFile::remove(sFileIn);
+    ASSERT_TRUE(QFile::copy(QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/roto_en_medio.xml"), sFileIn));
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "attached" : "started");
+        auto rec = Recorder::create();
+        ScriptedClass scripted;
+        (running ? scripted.running : scripted.started) = rec->root();
+        returns::openfiles::closeAll();
+        messages.shown.clear();
+        GenerarLibro(sFileIn, sLibro, messages, pump, scripted.registry());
+
+        const QStringList changes = rec->changes();
+        const QString all = changes.join(u'\n');
+        // The two items before the error had reached the worksheet ...
+        EXPECT_TRUE(all.contains(u"range(\"A6\").Value = \"E2E-0003\""_s));
+        // ... but the run neither closes the worksheets nor saves.
+        EXPECT_FALSE(all.contains(u"Total importes"_s));
+        EXPECT_FALSE(all.contains(u"SaveAs"_s));
+        EXPECT_EQ(changes.last(), running ? u"set oExcel.Application.displayalerts = true"_s : u"call oExcel.quit()"_s);
+        if (running) {
+            EXPECT_TRUE(changes.contains(u"call oExcel.workbooks.Add().Close(SaveChanges:=false)"_s));
+        }
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, u"El fichero no tiene el formato correcto"_s);
+        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+        EXPECT_EQ(sNorma, "SEPA");
+    }
+}
+
 // A light stand-in for the application, for runs of a worksheet's full
 // length: every read yields an object that remembers its worksheet and cell;
 // it keeps only what the test looks at.

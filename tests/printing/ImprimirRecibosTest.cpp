@@ -9,7 +9,9 @@
 #include "returns/OpenFiles.h"
 #include "returns/ReturnsFile.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -430,6 +432,7 @@ TEST_F(ImprimirRecibosTest, RunningOutOfMemoryIsAPrintingFailure)
         bool setCurrentX(float) override { return true; }
         bool setCurrentY(float) override { return true; }
         bool printText(const QString&) override { return true; }
+        bool printTextWithin(const QString&, float) override { return true; }
         bool drawPicture(const QImage&, float, float) override
         {
             if (++pictures == 3) {
@@ -550,6 +553,188 @@ TEST_F(ImprimirRecibosTest, ClosingTheProgramStopsTheRunAndDropsTheDocument)
     EXPECT_EQ(printer.count(PrinterCall::End), 0);
     EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+QString sepaFixture(const char* name)
+{
+    return QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/") + QString::fromLatin1(name);
+}
+
+TEST_F(ImprimirRecibosTest, SepaReportPrintsAReceiptPerReturnedItemWithEveryValueInItsBox)
+{
+    run(sepaFixture("devoluciones.xml"));
+    ASSERT_TRUE(messages.shown.empty());
+    EXPECT_EQ(sNorma, "SEPA");
+    EXPECT_EQ(printer.count(PrinterCall::End), 1);
+    EXPECT_EQ(printer.count(PrinterCall::Abort), 0);
+    // Five returned items: two pages full and one receipt on the third.
+    const std::vector<RecordedPage> pages = printer.pages();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].pictureTops, (std::vector<float>{0.0f, 13.0f}));
+    EXPECT_EQ(pages[2].pictureTops, (std::vector<float>{0.0f}));
+    ASSERT_EQ(pages[0].texts.size(), 36u);
+    ASSERT_EQ(pages[2].texts.size(), 18u);
+
+    struct Expected
+    {
+        const char* text;
+        float x;
+        float y;
+        float right; // the right edge the text must keep to, 0 for none
+    };
+    // The first item: Spanish IBANs split into their boxes.
+    const Expected first[] = {
+        {"05/03/2026", 1.0f, 1.5f, 2.80f},
+        {"", 3.5f, 1.5f, 11.22f},
+        {"EUR", 12.0f, 1.5f, 13.20f},
+        {"AM04", 14.5f, 1.5f, 16.22f},
+        {"E2E-CERAMICAS-2026-03-000000000001", 16.4f, 1.5f, 18.89f},
+        {"José Muñoz Peña", 1.0f, 2.5f, 11.22f},
+        {"SALDO INSUFICIENTE", 12.5f, 2.5f, 18.89f},
+        {"CONCEPTO: Cuota marzo Recibo 3/12 de 10 €", 1.0f, 3.75f, 18.89f},
+        {"REFERENCIA INTERNA: MND-0001", 1.0f, 4.5f, 18.89f},
+        {"FECHA VTO: 02/03/26", 1.0f, 5.25f, 18.89f},
+        {"2100  -  0418", 4.0f, 7.5f, 6.55f},
+        {"0200051332", 8.0f, 7.5f, 9.87f},
+        {"                 123,45", 16.0f, 7.75f, 0.0f},
+        {"Cerámicas Ñandú S.L.", 1.0f, 9.75f, 9.02f},
+        {"2100", 13.75f, 10.1f, 14.63f},
+        {"0813", 15.0f, 10.1f, 16.06f},
+        {"61", 16.2f, 10.1f, 16.77f},
+        {"0123456789", 17.0f, 10.1f, 18.89f},
+    };
+    for (std::size_t i = 0; i < 18; ++i) {
+        SCOPED_TRACE(i + 1);
+        const PlacedText& t = pages[0].texts[i];
+        EXPECT_EQ(t.text, QString::fromUtf8(first[i].text));
+        EXPECT_FLOAT_EQ(t.x, first[i].x);
+        EXPECT_FLOAT_EQ(t.y, first[i].y);
+        if (first[i].right == 0.0f) {
+            EXPECT_EQ(t.width, 0.0f);
+        } else {
+            EXPECT_GT(t.width, 0.0f);
+            EXPECT_LE(t.x + t.width, first[i].right);
+            EXPECT_GE(t.x + t.width, first[i].right - 0.2f);
+        }
+    }
+    // The second: a German IBAN whole in the debtor's first box, an unknown
+    // proprietary reason, no creditor account at all.
+    const std::vector<PlacedText>& lower = pages[0].texts;
+    EXPECT_EQ(lower[18 + 3].text, QStringLiteral("X123"));
+    EXPECT_EQ(lower[18 + 6].text, QStringLiteral("DESCONOCIDO"));
+    EXPECT_EQ(lower[18 + 8].text, QStringLiteral("REFERENCIA INTERNA: "));
+    EXPECT_EQ(lower[18 + 10].text, QStringLiteral("DE89370400440532013000"));
+    EXPECT_LE(lower[18 + 10].x + lower[18 + 10].width, 6.55f);
+    EXPECT_EQ(lower[18 + 11].text, QString());
+    EXPECT_EQ(lower[18 + 12].text, QString(18, QLatin1Char(' ')) + QStringLiteral("50,00"));
+    for (std::size_t i = 14; i < 18; ++i) {
+        EXPECT_EQ(lower[18 + i].text, QString()) << i + 1;
+    }
+    EXPECT_FLOAT_EQ(lower[18].y, 14.5f);
+    // The last receipt, alone on page 3.
+    EXPECT_EQ(pages[2].texts[4].text, QStringLiteral("E2E-0006"));
+    EXPECT_EQ(pages[2].texts[12].text, QString(19, QLatin1Char(' ')) + QStringLiteral("0,05"));
+}
+
+TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeAcrossTheAccountBoxes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("informe.xml"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
+              "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1"
+              "</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr><CdtrAcct><Id><IBAN>FR7630006000011234567890189</IBAN>"
+              "</Id></CdtrAcct></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
+    out.close();
+    run(path);
+    const std::vector<RecordedPage> pages = printer.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].texts.size(), 18u);
+    const PlacedText& account = pages[0].texts[14];
+    EXPECT_EQ(account.text, QStringLiteral("FR7630006000011234567890189"));
+    EXPECT_FLOAT_EQ(account.x, 13.75f);
+    EXPECT_LE(account.x + account.width, 18.89f);
+    EXPECT_GT(account.x + account.width, 18.5f);
+    for (std::size_t i = 15; i < 18; ++i) {
+        EXPECT_EQ(pages[0].texts[i].text, QString()) << i + 1;
+    }
+}
+
+TEST_F(ImprimirRecibosTest, ASepaAmountThatIsNoNumberStopsTheRunAfterTheAccountNumber)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("informe.xml"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
+              "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">12.345"
+              "</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>"
+              "<InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>"
+              "</CstmrPmtStsRpt></Document>");
+    out.close();
+    run(path);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kProblema);
+    EXPECT_EQ(printer.count(PrinterCall::Picture), 1);
+    EXPECT_EQ(printer.count(PrinterCall::Text), 12);
+    EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
+}
+
+TEST_F(ImprimirRecibosTest, ASepaReportCutWhileBeingReadPrintsNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("informe.xml"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt><OrgnlPmtInfAndSts>");
+    for (int i = 0; i < 2000; ++i) {
+        out.write("<TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
+                  "<Dbtr><Nm>Deudor</Nm></Dbtr></OrgnlTxRef></TxInfAndSts>");
+    }
+    out.write("</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
+    out.close();
+    // The file is cut as the first receipt is drawn, while the run reads it.
+    bool cut = false;
+    printer.failWhen = [&path, &cut](const PrinterCall& call) {
+        if (call.kind == PrinterCall::Picture && !cut) {
+            cut = QFile::resize(path, 100 * 1024);
+        }
+        return false;
+    };
+    run(path);
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("No se puede leer el fichero de entrada"));
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_GT(printer.count(PrinterCall::Picture), 0);
+    EXPECT_EQ(printer.count(PrinterCall::End), 0);
+    EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
+}
+
+TEST_F(ImprimirRecibosTest, ABrokenOrEmptySepaReportPrintsNothing)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"roto_en_medio.xml", 2}, // two receipts drawn before the broken third item
+        {"malformado.xml", 0},    {"sin_devoluciones.xml", 0}, {"otro_mensaje.xml", 0},
+        {"entidad_externa.xml", 0},
+    };
+    for (const auto& [name, drawn] : cases) {
+        SCOPED_TRACE(name);
+        RecordingPrinter p;
+        messages.shown.clear();
+        ImprimirRecibos(sepaFixture(name), messages, pump, p, window);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, QStringLiteral("El fichero no tiene el formato correcto"));
+        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
+        // What had been drawn before the error is thrown away, never handed on.
+        EXPECT_EQ(p.count(PrinterCall::End), 0);
+        EXPECT_EQ(p.count(PrinterCall::Picture), drawn);
+        if (drawn > 0) {
+            EXPECT_EQ(p.calls().back().kind, PrinterCall::Abort);
+        }
+        returns::openfiles::closeAll();
+    }
 }
 
 } // namespace

@@ -289,4 +289,77 @@ TEST_F(PdfRenderingTest, ADocumentBeginsWithItsFirstDrawing)
     EXPECT_FALSE(printer.drawPicture(QImage(), 0.0f, 0.0f));
 }
 
+// A word of the PDF with its whole box, in points from the page's top-left corner.
+struct Box
+{
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+
+std::vector<Box> boxesOfPage(const QString& pdf, int page)
+{
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                          QString::number(page), QStringLiteral("-l"),
+                                                          QString::number(page), pdf, QStringLiteral("-")});
+    static const QRegularExpression token(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Box> boxes;
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        boxes.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble(), m.captured(5)});
+    }
+    return boxes;
+}
+
+TEST_F(PdfRenderingTest, LongSepaValuesKeepEveryCharacterInsideTheirBoxes)
+{
+    const QString pdf = dir.filePath(QStringLiteral("sepa.pdf"));
+    {
+        QtReceiptPrinter printer(pdf);
+        ImprimirRecibos(QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/devoluciones.xml"), messages, pump,
+                        printer, window);
+        ASSERT_TRUE(messages.shown.empty()) << printer.lastError().toStdString();
+    }
+    const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
+    const std::vector<Box> boxes = boxesOfPage(pdf, 1);
+    const auto find = [&boxes](const QString& text) -> const Box* {
+        for (const Box& b : boxes) {
+            if (b.text == text) {
+                return &b;
+            }
+        }
+        return nullptr;
+    };
+    const Box* normal = find(QStringLiteral("AM04"));
+    ASSERT_NE(normal, nullptr);
+    struct Case
+    {
+        const char* text;
+        double leftCm, rightCm; // the box on the receipt picture
+        double topCm;           // where the text's line begins on the page
+        bool smaller;           // printed smaller than the receipt font
+    };
+    const Case cases[] = {
+        {"E2E-CERAMICAS-2026-03-000000000001", 16.22, 18.89, 1.5, true}, // upper receipt, REFERENCIA
+        {"DE89370400440532013000", 0.63, 6.55, 13.0 + 7.5, true},       // lower receipt, before "Soporte:"
+        {"0123456789", 16.77, 18.89, 10.1, false},                      // Núm Cuenta of a Spanish IBAN
+        {"AM04", 13.20, 16.22, 1.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Box* b = find(QString::fromLatin1(c.text));
+        ASSERT_NE(b, nullptr) << "printed whole, as one word";
+        EXPECT_GE(b->xMin, printable.left() + c.leftCm * kPointsPerCm);
+        EXPECT_LE(b->xMax, printable.left() + c.rightCm * kPointsPerCm);
+        const double height = b->yMax - b->yMin;
+        const double normalHeight = normal->yMax - normal->yMin;
+        EXPECT_LT(height, c.smaller ? normalHeight * 0.9 : normalHeight + 0.01);
+        EXPECT_GT(height, c.smaller ? 0.0 : normalHeight - 0.01);
+        // On its line: a smaller text sits on the middle of the receipt font's line.
+        const double lineMiddle = printable.top() + c.topCm * kPointsPerCm + normalHeight / 2.0;
+        EXPECT_NEAR((b->yMin + b->yMax) / 2.0, lineMiddle, 1.5);
+    }
+}
+
 } // namespace

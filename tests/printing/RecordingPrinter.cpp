@@ -2,9 +2,9 @@
 
 namespace printing::testing {
 
-bool RecordingPrinter::record(PrinterCall::Kind kind, float x, float y, const QString& text)
+bool RecordingPrinter::record(PrinterCall::Kind kind, float x, float y, const QString& text, float width)
 {
-    m_calls.push_back({kind, x, y, text});
+    m_calls.push_back({kind, x, y, text, width});
     return !(failWhen && failWhen(m_calls.back()));
 }
 
@@ -45,7 +45,7 @@ std::vector<RecordedPage> RecordingPrinter::pages() const
             y = c.y;
             break;
         case PrinterCall::Text:
-            page().texts.push_back({c.text, x, y});
+            page().texts.push_back({c.text, x, y, c.width});
             break;
         case PrinterCall::Picture:
             page().pictureTops.push_back(c.y);

@@ -23,6 +23,7 @@ struct PrinterCall
     float x = 0.0f; // SetX, Picture
     float y = 0.0f; // SetY, Picture
     QString text;   // Text
+    float width = 0.0f; // Text printed within a width
 };
 
 // A text as it lands on the page, with the position current when it was printed.
@@ -31,6 +32,7 @@ struct PlacedText
     QString text;
     float x;
     float y;
+    float width = 0.0f; // the width it must keep within, 0 for none
 };
 
 // What one page of a recorded document holds.
@@ -51,6 +53,10 @@ public:
     bool setCurrentX(float cm) override { return record(PrinterCall::SetX, cm); }
     bool setCurrentY(float cm) override { return record(PrinterCall::SetY, 0.0f, cm); }
     bool printText(const QString& text) override { return record(PrinterCall::Text, 0.0f, 0.0f, text); }
+    bool printTextWithin(const QString& text, float widthCm) override
+    {
+        return record(PrinterCall::Text, 0.0f, 0.0f, text, widthCm);
+    }
     bool drawPicture(const QImage& picture, float xCm, float yCm) override;
     bool newPage() override { return record(PrinterCall::NewPage); }
     bool endDocument() override { return record(PrinterCall::End); }
@@ -64,7 +70,8 @@ public:
     std::vector<QSize> pictureSizes;
 
 private:
-    bool record(PrinterCall::Kind kind, float x = 0.0f, float y = 0.0f, const QString& text = {});
+    bool record(PrinterCall::Kind kind, float x = 0.0f, float y = 0.0f, const QString& text = {},
+                float width = 0.0f);
     std::vector<PrinterCall> m_calls;
 };
 

@@ -1,0 +1,244 @@
+// Converts a generated SEPA payment status report (pain.002) of 50,000
+// returned items in 10 ordering parties into a workbook, end to end, and the
+// norm 58 file of the same items, in the same run and alternating. Each
+// conversion runs in a fresh process of this program, so that its peak
+// memory is its own. Prints min/median/max of both and their ratio.
+//
+//   sepa_conversion_bench [RUNS]          (default 5 runs of each)
+#include "tests/support/RecordBuilder.h"
+
+#include "automation/ClassRegistry.h"
+#include "export/modMain.h"
+#include "core/EventPump.h"
+#include "returns/OpenFiles.h"
+#include "core/UserMessages.h"
+#include "spreadsheet/EmbeddedExcel.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kParties = 10;
+constexpr int kItemsPerParty = 5000;
+
+class PrintedMessages final : public UserMessages
+{
+public:
+    void showMessage(const QString& text, MessageIcon) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        ++shown;
+    }
+    int shown = 0;
+};
+
+// The values of item i of party p, shared by both files.
+struct Item
+{
+    std::string referencia, titular, concepto, interna;
+    long cents;
+    char motivo;
+};
+
+Item item(int p, int i)
+{
+    return {"REF" + std::to_string(p * kItemsPerParty + i), "TITULAR NU\xC3\x91" "EZ " + std::to_string(i),
+            "CUOTA MENSUAL " + std::to_string(i % 12 + 1), "INT" + std::to_string(i),
+            static_cast<long>((i * 7919 + p) % 10000000), static_cast<char>('1' + i % 5)};
+}
+
+void writeNorma58(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << presentador("58") << "\r\n";
+    for (int p = 0; p < kParties; ++p) {
+        out << ordenante("ORDENANTE " + std::to_string(p + 1) + " S.L.") << "\r\n";
+        for (int i = 0; i < kItemsPerParty; ++i) {
+            const Item it = item(p, i);
+            char importe[16];
+            std::snprintf(importe, sizeof importe, "%010ld", it.cents);
+            std::string titular = it.titular;
+            titular.replace(titular.find("\xC3\x91"), 2, "\xD1"); // the office's 8-bit set
+            const Devolucion record{.referencia = it.referencia,
+                                    .titular = titular,
+                                    .importe = importe,
+                                    .referenciaInterna = it.interna,
+                                    .concepto = it.concepto,
+                                    .motivo = std::string(1, it.motivo),
+                                    .fechaVto = "150105"};
+            out << record.str() << "\r\n";
+        }
+    }
+    out << RecordBuilder("59").width(162).str() << "\r\n";
+}
+
+void writePain002(const std::string& path)
+{
+    static const char* const kCodes[] = {"AC01", "AM04", "MD01", "MS02", "ZZ99"};
+    std::ofstream out(path, std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\">\n<CstmrPmtStsRpt>\n"
+           "<GrpHdr><MsgId>BENCH</MsgId><CreDtTm>2005-01-20T10:00:00</CreDtTm>"
+           "<InitgPty><Nm>BANCO</Nm></InitgPty></GrpHdr>\n"
+           "<OrgnlGrpInfAndSts><OrgnlMsgId>REM</OrgnlMsgId><OrgnlMsgNmId>pain.008.001.02</OrgnlMsgNmId>"
+           "</OrgnlGrpInfAndSts>\n";
+    for (int p = 0; p < kParties; ++p) {
+        const std::string creditor = "ORDENANTE " + std::to_string(p + 1) + " S.L.";
+        out << "<OrgnlPmtInfAndSts><OrgnlPmtInfId>P" << p << "</OrgnlPmtInfId>\n";
+        for (int i = 0; i < kItemsPerParty; ++i) {
+            const Item it = item(p, i);
+            char amount[32];
+            std::snprintf(amount, sizeof amount, "%ld.%02ld", it.cents / 100, it.cents % 100);
+            out << "<TxInfAndSts><OrgnlEndToEndId>" << it.referencia << "</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
+                << "<StsRsnInf><Rsn><Cd>" << kCodes[it.motivo - '1'] << "</Cd></Rsn></StsRsnInf>\n"
+                << "<OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">" << amount << "</InstdAmt></Amt>"
+                << "<ReqdColltnDt>2005-01-15</ReqdColltnDt><MndtRltdInf><MndtId>" << it.interna
+                << "</MndtId></MndtRltdInf><RmtInf><Ustrd>" << it.concepto << "</Ustrd></RmtInf>\n"
+                << "<Dbtr><Nm>" << it.titular << "</Nm></Dbtr><DbtrAcct><Id><IBAN>ES0700491500051234567890</IBAN>"
+                << "</Id></DbtrAcct>\n<Cdtr><Nm>" << creditor << "</Nm></Cdtr><CdtrAcct><Id>"
+                << "<IBAN>ES7921000418450200051332</IBAN></Id></CdtrAcct></OrgnlTxRef></TxInfAndSts>\n";
+        }
+        out << "</OrgnlPmtInfAndSts>\n";
+    }
+    out << "</CstmrPmtStsRpt>\n</Document>\n";
+}
+
+// The child's part: one conversion; prints its seconds.
+int convertOnce(const char* in, const char* out)
+{
+    int argc = 1;
+    char name[] = "sepa_conversion_bench";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    automation::ClassRegistry registry;
+    registerEmbeddedExcel(registry);
+    PrintedMessages messages;
+    NoEventPump pump;
+    const auto start = std::chrono::steady_clock::now();
+    GenerarLibro(QString::fromLocal8Bit(in), QString::fromLocal8Bit(out), messages, pump, registry);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    returns::openfiles::closeAll();
+    if (messages.shown > 0 || !QFileInfo::exists(QString::fromLocal8Bit(out))) {
+        return 1;
+    }
+    std::printf("%.6f\n", seconds);
+    return 0;
+}
+
+struct Measure
+{
+    double seconds = -1;
+    double peakMegabytes = 0;
+};
+
+// Runs one conversion in a child process: its own time and peak memory.
+Measure measure(const char* self, const std::string& in, const std::string& out)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string flag = "--convert";
+    std::string a = in, b = out, s = self;
+    char* argv[] = {s.data(), flag.data(), a.data(), b.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return {};
+    }
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {};
+    }
+    return {std::atof(text.c_str()), usage.ru_maxrss / 1024.0};
+}
+
+void report(const char* what, std::vector<Measure> runs, double& median)
+{
+    std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+    median = runs[runs.size() / 2].seconds;
+    double peak = 0;
+    for (const Measure& m : runs) {
+        peak = std::max(peak, m.peakMegabytes);
+    }
+    std::printf("%-16s min %.3f s  median %.3f s  max %.3f s  peak RSS %.1f MB\n", what, runs.front().seconds,
+                median, runs.back().seconds, peak);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--convert") {
+        return convertOnce(argv[2], argv[3]);
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const std::string norma = dir.filePath(QStringLiteral("DEVOL58.TXT")).toStdString();
+    const std::string sepa = dir.filePath(QStringLiteral("DEVOL.XML")).toStdString();
+    writeNorma58(norma);
+    writePain002(sepa);
+    std::printf("%d returned items in %d ordering parties: norm 58 file %lld bytes, pain.002 %lld bytes\n",
+                kParties * kItemsPerParty, kParties, static_cast<long long>(QFileInfo(QString::fromStdString(norma)).size()),
+                static_cast<long long>(QFileInfo(QString::fromStdString(sepa)).size()));
+
+    const char* self = "/proc/self/exe";
+    char exe[4096];
+    const ssize_t len = readlink(self, exe, sizeof exe - 1);
+    if (len <= 0) {
+        return 1;
+    }
+    exe[len] = '\0';
+    std::vector<Measure> normRuns, sepaRuns;
+    for (int run = 0; run < runs; ++run) {
+        const Measure n = measure(exe, norma, dir.filePath(QStringLiteral("n.xls")).toStdString());
+        const Measure s = measure(exe, sepa, dir.filePath(QStringLiteral("s.xls")).toStdString());
+        if (n.seconds < 0 || s.seconds < 0) {
+            std::fprintf(stderr, "a conversion wrote no workbook\n");
+            return 1;
+        }
+        normRuns.push_back(n);
+        sepaRuns.push_back(s);
+    }
+    double normMedian = 0, sepaMedian = 0;
+    report("norm 58", normRuns, normMedian);
+    report("SEPA pain.002", sepaRuns, sepaMedian);
+    std::printf("ratio SEPA / norm 58 (medians): %.2f (goal: at most 1.5)\n", sepaMedian / normMedian);
+    return 0;
+}

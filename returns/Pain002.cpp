@@ -1,0 +1,458 @@
+#include "returns/Pain002.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace returns::sepa {
+
+namespace {
+
+constexpr qint64 kTrozo = 64 * 1024;
+
+// The paths of the elements read, from the report's root element down.
+constexpr QStringView kCreDtTm = u"CstmrPmtStsRpt/GrpHdr/CreDtTm";
+constexpr QStringView kIniciador = u"CstmrPmtStsRpt/GrpHdr/InitgPty/Nm";
+constexpr QStringView kTransaccion = u"CstmrPmtStsRpt/OrgnlPmtInfAndSts/TxInfAndSts";
+
+// The values of a transaction, by their path from its TxInfAndSts element.
+enum class Campo {
+    Ninguno,
+    Referencia,
+    Estado,
+    Motivo,
+    Titular,
+    Importe,
+    Cuenta,
+    Mandato,
+    Concepto,
+    FechaVto,
+    Ordenante,
+    CuentaOrdenante,
+};
+
+struct RutaCampo
+{
+    QStringView ruta;
+    Campo campo;
+};
+
+// Later versions of the report put the parties' names one level deeper
+// (Dbtr/Pty/Nm); both are read.
+constexpr RutaCampo kCampos[] = {
+    {u"OrgnlEndToEndId", Campo::Referencia},
+    {u"TxSts", Campo::Estado},
+    {u"StsRsnInf/Rsn/Cd", Campo::Motivo},
+    {u"StsRsnInf/Rsn/Prtry", Campo::Motivo},
+    {u"OrgnlTxRef/Dbtr/Nm", Campo::Titular},
+    {u"OrgnlTxRef/Dbtr/Pty/Nm", Campo::Titular},
+    {u"OrgnlTxRef/Amt/InstdAmt", Campo::Importe},
+    {u"OrgnlTxRef/DbtrAcct/Id/IBAN", Campo::Cuenta},
+    {u"OrgnlTxRef/MndtRltdInf/MndtId", Campo::Mandato},
+    {u"OrgnlTxRef/RmtInf/Ustrd", Campo::Concepto},
+    {u"OrgnlTxRef/ReqdColltnDt", Campo::FechaVto},
+    {u"OrgnlTxRef/ReqdColltnDt/Dt", Campo::FechaVto},
+    {u"OrgnlTxRef/Cdtr/Nm", Campo::Ordenante},
+    {u"OrgnlTxRef/Cdtr/Pty/Nm", Campo::Ordenante},
+    {u"OrgnlTxRef/CdtrAcct/Id/IBAN", Campo::CuentaOrdenante},
+};
+
+Campo campoDe(QStringView ruta)
+{
+    for (const RutaCampo& c : kCampos) {
+        if (c.ruta == ruta) {
+            return c.campo;
+        }
+    }
+    return Campo::Ninguno;
+}
+
+// The report's namespace: pain.002.001.NN, version 03 or later.
+bool esEspacioPain002(QStringView uri)
+{
+    constexpr QStringView prefijo = u"urn:iso:std:iso:20022:tech:xsd:pain.002.001.";
+    if (!uri.startsWith(prefijo) || uri.size() != prefijo.size() + 2) {
+        return false;
+    }
+    const QStringView version = uri.mid(prefijo.size());
+    if (!version[0].isDigit() || !version[1].isDigit()) {
+        return false;
+    }
+    return version.toInt() >= 3;
+}
+
+// Opens a regular file without waiting on anything (a named pipe would hold
+// the open); -1 for anything else.
+int abrirRegular(const QString& path)
+{
+    if (path.isEmpty()) {
+        return -1;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool todoDigitos(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return !text.isEmpty();
+}
+
+// "YYYY-MM-DD" at the start of the text: its day, month and year.
+bool partesFecha(QStringView text, QStringView& dia, QStringView& mes, QStringView& anio)
+{
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-') {
+        return false;
+    }
+    anio = text.mid(0, 4);
+    mes = text.mid(5, 2);
+    dia = text.mid(8, 2);
+    return todoDigitos(anio) && todoDigitos(mes) && todoDigitos(dia);
+}
+
+// Reason codes of SEPA direct debit returns and their two wordings.
+struct Motivo
+{
+    QStringView codigo;
+    QStringView libro;
+    QStringView recibo;
+};
+constexpr Motivo kMotivos[] = {
+    {u"AC01", u"Número de cuenta incorrecto", u"NÚMERO DE CUENTA INCORRECTO"},
+    {u"AC04", u"Cuenta cancelada", u"CUENTA CANCELADA"},
+    {u"AC06", u"Cuenta bloqueada", u"CUENTA BLOQUEADA"},
+    {u"AC13", u"Cuenta del deudor de consumidor", u"CUENTA DEL DEUDOR DE CONSUMIDOR"},
+    {u"AG01", u"Operación no permitida en la cuenta", u"OPERACIÓN NO PERMITIDA EN LA CUENTA"},
+    {u"AG02", u"Código de operación incorrecto", u"CÓDIGO DE OPERACIÓN INCORRECTO"},
+    {u"AM04", u"Saldo insuficiente", u"SALDO INSUFICIENTE"},
+    {u"AM05", u"Adeudo duplicado", u"ADEUDO DUPLICADO"},
+    {u"BE05", u"Identificador del acreedor incorrecto", u"IDENTIFICADOR DEL ACREEDOR INCORRECTO"},
+    {u"CNOR", u"Entidad del acreedor no registrada", u"ENTIDAD DEL ACREEDOR NO REGISTRADA"},
+    {u"DNOR", u"Entidad del deudor no registrada", u"ENTIDAD DEL DEUDOR NO REGISTRADA"},
+    {u"FF01", u"Formato de fichero no válido", u"FORMATO DE FICHERO NO VÁLIDO"},
+    {u"MD01", u"Sin mandato válido", u"SIN MANDATO VÁLIDO"},
+    {u"MD02", u"Faltan datos obligatorios del mandato", u"FALTAN DATOS OBLIGATORIOS DEL MANDATO"},
+    {u"MD06", u"Reembolso pedido por el deudor", u"REEMBOLSO PEDIDO POR EL DEUDOR"},
+    {u"MD07", u"Deudor fallecido", u"DEUDOR FALLECIDO"},
+    {u"MS02", u"Rechazado por el deudor", u"RECHAZADO POR EL DEUDOR"},
+    {u"MS03", u"Motivo no especificado", u"MOTIVO NO ESPECIFICADO"},
+    {u"RC01", u"Código de entidad (BIC) incorrecto", u"CÓDIGO DE ENTIDAD (BIC) INCORRECTO"},
+    {u"RR01", u"Falta la cuenta o identificación del deudor", u"FALTA LA CUENTA O IDENTIFICACIÓN DEL DEUDOR"},
+    {u"RR02", u"Falta el nombre o la dirección del deudor", u"FALTA EL NOMBRE O LA DIRECCIÓN DEL DEUDOR"},
+    {u"RR03", u"Falta el nombre o la dirección del acreedor", u"FALTA EL NOMBRE O LA DIRECCIÓN DEL ACREEDOR"},
+    {u"RR04", u"Motivo regulatorio", u"MOTIVO REGULATORIO"},
+    {u"SL01", u"Servicio específico de la entidad del deudor", u"SERVICIO ESPECÍFICO DE LA ENTIDAD DEL DEUDOR"},
+};
+
+const Motivo* motivo(const QString& codigo)
+{
+    for (const Motivo& m : kMotivos) {
+        if (m.codigo == codigo) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool Pain002Reader::open(const QString& path)
+{
+    m_file.close();
+    const int fd = abrirRegular(path);
+    if (fd < 0 || !m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    m_xml.clear();
+    m_finFichero = m_errorLectura = false;
+    m_inicio = true;
+    m_leidos = 0;
+    m_tamano = m_file.size();
+    m_destino = nullptr;
+    m_rutaTransaccion = -1;
+    m_transacciones = 0;
+    m_iniciador.clear();
+    m_fechaCabecera.clear();
+
+    // The root element must be the report's Document, and its first child the
+    // status report itself; a DTD before it is refused.
+    bool raiz = false;
+    for (;;) {
+        const QXmlStreamReader::TokenType token = leer();
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::Invalid
+            || token == QXmlStreamReader::EndElement || token == QXmlStreamReader::EndDocument) {
+            break;
+        }
+        if (m_leidos > kMaxPrologo) {
+            break;
+        }
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (!raiz) {
+            if (m_xml.name() != u"Document" || !esEspacioPain002(m_xml.namespaceUri())) {
+                break;
+            }
+            m_espacio = m_xml.namespaceUri().toString();
+            raiz = true;
+            continue;
+        }
+        if (m_xml.name() != u"CstmrPmtStsRpt" || m_xml.namespaceUri() != m_espacio) {
+            break;
+        }
+        m_ruta = u"CstmrPmtStsRpt"_s;
+        m_longitudes = {0};
+        return true;
+    }
+    m_file.close();
+    m_xml.clear();
+    return false;
+}
+
+QXmlStreamReader::TokenType Pain002Reader::leer()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+            || m_finFichero) {
+            return token;
+        }
+        QByteArray trozo(kTrozo, Qt::Uninitialized);
+        const qint64 leidos = m_file.read(trozo.data(), kTrozo);
+        if (leidos <= 0) {
+            // A file that ends before the size it had is one cut while being
+            // read: its end is no end of the report.
+            m_errorLectura = leidos < 0 || m_leidos < m_tamano;
+            m_finFichero = true;
+            // Once more, so that the parser tells what the end left unfinished.
+            return m_xml.readNext();
+        }
+        trozo.truncate(leidos);
+        m_leidos += leidos;
+        if (m_inicio) {
+            // A byte-order mark and white space before the document are passed over.
+            qsizetype desde = trozo.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            while (desde < trozo.size()
+                   && (trozo[desde] == ' ' || trozo[desde] == '\t' || trozo[desde] == '\r' || trozo[desde] == '\n')) {
+                ++desde;
+            }
+            trozo.remove(0, desde);
+            if (trozo.isEmpty()) {
+                continue;
+            }
+            m_inicio = false;
+        }
+        m_xml.addData(trozo);
+    }
+}
+
+Pain002Reader::Siguiente Pain002Reader::fallo() const
+{
+    return m_errorLectura ? Siguiente::Lectura : Siguiente::Formato;
+}
+
+void Pain002Reader::empezarTransaccion()
+{
+    m_rutaTransaccion = m_ruta.size();
+    m_actual = Devolucion{};
+    m_estado.clear();
+}
+
+Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
+{
+    if (!m_file.isOpen()) {
+        return Siguiente::Fin;
+    }
+    for (;;) {
+        switch (leer()) {
+        case QXmlStreamReader::StartElement: {
+            m_destino = nullptr;
+            m_longitudes.push_back(m_ruta.size());
+            m_ruta += u'/';
+            // Elements of another namespace never match a path of the report.
+            m_ruta += m_xml.namespaceUri() == m_espacio ? m_xml.name() : u"?";
+            if (m_rutaTransaccion < 0) {
+                if (m_ruta == kTransaccion) {
+                    empezarTransaccion();
+                } else if (m_ruta == kCreDtTm) {
+                    m_creDtTm.clear();
+                    m_destino = &m_creDtTm;
+                } else if (m_ruta == kIniciador) {
+                    m_iniciador.clear();
+                    m_destino = &m_iniciador;
+                }
+                break;
+            }
+            switch (campoDe(QStringView(m_ruta).mid(m_rutaTransaccion + 1))) {
+            case Campo::Ninguno: break;
+            case Campo::Referencia: m_destino = &m_actual.codigoReferencia; break;
+            case Campo::Estado: m_destino = &m_estado; break;
+            case Campo::Motivo:
+                // The first reason given is the one reported.
+                if (m_actual.codigoDevolucion.isEmpty()) {
+                    m_destino = &m_actual.codigoDevolucion;
+                }
+                break;
+            case Campo::Titular: m_destino = &m_actual.nombreTitular; break;
+            case Campo::Importe:
+                m_actual.moneda = m_xml.attributes().value(QString(), u"Ccy"_s).toString();
+                m_destino = &m_actual.importe;
+                break;
+            case Campo::Cuenta: m_destino = &m_actual.cuentaCorriente; break;
+            case Campo::Mandato: m_destino = &m_actual.referenciaInterna; break;
+            case Campo::Concepto:
+                if (!m_actual.concepto.isEmpty()) {
+                    m_actual.concepto += u' ';
+                }
+                m_destino = &m_actual.concepto;
+                break;
+            case Campo::FechaVto: m_destino = &m_actual.fechaVto; break;
+            case Campo::Ordenante: m_destino = &m_actual.nombreOrdenante; break;
+            case Campo::CuentaOrdenante: m_destino = &m_actual.cuentaOrdenante; break;
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (m_destino && m_destino->size() < kMaxValor) {
+                m_destino->append(m_xml.text().left(kMaxValor - m_destino->size()));
+            }
+            break;
+        case QXmlStreamReader::EndElement: {
+            m_destino = nullptr;
+            const bool finTransaccion = m_ruta.size() == m_rutaTransaccion;
+            const bool finFecha = m_rutaTransaccion < 0 && m_ruta == kCreDtTm;
+            if (m_longitudes.empty()) {
+                // The root element closed: the report is complete.
+                m_file.close();
+                return Siguiente::Fin;
+            }
+            m_ruta.truncate(m_longitudes.back());
+            m_longitudes.pop_back();
+            if (finFecha) {
+                // dd/mm/yyyy; a text that is no date stays as it is.
+                QStringView dia, mes, anio;
+                m_fechaCabecera = partesFecha(m_creDtTm, dia, mes, anio)
+                                      ? dia.toString() + u'/' + mes.toString() + u'/' + anio.toString()
+                                      : m_creDtTm;
+            }
+            if (finTransaccion) {
+                m_rutaTransaccion = -1;
+                ++m_transacciones;
+                if (m_estado == u"RJCT") {
+                    if (m_actual.nombreOrdenante.isEmpty()) {
+                        m_actual.nombreOrdenante = m_iniciador;
+                    }
+                    m_actual.fechaCabecera = m_fechaCabecera;
+                    item = std::move(m_actual);
+                    m_actual = Devolucion{};
+                    return Siguiente::Devolucion;
+                }
+                return Siguiente::Otra;
+            }
+            break;
+        }
+        case QXmlStreamReader::EndDocument:
+            m_file.close();
+            return Siguiente::Fin;
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+        case QXmlStreamReader::Invalid:
+            m_file.close();
+            return fallo();
+        default:
+            break;
+        }
+    }
+}
+
+std::optional<std::int64_t> importeCentimos(const QString& importe)
+{
+    const QStringView texto = QStringView(importe).trimmed();
+    const qsizetype punto = texto.indexOf(u'.');
+    const QStringView enteros = punto < 0 ? texto : texto.left(punto);
+    const QStringView decimales = punto < 0 ? QStringView() : texto.mid(punto + 1);
+    // Up to 15 whole digits: the amount stays exact as a double too.
+    if (!todoDigitos(enteros) || enteros.size() > 15 || (punto >= 0 && !todoDigitos(decimales))) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 2; i < decimales.size(); ++i) {
+        if (decimales[i] != u'0') {
+            return std::nullopt; // a fraction of a cent
+        }
+    }
+    std::int64_t centimos = 0;
+    for (const QChar c : enteros) {
+        centimos = centimos * 10 + (c.unicode() - u'0');
+    }
+    centimos *= 100;
+    if (!decimales.isEmpty()) {
+        centimos += (decimales[0].unicode() - u'0') * 10;
+    }
+    if (decimales.size() > 1) {
+        centimos += decimales[1].unicode() - u'0';
+    }
+    return centimos;
+}
+
+std::optional<QString> importeTextoLibro(const QString& importe)
+{
+    const std::optional<std::int64_t> centimos = importeCentimos(importe);
+    if (!centimos) {
+        return std::nullopt;
+    }
+    const int resto = static_cast<int>(*centimos % 100);
+    return QString::number(*centimos / 100) + u',' + QLatin1Char(char('0' + resto / 10))
+        + QLatin1Char(char('0' + resto % 10));
+}
+
+QString fechaVto(const QString& fecha)
+{
+    QStringView dia, mes, anio;
+    if (fecha.size() != 10 || !partesFecha(fecha, dia, mes, anio)) {
+        return fecha;
+    }
+    return dia.toString() + u'/' + mes.toString() + u'/' + anio.mid(2).toString();
+}
+
+QString motivoLibro(const QString& codigo)
+{
+    const Motivo* m = motivo(codigo);
+    return m ? m->libro.toString() : u"Desconocido"_s;
+}
+
+QString motivoRecibo(const QString& codigo)
+{
+    const Motivo* m = motivo(codigo);
+    return m ? m->recibo.toString() : u"DESCONOCIDO"_s;
+}
+
+std::optional<CuentaEspanola> cuentaEspanola(const QString& iban)
+{
+    QString compacto = iban;
+    compacto.remove(u' ');
+    if (compacto.size() != 24 || !compacto.startsWith(u"ES")) {
+        return std::nullopt;
+    }
+    return CuentaEspanola{compacto.mid(4, 4), compacto.mid(8, 4), compacto.mid(12, 2), compacto.mid(14, 10)};
+}
+
+} // namespace returns::sepa

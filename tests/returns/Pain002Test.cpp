@@ -1,0 +1,348 @@
+// The SEPA returns file: recognition among the other returns files, the
+// returned items read from a payment status report, and how a report that
+// breaks on the way ends.
+#include "tests/support/RecordingMessages.h"
+
+#include "core/Messages.h"
+#include "returns/Norma.h"
+#include "returns/OpenFiles.h"
+#include "returns/Pain002.h"
+#include "returns/ReturnsFile.h"
+
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace returns;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+std::string fixture(const char* name)
+{
+    return std::string(TOLVAN_SOURCE_DIR) + "/tests/returns/sepa/" + name;
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A small report: the root element with the namespace given, then `body`.
+std::string report(const std::string& body, const std::string& ns = "urn:iso:std:iso:20022:tech:xsd:pain.002.001.03")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"" + ns + "\"><CstmrPmtStsRpt>" + body
+        + "</CstmrPmtStsRpt></Document>\n";
+}
+
+std::string transaction(const std::string& status, const std::string& reference = "E2E-1")
+{
+    return "<OrgnlPmtInfAndSts><TxInfAndSts><OrgnlEndToEndId>" + reference + "</OrgnlEndToEndId><TxSts>" + status
+        + "</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt><Cdtr><Nm>A</Nm></Cdtr>"
+          "</OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>";
+}
+
+class Pain002Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        sNorma = "19";
+    }
+    void TearDown() override
+    {
+        openfiles::closeAll();
+        sNorma.clear();
+    }
+
+    std::string write(const std::string& bytes)
+    {
+        const std::string p = m_dir.filePath(u"f%1.xml"_s.arg(++m_files)).toStdString();
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+
+    // Opens the file as a run does and reads every returned item of it.
+    struct Read
+    {
+        bool opened = false;
+        bool sepa = false;
+        std::vector<sepa::Devolucion> items;
+        ReadEnd end = ReadEnd::EndOfFile;
+        std::vector<RecordingMessages::Shown> shown;
+    };
+    Read read(const std::string& path)
+    {
+        Read r;
+        RecordingMessages messages;
+        NoEventPump pump;
+        std::optional<OpenedReturns> file = openReturnsFile(QString::fromStdString(path), messages);
+        r.shown = messages.shown;
+        r.opened = file.has_value();
+        if (file) {
+            r.sepa = file->sepa;
+            if (file->sepa) {
+                r.end = forEachSepaItem(*file, pump, [&r](const sepa::Devolucion& item) {
+                    r.items.push_back(item);
+                    return true;
+                });
+            }
+        }
+        openfiles::closeAll();
+        return r;
+    }
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+TEST_F(Pain002Test, ReadsEveryReturnedItemOfTheReportWithItsFields)
+{
+    const Read r = read(fixture("devoluciones.xml"));
+    ASSERT_TRUE(r.opened && r.sepa);
+    EXPECT_EQ(sNorma, "SEPA");
+    EXPECT_EQ(r.end, ReadEnd::EndOfFile);
+    EXPECT_TRUE(r.shown.empty());
+    // The accepted transaction is not a return.
+    ASSERT_EQ(r.items.size(), 5u);
+
+    const sepa::Devolucion& first = r.items[0];
+    EXPECT_EQ(first.codigoReferencia, u"E2E-CERAMICAS-2026-03-000000000001"_s);
+    EXPECT_EQ(first.nombreTitular, u"José Muñoz Peña"_s);
+    EXPECT_EQ(first.importe, u"123.45"_s);
+    EXPECT_EQ(first.moneda, u"EUR"_s);
+    EXPECT_EQ(first.codigoDevolucion, u"AM04"_s);
+    EXPECT_EQ(first.cuentaCorriente, u"ES9121000418450200051332"_s);
+    EXPECT_EQ(first.referenciaInterna, u"MND-0001"_s);
+    EXPECT_EQ(first.concepto, u"Cuota marzo Recibo 3/12 de 10 €"_s);
+    EXPECT_EQ(first.fechaVto, u"2026-03-02"_s);
+    EXPECT_EQ(first.nombreOrdenante, u"Cerámicas Ñandú S.L."_s);
+    EXPECT_EQ(first.cuentaOrdenante, u"ES7921000813610123456789"_s);
+    EXPECT_EQ(first.fechaCabecera, u"05/03/2026"_s);
+
+    // A proprietary reason, no mandate, no creditor (the report's initiating
+    // party stands for it), a German IBAN.
+    const sepa::Devolucion& third = r.items[1];
+    EXPECT_EQ(third.codigoReferencia, u"E2E-0003"_s);
+    EXPECT_EQ(third.codigoDevolucion, u"X123"_s);
+    EXPECT_EQ(third.referenciaInterna, QString());
+    EXPECT_EQ(third.nombreOrdenante, u"Cerámicas Ñandú S.L."_s);
+    EXPECT_EQ(third.cuentaOrdenante, QString());
+    EXPECT_EQ(third.cuentaCorriente, u"DE89370400440532013000"_s);
+    EXPECT_EQ(third.nombreTitular, u"Jürgen Groß"_s);
+
+    EXPECT_EQ(r.items[2].nombreOrdenante, u"Gimnasio Águila"_s);
+    EXPECT_EQ(r.items[2].codigoDevolucion, u"MD01"_s);
+    EXPECT_EQ(r.items[3].concepto, QString());
+    EXPECT_EQ(r.items[4].codigoReferencia, u"E2E-0006"_s);
+    EXPECT_EQ(r.items[4].nombreOrdenante, u"Cerámicas Ñandú S.L."_s);
+}
+
+TEST_F(Pain002Test, RecognisesAReportByItsRootAndAnyOtherFileByItsFirstLine)
+{
+    const std::string minimal = report(transaction("RJCT"));
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool sepa;           // recognised as a SEPA report
+        bool accepted;       // as a SEPA report or by its first line
+        const char* norma;   // sNorma afterwards ("19" unchanged when refused)
+    };
+    const Case cases[] = {
+        {"report", minimal, true, true, "SEPA"},
+        {"byte-order mark and blank lines first", "\xEF\xBB\xBF\r\n  \n\t" + minimal, true, true, "SEPA"},
+        {"no XML declaration", minimal.substr(minimal.find("<Document")), true, true, "SEPA"},
+        {"a later version", report(transaction("RJCT"), "urn:iso:std:iso:20022:tech:xsd:pain.002.001.10"), true,
+         true, "SEPA"},
+        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + minimal.substr(minimal.find("<Document")),
+         true, true, "SEPA"},
+        {"an earlier version", report(transaction("RJCT"), "urn:iso:std:iso:20022:tech:xsd:pain.002.001.02"), false,
+         false, "19"},
+        {"another message", contents(fixture("otro_mensaje.xml")), false, false, "19"},
+        {"root of no namespace", "<Document><CstmrPmtStsRpt/></Document>", false, false, "19"},
+        {"malformed before the report", "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
+                                        "pain.002.001.03\"<CstmrPmtStsRpt>", false, false, "19"},
+        {"a DTD with an external entity", contents(fixture("entidad_externa.xml")), false, false, "19"},
+        {"a report after a comment of over 1 MiB", "<!--" + std::string(1100 * 1024, 'c') + "-->" + minimal.substr(minimal.find("<Document")),
+         false, false, "19"},
+        {"norm 58 first line", "5195\r\n5695\r\n", false, true, "58"},
+        {"norm 19 first line after a \"<\"", "<190 x\r\n", false, true, "19"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sNorma = "19";
+        const Read r = read(write(c.bytes));
+        EXPECT_EQ(r.sepa, c.sepa);
+        EXPECT_EQ(r.opened, c.accepted);
+        EXPECT_EQ(sNorma, c.norma);
+        if (!c.accepted) {
+            EXPECT_EQ(r.shown, (std::vector<RecordingMessages::Shown>{
+                                   {QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information}}));
+            EXPECT_EQ(openfiles::openCount(), 0);
+        }
+    }
+}
+
+TEST_F(Pain002Test, AReportThatBreaksOnTheWayOrHoldsNoReturnEndsInAFormatError)
+{
+    const std::string whole = contents(fixture("devoluciones.xml"));
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::size_t itemsBefore; // items handed on before the error showed
+    };
+    const Case cases[] = {
+        {"a wrong closing tag in the middle", contents(fixture("roto_en_medio.xml")), 2},
+        {"cut in the middle of a name", whole.substr(0, whole.find("Ana Ib")), 2},
+        {"cut after a whole transaction", whole.substr(0, whole.find("<OrgnlPmtInfId>REM-0001-B")), 2},
+        {"the last closing tag missing", whole.substr(0, whole.rfind("</Document>")), 5},
+        {"only accepted transactions", contents(fixture("sin_devoluciones.xml")), 0},
+        {"a status report with no transaction", report(""), 0},
+        {"an undeclared entity", report(transaction("RJCT", "&nada;")), 0},
+        {"a DTD inside the report", report("<!DOCTYPE x>" + transaction("RJCT")), 0},
+        {"malformed in the group header", contents(fixture("malformado.xml")), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(c.bytes));
+        ASSERT_TRUE(r.sepa);
+        EXPECT_EQ(r.end, ReadEnd::FormatError);
+        EXPECT_EQ(r.items.size(), c.itemsBefore);
+    }
+}
+
+TEST_F(Pain002Test, HonoursTheEncodingOfTheXmlDeclaration)
+{
+    const std::string body = "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Dbtr><Nm>Mu\xF1oz "
+                             "\xA4</Nm></Dbtr></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>";
+    std::string latin1 = report(body);
+    latin1.replace(latin1.find("UTF-8"), 5, "ISO-8859-1");
+    const Read r = read(write(latin1));
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0].nombreTitular, u"Muñoz ¤"_s);
+}
+
+TEST_F(Pain002Test, AReportCutWhileBeingReadIsAReadError)
+{
+    std::string body;
+    for (int i = 0; i < 2000; ++i) {
+        body += transaction("RJCT", "E2E-" + std::to_string(i));
+    }
+    const std::string path = write(report(body));
+    ASSERT_GT(QFile(QString::fromStdString(path)).size(), 3 * 64 * 1024);
+    RecordingMessages messages;
+    NoEventPump pump;
+    std::optional<OpenedReturns> file = openReturnsFile(QString::fromStdString(path), messages);
+    ASSERT_TRUE(file && file->sepa);
+    // Cut in the middle of a transaction once reading has begun.
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(path), 2 * 64 * 1024 + 100));
+    int items = 0;
+    EXPECT_EQ(forEachSepaItem(*file, pump, [&items](const sepa::Devolucion&) { return ++items > 0; }),
+              ReadEnd::ReadError);
+    EXPECT_GT(items, 0);
+}
+
+TEST_F(Pain002Test, StatusesOtherThanRejectedArePassedOverAndValuesAreBounded)
+{
+    const std::string longName(200 * 1024, 'n');
+    const std::string body = transaction("ACCP", "A") + transaction("PDNG", "B") + transaction("RJCT", "C")
+        + transaction("rjct", "D") + transaction("ACSC", "E")
+        + transaction("RJCT", longName);
+    const Read r = read(write(report(body)));
+    ASSERT_EQ(r.items.size(), 2u);
+    EXPECT_EQ(r.items[0].codigoReferencia, u"C"_s);
+    EXPECT_EQ(r.items[1].codigoReferencia.size(), sepa::Pain002Reader::kMaxValor);
+    EXPECT_EQ(r.end, ReadEnd::EndOfFile);
+}
+
+TEST_F(Pain002Test, TheRunsLetEventsThroughOnceAfterEachTransactionAndCanStop)
+{
+    RecordingMessages messages;
+    CountingPump pump;
+    pump.keepGoing = [](int n) { return n < 3; };
+    const std::string body = transaction("ACCP") + transaction("RJCT") + transaction("RJCT") + transaction("RJCT");
+    std::optional<OpenedReturns> file = openReturnsFile(QString::fromStdString(write(report(body))), messages);
+    ASSERT_TRUE(file && file->sepa);
+    int items = 0;
+    EXPECT_EQ(forEachSepaItem(*file, pump, [&items](const sepa::Devolucion&) { return ++items > 0; }),
+              ReadEnd::StoppedByUser);
+    EXPECT_EQ(pump.count, 3);
+    EXPECT_EQ(items, 2);
+    // The file stays open in the table, as a line file does.
+    EXPECT_EQ(openfiles::openCount(), 1);
+    EXPECT_NE(openfiles::sepaReader(file->fileNumber), nullptr);
+    EXPECT_EQ(openfiles::reader(file->fileNumber), nullptr);
+}
+
+TEST_F(Pain002Test, AmountsDatesReasonsAndSpanishAccounts)
+{
+    struct Importe
+    {
+        const char* text;
+        std::optional<std::int64_t> cents;
+        const char* libro;
+    };
+    const Importe importes[] = {
+        {"123.45", 12345, "123,45"}, {"0.05", 5, "0,05"},       {"1000", 100000, "1000,00"},
+        {"75.5", 7550, "75,50"},     {"007.10", 710, "7,10"},   {" 12.30 ", 1230, "12,30"},
+        {"12.3400", 1234, "12,34"},  {"0", 0, "0,00"},          {"12.345", std::nullopt, nullptr},
+        {"-1.00", std::nullopt, nullptr}, {"1,00", std::nullopt, nullptr}, {"", std::nullopt, nullptr},
+        {"1.", std::nullopt, nullptr}, {".5", std::nullopt, nullptr}, {"1e3", std::nullopt, nullptr},
+        {"1234567890123456", std::nullopt, nullptr},
+    };
+    for (const Importe& c : importes) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(sepa::importeCentimos(QString::fromLatin1(c.text)), c.cents);
+        const std::optional<QString> libro = sepa::importeTextoLibro(QString::fromLatin1(c.text));
+        EXPECT_EQ(libro.value_or(u"(none)"_s), c.libro ? QString::fromLatin1(c.libro) : u"(none)"_s);
+    }
+
+    EXPECT_EQ(sepa::fechaVto(u"2026-03-02"_s), u"02/03/26"_s);
+    EXPECT_EQ(sepa::fechaVto(u"2026-3-2"_s), u"2026-3-2"_s);
+    EXPECT_EQ(sepa::fechaVto(QString()), QString());
+
+    // Every code of the table has its own texts; anything else is unknown.
+    const char* codes[] = {"AC01", "AC04", "AC06", "AC13", "AG01", "AG02", "AM04", "AM05",
+                           "BE05", "CNOR", "DNOR", "FF01", "MD01", "MD02", "MD06", "MD07",
+                           "MS02", "MS03", "RC01", "RR01", "RR02", "RR03", "RR04", "SL01"};
+    QStringList seen;
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        const QString libro = sepa::motivoLibro(QString::fromLatin1(code));
+        EXPECT_NE(libro, u"Desconocido"_s);
+        EXPECT_EQ(sepa::motivoRecibo(QString::fromLatin1(code)), libro.toUpper());
+        EXPECT_FALSE(seen.contains(libro));
+        seen << libro;
+    }
+    EXPECT_EQ(sepa::motivoLibro(u"AM04"_s), u"Saldo insuficiente"_s);
+    EXPECT_EQ(sepa::motivoRecibo(u"MS02"_s), u"RECHAZADO POR EL DEUDOR"_s);
+    for (const QString& unknown : {u"X123"_s, u"am04"_s, QString(), u"AM04 "_s}) {
+        EXPECT_EQ(sepa::motivoLibro(unknown), u"Desconocido"_s);
+        EXPECT_EQ(sepa::motivoRecibo(unknown), u"DESCONOCIDO"_s);
+    }
+
+    const std::optional<sepa::CuentaEspanola> es = sepa::cuentaEspanola(u"ES91 2100 0418 4502 0005 1332"_s);
+    ASSERT_TRUE(es);
+    EXPECT_EQ(es->entidad, u"2100"_s);
+    EXPECT_EQ(es->oficina, u"0418"_s);
+    EXPECT_EQ(es->dc, u"45"_s);
+    EXPECT_EQ(es->numeroCuenta, u"0200051332"_s);
+    EXPECT_FALSE(sepa::cuentaEspanola(u"DE89370400440532013000"_s));
+    EXPECT_FALSE(sepa::cuentaEspanola(u"ES912100041845020005133"_s));
+    EXPECT_FALSE(sepa::cuentaEspanola(u"FR7630006000011234567890189"_s));
+}
+
+} // namespace
