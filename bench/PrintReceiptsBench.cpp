@@ -81,8 +81,8 @@ int main(int argc, char** argv)
     const qsizetype images = bytes.count("/Subtype /Image");
     std::printf("receipts:            %d\n", receipts);
     std::printf("time:                %.3f s\n", seconds);
-    std::printf("receipts per second: %.0f (goal >= 200)\n", receipts / seconds);
-    std::printf("PDF size:            %.2f MB (goal < 3 MB)\n", megabytes);
-    std::printf("pictures stored:     %lld (goal 1)\n", static_cast<long long>(images));
+    std::printf("receipts per second: %.0f\n", receipts / seconds);
+    std::printf("PDF size:            %.2f MB\n", megabytes);
+    std::printf("pictures stored:     %lld\n", static_cast<long long>(images));
     return 0;
 }

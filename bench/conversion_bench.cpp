@@ -1,197 +1,130 @@
-// Converts a generated norm 58 returns file of 50,000 returned items in 10
-// ordering parties into a workbook, end to end (reading, every by-name call,
-// saving), and the same file with the committed xlwt script, in the same run.
-// Prints both times (medians of several runs), their ratio and the peak
-// memory of each.
+// The conversion as a user pays for it: whole processes, each started fresh,
+// on a generated norm 58 returns file. Three commands take turns, run after
+// run, so that a machine that speeds up or slows down touches them alike:
 //
-// Without the embedded spreadsheet application the program's run is timed
-// against a stand-in application that accepts every call and keeps nothing:
-// that figure is the run's own cost, without a workbook.
-#include "tests/support/RecordBuilder.h"
+//   - the program's conversion run, headless (bench/tolvan_convert.cpp);
+//   - the same run through the program's main window, offscreen;
+//   - the xlwt script that writes the same workbook (bench/conversion_xlwt.py).
+//
+// Every run is counted, the first one too. Prints, for each command, the
+// wall time and the peak memory (smallest, median, largest), and the ratios
+// of each pair of runs.
+//
+//     build/bench/conversion_bench [ITEMS [RUNS]]     (50000 items, 5 runs)
+//
+// The items are spread over 10 ordering parties, or over more when a party
+// would otherwise get more than 25,000 (a worksheet holds 32,767 rows).
 
-#include "automation/ClassRegistry.h"
-#include "core/EventPump.h"
-#include "core/UserMessages.h"
-#include "export/modMain.h"
-#include "returns/OpenFiles.h"
-#ifdef TOLVAN_HAVE_EMBEDDED_EXCEL
-#include "spreadsheet/EmbeddedExcel.h"
-#endif
+#include "bench/GeneratedReturns.h"
+#include "bench/WholeProcess.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sys/resource.h>
+#include <cstdlib>
+#include <string>
 #include <vector>
-
-using automation::ObjectRef;
-using automation::Result;
-using automation::Variant;
 
 namespace {
 
-constexpr int kParties = 10;
-constexpr int kItemsPerParty = 5000;
-constexpr int kProgramRuns = 5;
-constexpr int kScriptRuns = 3;
+constexpr int kMaxItemsPerParty = 25000;
 
-class PrintedMessages final : public UserMessages
+struct Command
 {
-public:
-    void showMessage(const QString& text, MessageIcon) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        ++shown;
-    }
-    int shown = 0;
+    const char* name;
+    std::vector<std::string> argv;
+    std::string workbook; // the file it writes, removed before each run
+    std::vector<double> seconds, peaks, inside;
 };
 
-// An application that answers every call with itself and keeps nothing.
-struct NullApplication final : automation::Object
+// The conversion's own time that a converter prints ("run SECONDS").
+double insideSeconds(const std::string& output)
 {
-    Result get(QStringView, std::span<const Variant>) override { return Result::success(Variant(self())); }
-    Result set(QStringView, const Variant&) override { return Result::success(); }
-    Result call(QStringView, std::span<const Variant>, std::span<const automation::NamedArg>) override
-    {
-        return Result::success(Variant(self()));
-    }
-    ObjectRef self() { return ObjectRef(weak.lock()); }
-    std::weak_ptr<NullApplication> weak;
-};
-
-// The norm 58 file: presenter header, per party a header and its items, and a
-// closing record.
-void writeFile(const QString& path)
-{
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    out << presentador("58") << "\r\n";
-    for (int p = 0; p < kParties; ++p) {
-        out << ordenante("ORDENANTE " + std::to_string(p + 1) + " S.L.") << "\r\n";
-        for (int i = 0; i < kItemsPerParty; ++i) {
-            char importe[16];
-            std::snprintf(importe, sizeof importe, "%010d", (i * 7919 + p) % 10000000);
-            Devolucion item{.referencia = "REF" + std::to_string(p * kItemsPerParty + i),
-                      .titular = "TITULAR N\xDA\xD1" "EZ " + std::to_string(i),
-                      .importe = importe,
-                      .referenciaInterna = "INT" + std::to_string(i),
-                      .concepto = "CUOTA MENSUAL " + std::to_string(i % 12 + 1),
-                      .motivo = std::string(1, char('1' + i % 5)),
-                      .fechaVto = "150105"};
-            out << item.str() << "\r\n";
-        }
-    }
-    out << RecordBuilder("59").width(162).str() << "\r\n";
+    const std::size_t at = output.find("run ");
+    return at == std::string::npos ? -1 : std::atof(output.c_str() + at + 4);
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start)
+void printSpread(const char* what, const bench::Spread& s, const char* unit)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double peakMegabytes(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-// One conversion by the program's run; seconds, or a negative number when no
-// workbook was written.
-double convert(const automation::ClassRegistry& registry, const QString& in, const QString& out, bool expectFile)
-{
-    PrintedMessages messages;
-    NoEventPump pump;
-    const auto start = std::chrono::steady_clock::now();
-    GenerarLibro(in, out, messages, pump, registry);
-    const double seconds = secondsSince(start);
-    returns::openfiles::closeAll();
-    if (messages.shown > 0 || (expectFile && !QFileInfo::exists(out))) {
-        return -1;
-    }
-    return seconds;
+    std::printf("  %-22s min %8.3f  median %8.3f  max %8.3f %s\n", what, s.min, s.median, s.max, unit);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int items = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int parties = std::max(10, (items + kMaxItemsPerParty - 1) / kMaxItemsPerParty);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const QString in = dir.filePath(QStringLiteral("DEVOL58.TXT"));
-    writeFile(in);
-    std::printf("returns file: %d ordering parties, %d returned items, %lld bytes\n", kParties,
-                kParties * kItemsPerParty, static_cast<long long>(QFileInfo(in).size()));
-
-    // The run alone, against an application that does nothing.
-    automation::ClassRegistry nullRegistry;
-    nullRegistry.registerClass(QString::fromLatin1(exporting::kClaseExcel),
-                               {[] { return Result::failure(QStringLiteral("none running")); },
-                                [] {
-                                    auto app = std::make_shared<NullApplication>();
-                                    app->weak = app;
-                                    return Result::success(Variant(ObjectRef(app)));
-                                }});
-    const double alone = convert(nullRegistry, in, dir.filePath(QStringLiteral("null.xls")), false);
-    std::printf("run against a do-nothing application: %.3f s\n", alone);
-
-#ifdef TOLVAN_HAVE_EMBEDDED_EXCEL
-    automation::ClassRegistry registry;
-    registerEmbeddedExcel(registry);
-    const QString ours = dir.filePath(QStringLiteral("DEVOL58.xls"));
-    std::vector<double> programRuns;
-    for (int run = 0; run < kProgramRuns; ++run) {
-        const double seconds = convert(registry, in, ours, true);
-        if (seconds < 0) {
-            std::fprintf(stderr, "the program wrote no workbook\n");
-            return 1;
-        }
-        programRuns.push_back(seconds);
+    const std::string folder = dir.path().toStdString();
+    const std::string in = folder + "/DEVOL58.TXT";
+    // The items as evenly as they go: the first parties take one more.
+    std::vector<int> perParty(std::size_t(parties), items / parties);
+    for (int p = 0; p < items % parties; ++p)
+        ++perParty[std::size_t(p)];
+    if (!bench::writeNorma58(in, perParty)) {
+        std::fprintf(stderr, "cannot write %s\n", in.c_str());
+        return 1;
     }
-    const double program = median(programRuns);
-    std::printf("program (embedded application): median %.3f s of %d runs (fastest %.3f s), workbook %lld bytes\n",
-                program, kProgramRuns, *std::min_element(programRuns.begin(), programRuns.end()),
-                static_cast<long long>(QFileInfo(ours).size()));
-#endif
-    const double programPeak = peakMegabytes(RUSAGE_SELF);
 
-    const QString script = QStringLiteral(TOLVAN_SOURCE_DIR "/bench/conversion_xlwt.py");
-    const QString theirs = dir.filePath(QStringLiteral("DEVOL58-xlwt.xls"));
-    std::vector<double> scriptRuns;
-    for (int run = 0; run < kScriptRuns; ++run) {
-        QProcess python;
-        const auto start = std::chrono::steady_clock::now();
-        python.start(QStringLiteral("/usr/bin/python3"), {script, in, theirs});
-        const bool finished = python.waitForFinished(10 * 60 * 1000);
-        scriptRuns.push_back(secondsSince(start));
-        if (!finished || python.exitCode() != 0 || !QFileInfo::exists(theirs)) {
-            std::fprintf(stderr, "the xlwt script failed: %s\n", python.readAllStandardError().constData());
-            return 1;
+    std::vector<Command> commands = {
+        {"program, headless", {TOLVAN_CONVERT, in, folder + "/headless.xls"}, folder + "/headless.xls", {}, {}, {}},
+        {"program, main window", {TOLVAN_CONVERT_WINDOW, in}, folder + "/DEVOL58.xls", {}, {}, {}},
+        {"xlwt script",
+         {"/usr/bin/python3", TOLVAN_SOURCE_DIR "/bench/conversion_xlwt.py", in, folder + "/xlwt.xls"},
+         folder + "/xlwt.xls",
+         {},
+         {},
+         {}},
+    };
+
+    std::printf("returns file: %d ordering parties, %d returned items, %lld bytes\n", parties, items,
+                static_cast<long long>(QFileInfo(QString::fromStdString(in)).size()));
+    std::printf("%d runs of each command, taking turns, every run counted; load average %.2f at the start\n", runs,
+                bench::loadAverage());
+    for (int r = 0; r < runs; ++r) {
+        for (Command& c : commands) {
+            QFile::remove(QString::fromStdString(c.workbook));
+            const bench::ProcessRun run = bench::runProcess(c.argv);
+            if (!run.ok || !QFileInfo::exists(QString::fromStdString(c.workbook))) {
+                std::fprintf(stderr, "%s failed on run %d\n", c.name, r + 1);
+                return 1;
+            }
+            c.seconds.push_back(run.seconds);
+            c.peaks.push_back(run.peakMiB);
+            c.inside.push_back(insideSeconds(run.output));
         }
     }
-    const double scriptSeconds = median(scriptRuns);
-    std::printf("xlwt script: median %.3f s of %d runs, workbook %lld bytes\n", scriptSeconds, kScriptRuns,
-                static_cast<long long>(QFileInfo(theirs).size()));
-#ifdef TOLVAN_HAVE_EMBEDDED_EXCEL
-    std::printf("ratio script / program: %.1fx (goal: at least 10x)\n", scriptSeconds / program);
-#else
-    std::printf("ratio script / run alone: %.1fx (no embedded application in this build)\n", scriptSeconds / alone);
-#endif
-    std::printf("peak memory: program %.1f MB (goal: under 150 MB), script %.1f MB\n", programPeak,
-                peakMegabytes(RUSAGE_CHILDREN));
+    const double loadAfter = bench::loadAverage();
+
+    for (const Command& c : commands) {
+        std::printf("%s: workbook %lld bytes\n", c.name,
+                    static_cast<long long>(QFileInfo(QString::fromStdString(c.workbook)).size()));
+        printSpread("whole process", bench::spread(c.seconds), "s");
+        if (c.inside.front() >= 0)
+            printSpread("conversion inside it", bench::spread(c.inside), "s");
+        printSpread("peak memory", bench::spread(c.peaks), "MiB");
+    }
+    // Ratios run by run: each pair ran one right after the other.
+    auto ratios = [&](std::size_t a, std::size_t b) {
+        std::vector<double> r;
+        for (int i = 0; i < runs; ++i)
+            r.push_back(commands[a].seconds[std::size_t(i)] / commands[b].seconds[std::size_t(i)]);
+        return bench::spread(r);
+    };
+    std::printf("whole process, run by run:\n");
+    printSpread("xlwt / headless", ratios(2, 0), "x");
+    printSpread("main window / headless", ratios(1, 0), "x");
+    std::printf("load average %.2f at the end\n", loadAfter);
     return 0;
 }

@@ -101,7 +101,7 @@ int main(int argc, char** argv)
                                            : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
     std::printf("startup to main window shown and idle (%s), %d starts:\n", std::getenv("QT_QPA_PLATFORM"),
                 starts);
-    std::printf("  median %.1f ms   min %.1f ms   max %.1f ms   (goal < 250 ms)\n", median, times.front(),
+    std::printf("  median %.1f ms   min %.1f ms   max %.1f ms\n", median, times.front(),
                 times.back());
     return 0;
 }

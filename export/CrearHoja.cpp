@@ -6,6 +6,8 @@
 #include "returns/Record.h"
 #include "returns/Windows1252.h"
 
+#include <string_view>
+
 using namespace Qt::Literals::StringLiterals;
 using automation::getPath;
 using automation::NamedArg;
@@ -19,20 +21,26 @@ namespace {
 // The column headings of row 3, in the order they are written.
 struct Heading
 {
-    const char* cell;
-    const char16_t* text;
+    std::u16string_view cell;
+    std::u16string_view text;
 };
 constexpr Heading kHeadings[] = {
-    {"A3", u"Código de referencia"},
-    {"B3", u"Nombre del titular"},
-    {"C3", u"Importe"},
-    {"D3", u"Motivo devolución"},
-    {"E3", u"Código devolución"},
-    {"F3", u"Cuenta corriente"},
-    {"G3", u"Referencia Interna"},
-    {"H3", u"Concepto"},
+    {u"A3", u"Código de referencia"},
+    {u"B3", u"Nombre del titular"},
+    {u"C3", u"Importe"},
+    {u"D3", u"Motivo devolución"},
+    {u"E3", u"Código devolución"},
+    {u"F3", u"Cuenta corriente"},
+    {u"G3", u"Referencia Interna"},
+    {u"H3", u"Concepto"},
 };
-constexpr Heading kHeadingFechaVto{"I3", u"Fecha Vto"};
+constexpr Heading kHeadingFechaVto{u"I3", u"Fecha Vto"};
+
+// A text over the characters of a constant, without copying them.
+QString constante(std::u16string_view text)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
 
 // Appends a spare worksheet after the last one: the count and the last
 // worksheet are taken first, then a worksheet is added and moved after it,
@@ -63,9 +71,9 @@ void anadirHojaAlFinal()
 // step of its own.
 void escribirEncabezado(std::int16_t nHoja, const Heading& heading)
 {
-    const QString cell = QString::fromLatin1(heading.cell);
+    const QString cell = constante(heading.cell);
     setNegrita(nHoja, cell);
-    setValor(nHoja, cell, Variant(QString::fromUtf16(heading.text)));
+    setValor(nHoja, cell, Variant(constante(heading.text)));
 }
 
 // Sets a property of the font of the title cell held in `title`.

@@ -56,21 +56,30 @@ bool setNegrita(std::int16_t nHoja, const QString& address)
     return font && font->set(u"Bold", Variant(true)).ok;
 }
 
-// The A1 address of a cell, built in one piece (one per cell written, so no
-// formatting machinery).
+// The A1 address of a cell.
 QString direccion(char column, std::int32_t row)
 {
-    char digits[12];
+    QString address;
+    direccion(column, row, address);
+    return address;
+}
+
+// The A1 address of a cell, written in one piece into `address` (one per
+// cell written, so no formatting machinery). Writing through data() makes
+// the text its own first if a value handed out earlier still shares it.
+void direccion(char column, std::int32_t row, QString& address)
+{
+    char16_t digits[12];
     int n = 0;
     for (std::uint32_t rest = row > 0 ? std::uint32_t(row) : 0u; n == 0 || rest > 0; rest /= 10) {
-        digits[n++] = char('0' + rest % 10);
+        digits[n++] = char16_t(u'0' + rest % 10);
     }
-    char address[13];
-    address[0] = column;
+    address.resize(1 + n);
+    QChar* out = address.data();
+    out[0] = QLatin1Char(column);
     for (int i = 0; i < n; ++i) {
-        address[1 + i] = digits[n - 1 - i];
+        out[1 + i] = QChar(digits[n - 1 - i]);
     }
-    return QString::fromLatin1(address, 1 + n);
 }
 
 } // namespace exporting

@@ -30,6 +30,9 @@ bool setNegrita(std::int16_t nHoja, const QString& address);
 
 // The A1 address of a cell: column letter and row number ("C12").
 QString direccion(char column, std::int32_t row);
+// The same address written into `address`, reusing its storage when no one
+// else holds it (one address per cell written, so no allocation each time).
+void direccion(char column, std::int32_t row, QString& address);
 
 } // namespace exporting
 

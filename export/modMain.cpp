@@ -52,6 +52,11 @@ struct Lectura
     std::int64_t nOrdenante = 0; // header records met so far
     std::string nombre;      // the current party's name, for the left-out report
     std::vector<Omitidos> omitidos;
+    // The address and the text of the cell being written, reused cell after
+    // cell: a call that keeps either shares it, and the next cell then
+    // writes into storage of its own, so what a call was given never changes.
+    QString direccion;
+    QString texto;
 };
 
 // True when the text holds nothing but spaces.
@@ -121,9 +126,11 @@ void escribirTotal(const Lectura& estado)
 }
 
 // Writes one text cell of an item row from the returns file's bytes.
-void setTexto(std::int16_t nHoja, char column, std::int32_t fila, std::string_view bytes)
+void setTexto(Lectura& estado, char column, std::string_view bytes)
 {
-    setValor(nHoja, direccion(column, fila), Variant(returns::fromWindows1252(bytes)));
+    direccion(column, estado.nFila, estado.direccion);
+    returns::fromWindows1252(bytes, estado.texto);
+    setValor(estado.nHoja, estado.direccion, Variant(estado.texto));
 }
 
 // Writes the item row of a returned item record at row nFila and adds its
@@ -131,23 +138,21 @@ void setTexto(std::int16_t nHoja, char column, std::int32_t fila, std::string_vi
 void escribirDevolucion(Lectura& estado, const std::string& sLinea)
 {
     using namespace returns;
-    const std::int16_t n = estado.nHoja;
-    const std::int32_t fila = estado.nFila;
-    setTexto(n, 'A', fila, trimmedField(sLinea, pos::CodigoReferencia));
-    setTexto(n, 'B', fila, trimmedField(sLinea, pos::NombreTitular));
+    setTexto(estado, 'A', trimmedField(sLinea, pos::CodigoReferencia));
+    setTexto(estado, 'B', trimmedField(sLinea, pos::NombreTitular));
     if (const std::optional<std::string> importe = importeTextoLibro(sLinea)) {
-        setTexto(n, 'C', fila, *importe);
+        setTexto(estado, 'C', *importe);
     }
     if (const std::optional<std::int64_t> centimos = importeCentimosLibro(sLinea)) {
         estado.nTotalCentimos += *centimos;
     }
-    setTexto(n, 'D', fila, motivoLibro(sLinea));
-    setTexto(n, 'E', fila, trimmedField(sLinea, pos::CodigoDevolucion));
-    setTexto(n, 'F', fila, cuentaLibro(sLinea));
-    setTexto(n, 'G', fila, trimmedField(sLinea, pos::ReferenciaInterna));
-    setTexto(n, 'H', fila, trimmedField(sLinea, pos::Concepto));
+    setTexto(estado, 'D', motivoLibro(sLinea));
+    setTexto(estado, 'E', trimmedField(sLinea, pos::CodigoDevolucion));
+    setTexto(estado, 'F', cuentaLibro(sLinea));
+    setTexto(estado, 'G', trimmedField(sLinea, pos::ReferenciaInterna));
+    setTexto(estado, 'H', trimmedField(sLinea, pos::Concepto));
     if (returns::llevaFechaVto()) {
-        setTexto(n, 'I', fila, fechaVto(sLinea));
+        setTexto(estado, 'I', fechaVto(sLinea));
     }
 }
 

@@ -14,13 +14,21 @@ constexpr char16_t kHigh[32] = {
 
 QString fromWindows1252(std::string_view bytes)
 {
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QString text;
+    fromWindows1252(bytes, text);
+    return text;
+}
+
+// Resizing and writing through data() make the text its own first if a
+// copy handed out earlier still shares it, so that copy never changes.
+void fromWindows1252(std::string_view bytes, QString& text)
+{
+    text.resize(static_cast<qsizetype>(bytes.size()));
     QChar* out = text.data();
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(kHigh[byte - 0x80]) : QChar(byte);
     }
-    return text;
 }
 
 } // namespace returns

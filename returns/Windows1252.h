@@ -12,6 +12,9 @@ namespace returns {
 // one character; the five bytes that the set leaves undefined map to the C1
 // control of the same number, so nothing is ever lost.
 QString fromWindows1252(std::string_view bytes);
+// The same, decoded into `text`, reusing its storage when no one else holds
+// it: for the many short texts of a file, decoded one after the other.
+void fromWindows1252(std::string_view bytes, QString& text);
 
 } // namespace returns
 

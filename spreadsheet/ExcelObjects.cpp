@@ -286,6 +286,8 @@ public:
     FontObject(SheetContextRef ctx, CellArea area) : SheetPart(std::move(ctx)), m_area(area) {}
 
     static std::span<const Member<FontObject>> members();
+    // Makes this object the font of another range of the same worksheet.
+    void reset(CellArea area) { m_area = area; }
 
 private:
     CellStyle style() const
@@ -339,11 +341,22 @@ public:
     }
 
     static std::span<const Member<RangeObject>> members();
+    // Makes this object another range of the same worksheet.
+    void reset(CellArea area, bool wholeColumns)
+    {
+        m_area = area;
+        m_wholeColumns = wholeColumns;
+    }
 
 private:
     Result font(std::span<const Variant>)
     {
-        return Result::success(ObjectRef(std::make_shared<FontObject>(m_ctx, m_area)));
+        if (m_spareFont && m_spareFont.use_count() == 1) {
+            m_spareFont->reset(m_area);
+        } else {
+            m_spareFont = std::make_shared<FontObject>(m_ctx, m_area);
+        }
+        return Result::success(ObjectRef(m_spareFont));
     }
     Result entireColumn(std::span<const Variant>)
     {
@@ -401,6 +414,9 @@ private:
 
     CellArea m_area;
     bool m_wholeColumns;
+    // The font object handed out last, handed out again once no one else
+    // holds it (see WorksheetObject::m_spareRange).
+    std::shared_ptr<FontObject> m_spareFont;
 };
 
 std::span<const Member<RangeObject>> RangeObject::members()
@@ -462,9 +478,18 @@ public:
     static std::span<const Member<WorksheetObject>> members();
 
 private:
+    // A range object for `area`: the one handed out last when no one else
+    // holds it any more, made anew otherwise. The run reaches a fresh cell
+    // with every call and lets go of it at once, so a call costs no
+    // allocation; an object a caller still holds is never changed.
     Result rangeOf(CellArea area)
     {
-        return Result::success(ObjectRef(std::make_shared<RangeObject>(m_ctx, area, false)));
+        if (m_spareRange && m_spareRange.use_count() == 1) {
+            m_spareRange->reset(area, false);
+        } else {
+            m_spareRange = std::make_shared<RangeObject>(m_ctx, area, false);
+        }
+        return Result::success(ObjectRef(m_spareRange));
     }
     // range("A1"), range("A1:B2"), range("A1", "B2").
     Result range(std::span<const Variant> index)
@@ -535,6 +560,8 @@ private:
         book().active = &sheet();
         return Result::success();
     }
+
+    std::shared_ptr<RangeObject> m_spareRange;
 };
 
 std::span<const Member<WorksheetObject>> WorksheetObject::members()

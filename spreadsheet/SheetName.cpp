@@ -1,8 +1,10 @@
 #include "spreadsheet/SheetName.h"
 
+#include "spreadsheet/SheetNameSet.h"
+
 namespace spreadsheet {
 
-SheetNameRefusal sheetNameRefusal(const QString& name, const QStringList& others)
+SheetNameRefusal sheetNameRefusal(const QString& name, const SheetNameSet& names, const QString& own)
 {
     if (name.isEmpty()) {
         return SheetNameRefusal::Empty;
@@ -33,10 +35,8 @@ SheetNameRefusal sheetNameRefusal(const QString& name, const QStringList& others
     if (name.compare(QLatin1StringView("History"), Qt::CaseInsensitive) == 0) {
         return SheetNameRefusal::Reserved;
     }
-    for (const QString& other : others) {
-        if (other.compare(name, Qt::CaseInsensitive) == 0) {
-            return SheetNameRefusal::Taken;
-        }
+    if (names.takenByAnother(name, own)) {
+        return SheetNameRefusal::Taken;
     }
     return SheetNameRefusal::None;
 }

@@ -2,11 +2,12 @@
 #define TOLVAN_SPREADSHEET_SHEETNAME_H
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
 namespace spreadsheet {
+
+class SheetNameSet;
 
 constexpr int kMaxSheetNameLength = 31;
 
@@ -22,9 +23,10 @@ enum class SheetNameRefusal : std::uint8_t {
     Taken,              // another worksheet's name, letter case aside
 };
 
-// Why `name` cannot be a worksheet's name in a workbook whose other
-// worksheets are named `others`, or SheetNameRefusal::None when it can.
-SheetNameRefusal sheetNameRefusal(const QString& name, const QStringList& others);
+// Why `name` cannot be the name of the worksheet now named `own` (empty for
+// a new one) in a workbook whose worksheets bear `names`, or
+// SheetNameRefusal::None when it can.
+SheetNameRefusal sheetNameRefusal(const QString& name, const SheetNameSet& names, const QString& own);
 
 // The refusal as the application tells it (Spanish).
 QString describe(SheetNameRefusal why);

@@ -108,48 +108,21 @@ QString describe(EditError why)
 std::shared_ptr<Workbook> Workbook::create(int count)
 {
     auto book = std::make_shared<Workbook>();
-    for (int i = 1; i <= count; ++i) {
-        auto sheet = std::make_shared<Worksheet>();
-        sheet->name = QStringLiteral("Hoja%1").arg(i);
-        book->sheets.push_back(std::move(sheet));
+    for (int i = 0; i < count; ++i) {
+        book->addSheet(int(book->sheets.size()));
     }
-    book->lastNumber = count;
     book->active = book->sheets.empty() ? nullptr : book->sheets.front().get();
     return book;
 }
 
 int Workbook::indexOf(const Worksheet* sheet) const
 {
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
+    for (std::size_t i = sheets.size(); i-- > 0;) {
         if (sheets[i].get() == sheet) {
             return int(i);
         }
     }
     return -1;
-}
-
-QStringList Workbook::namesExcept(const Worksheet* sheet) const
-{
-    QStringList names;
-    for (const auto& s : sheets) {
-        if (s.get() != sheet) {
-            names.push_back(s->name);
-        }
-    }
-    return names;
-}
-
-QString Workbook::takeNextName()
-{
-    for (;;) {
-        const QString name = QStringLiteral("Hoja%1").arg(++lastNumber);
-        const bool taken = std::any_of(sheets.begin(), sheets.end(), [&](const auto& s) {
-            return s->name.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (!taken) {
-            return name;
-        }
-    }
 }
 
 std::uint8_t Workbook::styleIndex(CellStyle style)
@@ -292,8 +265,10 @@ void Workbook::autofit(Worksheet& sheet, int firstColumn, int lastColumn) const
 
 SheetNameRefusal Workbook::rename(Worksheet& sheet, const QString& name)
 {
-    const SheetNameRefusal why = sheetNameRefusal(name, namesExcept(&sheet));
+    const SheetNameRefusal why = sheetNameRefusal(name, names, sheet.name);
     if (why == SheetNameRefusal::None) {
+        names.remove(sheet.name);
+        names.add(name);
         sheet.name = name;
     }
     return why;
@@ -305,7 +280,10 @@ std::shared_ptr<Worksheet> Workbook::addSheet(int at)
         return nullptr;
     }
     auto sheet = std::make_shared<Worksheet>();
-    sheet->name = takeNextName();
+    do {
+        sheet->name = QStringLiteral("Hoja%1").arg(++lastNumber);
+    } while (names.count(sheet->name) > 0);
+    names.add(sheet->name);
     at = std::clamp(at, 0, int(sheets.size()));
     sheets.insert(sheets.begin() + at, sheet);
     active = sheet.get();

@@ -3,10 +3,10 @@
 
 #include "spreadsheet/CellAddress.h"
 #include "spreadsheet/SheetName.h"
+#include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/StringPool.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -98,15 +98,16 @@ struct Workbook
     std::vector<CellStyle> styles{CellStyle{}};
     bool closed = false;
     int lastNumber = 0; // the highest N given to a new "HojaN" so far
+    // Every worksheet's name, letter case folded away, kept in step by
+    // addSheet and rename: whether a name is taken is one lookup.
+    SheetNameSet names;
 
     // A new workbook as the application creates it: "Hoja1".."Hoja<count>".
     static std::shared_ptr<Workbook> create(int count);
 
+    // The position of `sheet` in tab order, or -1. Searched from the end,
+    // where worksheets are added and moved.
     int indexOf(const Worksheet* sheet) const;
-    QStringList namesExcept(const Worksheet* sheet) const;
-    // The name of a worksheet added now: "HojaN" with N one past the last
-    // number given, skipping names that a worksheet already bears.
-    QString takeNextName();
     std::uint8_t styleIndex(CellStyle style);
 
     // The rules of editing, as the application applies them.
@@ -127,8 +128,9 @@ struct Workbook
     void autofit(Worksheet& sheet, int firstColumn, int lastColumn) const;
     // Names `sheet` `name`, unless a rule refuses it (then the name stays).
     SheetNameRefusal rename(Worksheet& sheet, const QString& name);
-    // A new worksheet named "HojaN" at position `at` (0-based), made the
-    // active one; null when the workbook is full.
+    // A new worksheet at position `at` (0-based), made the active one, named
+    // "HojaN" with N one past the last number given, skipping names that a
+    // worksheet already bears; null when the workbook is full.
     std::shared_ptr<Worksheet> addSheet(int at);
     // Moves `sheet` before or after `target`, both of this workbook, and
     // makes it the active one.

@@ -9,11 +9,13 @@
 #include <gsf/gsf-msole-utils.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -67,7 +69,7 @@ bool writeSummaries(GsfOutfile* ole)
     return summary && document;
 }
 
-// The compound file of a workbook, built in memory by `sink`: the root
+// The compound file of a workbook, written to `sink`: the root
 // marked as an Excel workbook, the "Workbook" stream and the two summary
 // streams; false when libgsf could not build it.
 bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream)
@@ -115,14 +117,29 @@ SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisti
         return opened;
     }
     try {
-        GPtr<GsfOutput> sink(gsf_output_memory_new());
-        if (!compoundFile(sink.get(), biff::workbookStream(book))) {
+        // The compound file goes straight into the temporary file, through a
+        // stream of its own on a copy of its descriptor, rather than being
+        // built whole in memory first.
+        const int fd = ::dup(file.fd());
+        FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (!stream) {
+            const int why = errno;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return {SaveError::Write, why};
+        }
+        GPtr<GsfOutput> sink(gsf_output_stdio_new_FILE("Workbook", stream, FALSE));
+        if (!sink) {
+            std::fclose(stream);
             return {SaveError::Compose, 0};
         }
-        const char* bytes = reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get())));
-        if (const SaveStatus written = file.write(bytes, static_cast<std::size_t>(gsf_output_size(sink.get())));
-            !written.ok()) {
-            return written;
+        bool ok = compoundFile(sink.get(), biff::workbookStream(book));
+        ok = (gsf_output_is_closed(sink.get()) || gsf_output_close(sink.get())) && ok;
+        if (!ok) {
+            // A failed write leaves the system's error number as the stream's error.
+            const GError* error = gsf_output_error(sink.get());
+            return error && error->code > 0 ? SaveStatus{SaveError::Write, error->code} : SaveStatus{SaveError::Compose, 0};
         }
     } catch (const std::bad_alloc&) {
         return {SaveError::Compose, ENOMEM};

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace spreadsheet::biff {
 
@@ -142,11 +142,13 @@ public:
         }
     }
     std::size_t size() const { return m_size; }
-    const std::uint8_t* data() const { return m_bytes.data(); }
+    const std::uint8_t* data() const { return m_bytes.get(); }
+    // Room for `n` bytes in all, not filled in: the bytes are written once,
+    // by the records, so a large sheet costs no pass of zeros first.
     void reserve(std::size_t n)
     {
-        if (n > m_bytes.size()) {
-            m_bytes.resize(n);
+        if (n > m_capacity) {
+            regrow(n);
         }
     }
 
@@ -154,12 +156,22 @@ private:
     // Room for `n` more bytes at the end; returns where they go.
     std::uint8_t* room(std::size_t n)
     {
-        if (m_size + n > m_bytes.size()) {
-            m_bytes.resize(std::max(2 * m_bytes.size(), m_size + n + 4096));
+        if (m_size + n > m_capacity) {
+            regrow(std::max(2 * m_capacity, m_size + n + 4096));
         }
-        std::uint8_t* p = m_bytes.data() + m_size;
+        std::uint8_t* p = m_bytes.get() + m_size;
         m_size += n;
         return p;
+    }
+    // Moves the bytes written so far into new storage of `capacity` bytes.
+    void regrow(std::size_t capacity)
+    {
+        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        if (m_size > 0) {
+            std::memcpy(bytes.get(), m_bytes.get(), m_size);
+        }
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
     }
     // Appends the `n` low bytes of `v`, least significant first.
     void little(std::uint64_t v, std::size_t n)
@@ -170,7 +182,8 @@ private:
         }
     }
 
-    std::vector<std::uint8_t> m_bytes; // m_size of them used
+    std::unique_ptr<std::uint8_t[]> m_bytes; // m_capacity of them, m_size used
+    std::size_t m_capacity = 0;
     std::size_t m_size = 0;
     std::size_t m_start = 0;
 };

@@ -31,15 +31,15 @@ std::uint16_t bucketSize(std::size_t count)
 // continue in starts with the flags byte again.
 void writeSharedStrings(RecordBuffer& out, const SharedStrings& table, const StringPool& pool)
 {
-    const std::uint16_t perBucket = bucketSize(table.order.size());
+    const std::uint16_t perBucket = bucketSize(table.count);
     std::vector<IndexEntry> index;
-    index.reserve(table.order.size() / perBucket + 1);
+    index.reserve(table.count / perBucket + 1);
 
     out.begin(rec::Sst);
     out.u32(table.references);
-    out.u32(std::uint32_t(table.order.size()));
-    for (std::size_t i = 0; i < table.order.size(); ++i) {
-        const QStringView s = pool.text(table.order[i]);
+    out.u32(table.count);
+    for (std::uint32_t i = 0; i < table.count; ++i) {
+        const QStringView s = pool.text(i);
         const bool compressed = fitsInLatin1(s);
         const std::size_t charSize = compressed ? 1 : 2;
         // Header and at least one character (or the header alone for an empty text).

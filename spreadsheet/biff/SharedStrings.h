@@ -2,7 +2,6 @@
 #define TOLVAN_SPREADSHEET_BIFF_SHAREDSTRINGS_H
 
 #include <cstdint>
-#include <vector>
 
 namespace spreadsheet {
 class StringPool;
@@ -12,12 +11,11 @@ namespace spreadsheet::biff {
 
 class RecordBuffer;
 
-// The workbook's shared string table: every text that a cell shows, once,
-// in the order of `order` (text numbers of `pool`), and the count of cells
-// that show one of them.
+// The workbook's shared string table: the first `count` texts of the pool,
+// by their numbers, and the count of cells that show one of them.
 struct SharedStrings
 {
-    std::vector<std::uint32_t> order;
+    std::uint32_t count = 0;
     std::uint32_t references = 0;
 };
 

@@ -61,31 +61,18 @@ void writeTabIds(RecordBuffer& out, std::size_t sheets)
     out.end();
 }
 
-// The shared string table: texts in the order cells first show them, equal
-// texts once. `sstIndex` gets, for every text of the pool, its place in it.
-SharedStrings collectStrings(const Workbook& book, std::vector<std::uint32_t>& sstIndex)
+// The shared string table: the workbook's texts as its pool holds them,
+// each different text once, numbered as the cells refer to them; and the
+// count of text cells.
+SharedStrings sharedStrings(const Workbook& book)
 {
-    constexpr std::uint32_t kUnassigned = 0xFFFFFFFF;
-    const std::vector<std::uint32_t> canonical = canonicalTexts(book.strings);
-    SharedStrings table;
-    sstIndex.assign(book.strings.count(), kUnassigned);
+    SharedStrings table{book.strings.count(), 0};
     for (const auto& sheet : book.sheets) {
         for (const auto& row : sheet->rows) {
             for (const Cell& c : row) {
-                if (c.kind != CellKind::Text) {
-                    continue;
-                }
-                ++table.references;
-                const std::uint32_t first = canonical[c.text];
-                if (sstIndex[first] == kUnassigned) {
-                    sstIndex[first] = std::uint32_t(table.order.size());
-                    table.order.push_back(first);
-                }
+                table.references += c.kind == CellKind::Text ? 1 : 0;
             }
         }
-    }
-    for (std::uint32_t id = 0; id < book.strings.count(); ++id) {
-        sstIndex[id] = sstIndex[canonical[id]];
     }
     return table;
 }
@@ -213,14 +200,13 @@ void writeColumnWidths(RecordBuffer& out, const Worksheet& sheet)
 }
 
 // The cell records of one row: LABELSST, RK or NUMBER, BLANK.
-void writeCells(RecordBuffer& out, std::uint16_t row, const std::vector<Cell>& cells,
-                const std::vector<std::uint32_t>& sstIndex)
+void writeCells(RecordBuffer& out, std::uint16_t row, const std::vector<Cell>& cells)
 {
     for (const Cell& c : cells) {
         const std::uint16_t xf = xfForStyle(c.style);
         switch (c.kind) {
         case CellKind::Text:
-            writeLabelSst(out, row, c.column, xf, sstIndex[c.text]);
+            writeLabelSst(out, row, c.column, xf, c.text);
             break;
         case CellKind::Number:
             if (const auto rk = rkValue(c.number)) {
@@ -239,8 +225,7 @@ void writeCells(RecordBuffer& out, std::uint16_t row, const std::vector<Cell>& c
 // The cell table: for every block of 32 rows that holds cells, the ROW
 // records of its rows, their cells, then a DBCELL. Returns the stream
 // offsets of the DBCELL records; `base` is the stream offset of `out`'s start.
-std::vector<std::uint32_t> writeCellTable(RecordBuffer& out, std::size_t base, const Worksheet& sheet,
-                                          const std::vector<std::uint32_t>& sstIndex)
+std::vector<std::uint32_t> writeCellTable(RecordBuffer& out, std::size_t base, const Worksheet& sheet)
 {
     constexpr std::size_t kRowRecord = 20;
     std::vector<std::uint32_t> dbCells;
@@ -270,7 +255,7 @@ std::vector<std::uint32_t> writeCellTable(RecordBuffer& out, std::size_t base, c
             }
             cellOffsets[n++] = std::uint16_t(out.size() - previous);
             previous = out.size();
-            writeCells(out, std::uint16_t(r), cells, sstIndex);
+            writeCells(out, std::uint16_t(r), cells);
         }
         dbCells.push_back(std::uint32_t(base + out.size()));
         writeDbCell(out, std::uint32_t(out.size() - rowsStart), std::span(cellOffsets, n));
@@ -307,8 +292,7 @@ void writeMerges(RecordBuffer& out, const Worksheet& sheet)
 // INDEX, calculation settings, sheet options, page settings, DEFCOLWIDTH,
 // COLINFO, DIMENSIONS, the cell table, WINDOW2, SELECTION, MERGEDCELLS, EOF.
 // `base` is the stream offset where it starts.
-void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet, bool first,
-                    const std::vector<std::uint32_t>& sstIndex)
+void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet, bool first)
 {
     const UsedArea used = usedArea(sheet);
     writeBof(out, kWorksheetSubstream);
@@ -323,7 +307,7 @@ void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet,
     writeU16Record(out, rec::DefColWidth, 8);
     writeColumnWidths(out, sheet);
     writeDimensions(out, used.firstRow, used.endRow, used.firstCol, used.endCol);
-    const std::vector<std::uint32_t> dbCells = writeCellTable(out, base, sheet, sstIndex);
+    const std::vector<std::uint32_t> dbCells = writeCellTable(out, base, sheet);
     constexpr std::size_t kIndexOffsets = 4 + 12; // record header, reserved, first and end row
     out.patch32(indexAt + kIndexOffsets, std::uint32_t(base + defColWidthAt));
     for (std::size_t i = 0; i < dbCells.size(); ++i) {
@@ -339,13 +323,12 @@ void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet,
 
 std::vector<RecordBuffer> workbookStream(const Workbook& book)
 {
-    std::vector<std::uint32_t> sstIndex;
-    const SharedStrings strings = collectStrings(book, sstIndex);
+    const SharedStrings strings = sharedStrings(book);
 
     std::vector<RecordBuffer> pieces(book.sheets.size() + 1);
     RecordBuffer& globals = pieces.front();
     std::size_t textBytes = 0;
-    for (const std::uint32_t id : strings.order) {
+    for (std::uint32_t id = 0; id < strings.count; ++id) {
         textBytes += 3 + 2 * std::size_t(book.strings.text(id).size());
     }
     globals.reserve(4096 + 2 * book.sheets.size() + textBytes + textBytes / kMaxRecordData * 5);
@@ -360,7 +343,7 @@ std::vector<RecordBuffer> workbookStream(const Workbook& book)
             cells += row.size();
         }
         sheet.reserve(4096 + 18 * cells + 24 * book.sheets[i]->rows.size() + 8 * book.sheets[i]->merged.size());
-        writeWorksheet(sheet, offset, *book.sheets[i], i == 0, sstIndex);
+        writeWorksheet(sheet, offset, *book.sheets[i], i == 0);
         offset += sheet.size();
     }
     return pieces;

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
 using namespace returns;
 
 TEST(Recognition, TellsTheNormFromCharactersThreeAndFour)
@@ -203,4 +208,23 @@ TEST(Windows1252, DecodesEveryByte)
     const std::string withNul("A\0B", 3);
     EXPECT_EQ(fromWindows1252(withNul).size(), 3);
     EXPECT_EQ(fromWindows1252("\x81").at(0).unicode(), 0x81);
+}
+
+// Decoding text after text into one reused text: each comes out whole, a
+// shorter one after a longer one included, and the copies taken of the
+// earlier ones keep what they held.
+TEST(Windows1252, DecodesIntoAReusedText)
+{
+    const char* const bytes[] = {"NU\xD1" "EZ", "A", "", "CUOTA \x80 MENSUAL", "0,05"};
+    const QString expected[] = {u"NUÑEZ"_s, u"A"_s, u""_s, u"CUOTA € MENSUAL"_s, u"0,05"_s};
+    QString text;
+    std::vector<QString> kept;
+    for (std::size_t i = 0; i < std::size(bytes); ++i) {
+        fromWindows1252(bytes[i], text);
+        EXPECT_EQ(text, expected[i]) << i;
+        kept.push_back(text);
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i], expected[i]) << i;
+    }
 }

@@ -232,6 +232,53 @@ TEST(EmbeddedExcel, RangeTakesAnAreaOrTwoCorners)
     EXPECT_EQ(valueOf(app, 1, "C2"), Variant(2.5));
 }
 
+// A range or font object a caller still holds keeps standing for its own
+// cells, however many other cells are reached meanwhile; one let go of is
+// handed out again for the next cell rather than made anew.
+TEST(EmbeddedExcel, HeldRangesAndFontsKeepTheirCells)
+{
+    const ObjectRef app = startWithWorkbook();
+    const ObjectRef title = rangeOf(app, 1, "D1").value.object();
+    const ObjectRef titleFont = title->get(u"Font").value.object();
+    ASSERT_TRUE(title && titleFont);
+    for (const char* cell : {"A3", "B3", "C3"}) {
+        ASSERT_TRUE(setBold(app, 1, cell));
+        ASSERT_TRUE(setValue(app, 1, cell, Variant(cell)));
+    }
+    const ObjectRef c5 = rangeOf(app, 1, "C5").value.object();
+    ASSERT_TRUE(title->set(u"Value", Variant("Título")));
+    ASSERT_TRUE(titleFont->set(u"colorindex", Variant(std::int16_t(5))));
+    ASSERT_TRUE(c5->set(u"Value", Variant(1.5)));
+    EXPECT_EQ(valueOf(app, 1, "D1"), Variant("Título"));
+    EXPECT_EQ(valueOf(app, 1, "C5"), Variant(1.5));
+    for (const char* cell : {"A3", "B3", "C3"}) {
+        EXPECT_EQ(valueOf(app, 1, cell), Variant(cell)) << cell;
+        EXPECT_TRUE(rangeOf(app, 1, cell).value.object()->get(u"Font").value.object()->get(u"Bold").value.toBool())
+            << cell;
+    }
+    const ObjectRef d1Font = rangeOf(app, 1, "D1").value.object()->get(u"Font").value.object();
+    EXPECT_EQ(d1Font->get(u"colorindex").value, Variant(std::int16_t(5)));
+    EXPECT_EQ(rangeOf(app, 1, "A3").value.object()->get(u"Font").value.object()->get(u"colorindex").value,
+              Variant(std::int16_t(-4105)))
+        << "the colour went to the held font's cell only";
+
+    // A font held after its range was let go of stays the font of its cell
+    // when the range object is handed out again for another one.
+    const ObjectRef h1Font = rangeOf(app, 1, "H1").value.object()->get(u"Font").value.object();
+    ASSERT_TRUE(setBold(app, 1, "H2"));
+    ASSERT_TRUE(h1Font->set(u"colorindex", Variant(std::int16_t(3))));
+    const auto colourOf = [&](const char* cell) {
+        return rangeOf(app, 1, cell).value.object()->get(u"Font").value.object()->get(u"colorindex").value;
+    };
+    EXPECT_EQ(colourOf("H1"), Variant(std::int16_t(3)));
+    EXPECT_EQ(colourOf("H2"), Variant(std::int16_t(-4105)));
+
+    // Let go of, a range object comes back for the next cell.
+    const Object* first = rangeOf(app, 1, "E7").value.object().get();
+    EXPECT_EQ(rangeOf(app, 1, "F8").value.object().get(), first);
+    EXPECT_NE(rangeOf(app, 1, "G9").value.object().get(), c5.get());
+}
+
 TEST(EmbeddedExcel, MergeKeepsTheTopLeftValueOnly)
 {
     const ObjectRef app = startWithWorkbook();

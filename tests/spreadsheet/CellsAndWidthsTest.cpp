@@ -1,7 +1,10 @@
 #include "spreadsheet/CellAddress.h"
 #include "spreadsheet/ColumnWidth.h"
 #include "spreadsheet/SheetName.h"
+#include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/StringPool.h"
+
+#include <QHashFunctions>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +54,11 @@ TEST(CellAddress, ReadsCellsAndAreasWithinTheSheet)
 TEST(SheetName, RefusesEachNameForItsOwnReason)
 {
     using R = SheetNameRefusal;
-    const QStringList others{QStringLiteral("Hoja2"), QStringLiteral("Cobros ñandú")};
+    // The worksheet being named is "Hoja1"; two others bear these names.
+    SheetNameSet names;
+    for (const char* name : {"Hoja1", "Hoja2", "Cobros ñandú"}) {
+        names.add(QString::fromUtf8(name));
+    }
     struct Case
     {
         QString name;
@@ -83,9 +90,10 @@ TEST(SheetName, RefusesEachNameForItsOwnReason)
         {QStringLiteral("Historia"), R::None},
         {QStringLiteral("  ACME, S.A. (Madrid) - 50%  "), R::None},
         {QStringLiteral("Hoja1"), R::None},
+        {QStringLiteral("HOJA1"), R::None}, // its own name in other letters
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sheetNameRefusal(c.name, others), c.why) << qPrintable(c.name);
+        EXPECT_EQ(sheetNameRefusal(c.name, names, QStringLiteral("Hoja1")), c.why) << qPrintable(c.name);
     }
     // Every reason has a text of its own.
     QStringList texts;
@@ -97,42 +105,55 @@ TEST(SheetName, RefusesEachNameForItsOwnReason)
     }
 }
 
-TEST(StringPool, GivesTextsBackAndFindsEqualOnes)
+TEST(StringPool, HoldsEachDifferentTextOnceNumberedAsItFirstCame)
 {
-    // 6000 different texts, each added three times: more than the table of
-    // recent texts holds, so that equal texts are found both as they come
-    // and when saving. The empty text and a long one are among them.
+    // 6000 different texts, each added three times, the second round in
+    // reverse order: the table grows several times on the way. The empty
+    // text and long ones are among them.
     constexpr int kDistinct = 6000;
     StringPool pool;
-    std::vector<QString> added;
-    std::vector<std::uint32_t> ids;
-    for (int i = 0; i < 3 * kDistinct; ++i) {
-        const int k = i % kDistinct;
-        QString text = QStringLiteral("texto %1 ñ").arg(k);
+    auto textOf = [](int k) {
         if (k == 7) {
-            text.clear();
-        } else if (k == 9) {
-            text = QString(30000, u'€');
+            return QString();
         }
-        ids.push_back(pool.add(text));
-        added.push_back(text);
-    }
-    const std::vector<std::uint32_t> canonical = canonicalTexts(pool);
-    ASSERT_EQ(canonical.size(), pool.count());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        ASSERT_EQ(pool.text(ids[i]), added[i]) << i;
-        ASSERT_EQ(canonical[ids[i]], canonical[ids[i % kDistinct]]) << i;
-    }
-    std::vector<std::uint32_t> firsts;
+        if (k == 9 || k == 10) {
+            return QString(30000 + k, u'€');
+        }
+        return QStringLiteral("texto %1 ñ").arg(k);
+    };
     for (int k = 0; k < kDistinct; ++k) {
-        firsts.push_back(canonical[ids[std::size_t(k)]]);
+        ASSERT_EQ(pool.add(textOf(k)), std::uint32_t(k)) << "a new text gets the next number";
     }
-    std::sort(firsts.begin(), firsts.end());
-    EXPECT_EQ(std::adjacent_find(firsts.begin(), firsts.end()), firsts.end()) << "different texts share a number";
-    // A text repeated right away is not stored twice.
-    const std::uint32_t count = pool.count();
-    EXPECT_EQ(pool.add(u"Desconocido"), pool.add(u"Desconocido"));
-    EXPECT_EQ(pool.count(), count + 1);
+    for (int k = kDistinct; k-- > 0;) {
+        ASSERT_EQ(pool.add(textOf(k)), std::uint32_t(k)) << "an equal text gets the first one's number";
+    }
+    for (int k = 0; k < kDistinct; ++k) {
+        ASSERT_EQ(pool.add(QString(textOf(k))), std::uint32_t(k)) << k;
+        ASSERT_EQ(pool.text(std::uint32_t(k)), textOf(k)) << k;
+    }
+    EXPECT_EQ(pool.count(), std::uint32_t(kDistinct));
+    // Texts that differ only in their last code unit, or by a prefix, are different.
+    const std::uint32_t longer = pool.add(QString(30010, u'€') + u'€');
+    EXPECT_EQ(longer, std::uint32_t(kDistinct));
+    EXPECT_NE(pool.add(u"texto 1"), pool.add(u"texto 1 ñ"));
+    EXPECT_EQ(pool.add(u"texto 1 ñ"), 1u);
+}
+
+TEST(StringPool, TextsSharingAHashStayApart)
+{
+    // So many texts that some share the 32-bit hash the pool keeps: each
+    // still gets a number of its own.
+    constexpr std::uint32_t kTexts = 300000;
+    StringPool pool;
+    std::vector<std::uint32_t> hashes;
+    for (std::uint32_t k = 0; k < kTexts; ++k) {
+        const QString text = QStringLiteral("REF%1").arg(k);
+        hashes.push_back(std::uint32_t(qHash(QStringView(text))));
+        ASSERT_EQ(pool.add(text), k);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    EXPECT_NE(std::adjacent_find(hashes.begin(), hashes.end()), hashes.end()) << "no two texts share a hash";
+    EXPECT_EQ(pool.count(), kTexts);
 }
 
 TEST(StringPool, TheEmptyTextCanBeTheFirstOne)
@@ -145,7 +166,7 @@ TEST(StringPool, TheEmptyTextCanBeTheFirstOne)
     EXPECT_EQ(pool.text(empty), u"");
     EXPECT_EQ(pool.text(name), u"Código de referencia");
     EXPECT_EQ(pool.add(QString()), empty);
-    EXPECT_EQ(canonicalTexts(pool), (std::vector<std::uint32_t>{empty, name}));
+    EXPECT_EQ(pool.count(), 2u);
 }
 
 TEST(ColumnWidth, NumbersShowAsInGeneralFormat)

@@ -268,6 +268,9 @@ TEST_F(WorkbookFile, SharedStringsSpanContinueRecords)
     ASSERT_FALSE(book.contains("error")) << qPrintable(book["error"].toString());
     EXPECT_LE(book["longest_record"].toInt(), 8224);
     EXPECT_TRUE(book["extsst_ok"].toBool());
+    // 3000 text cells showing 1000 short texts and 4 long ones.
+    EXPECT_EQ(book["sst_total"].toInt(), 3000);
+    EXPECT_EQ(book["sst_unique"].toInt(), 1004);
     const QJsonArray cells = sheetOf(book, 0)["cells"].toArray();
     ASSERT_EQ(cells.size(), 3000);
     for (int i = 0; i < 3000; ++i) {

@@ -101,6 +101,8 @@ def raw_facts(path):
     for kind, rec in records(stream, 0):
         if kind == 0x003D:
             facts["active_tab"] = struct.unpack_from("<H", rec, 10)[0]
+        elif kind == 0x00FC:
+            facts["sst_total"], facts["sst_unique"] = struct.unpack_from("<II", rec, 0)
         elif kind == 0x0085:
             offsets.append(struct.unpack_from("<I", rec, 0)[0])
     for offset in offsets:
@@ -124,7 +126,8 @@ def main():
     raw = raw_facts(path)
     out = {"sheets": [], "active_tab": raw["active_tab"],
            "longest_record": raw["longest_record"], "stream_size": raw["stream_size"],
-           "extsst_ok": raw["extsst_ok"]}
+           "extsst_ok": raw["extsst_ok"], "sst_total": raw.get("sst_total"),
+           "sst_unique": raw.get("sst_unique")}
     for index, sheet in enumerate(book.sheets()):
         cells = []
         for r in range(sheet.nrows):

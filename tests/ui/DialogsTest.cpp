@@ -9,6 +9,8 @@
 #include "ui/MessageBoxes.h"
 #include "ui/WindowEventPump.h"
 
+#include <chrono>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -188,7 +190,7 @@ TEST_F(DialogsTest, MessageBoxesCarryTheTitleAnOkButtonAndTheirIcon)
 TEST_F(DialogsTest, TheEventPumpHandlesWaitingEventsUntilTheProgramCloses)
 {
     bool closing = false;
-    ui::WindowEventPump pump([&closing] { return closing; });
+    ui::WindowEventPump pump([&closing] { return closing; }, std::chrono::nanoseconds(0));
     int delivered = 0;
     QMetaObject::invokeMethod(qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection);
     EXPECT_TRUE(pump.processEvents());
@@ -200,6 +202,53 @@ TEST_F(DialogsTest, TheEventPumpHandlesWaitingEventsUntilTheProgramCloses)
     QMetaObject::invokeMethod(qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection);
     EXPECT_FALSE(pump.processEvents());
     EXPECT_EQ(delivered, 1); // nothing more is handled once closing
+    QCoreApplication::processEvents(); // the event left waiting, while `delivered` still exists
+}
+
+// Between lines the pump handles events only once the interval has passed
+// since it last did (the first call always does), measured on its clock;
+// whether the program is ending it asks on every call all the same.
+TEST_F(DialogsTest, TheEventPumpHandlesEventsOncePerInterval)
+{
+    using namespace std::chrono_literals;
+    bool closing = false;
+    auto t = std::chrono::steady_clock::time_point{} + 1h;
+    ui::WindowEventPump pump([&closing] { return closing; }, ui::WindowEventPump::kInterval, [&t] { return t; });
+    EXPECT_EQ(ui::WindowEventPump::kInterval, 10ms);
+    int delivered = 0;
+    auto post = [&delivered] { QMetaObject::invokeMethod(qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection); };
+
+    post();
+    EXPECT_TRUE(pump.processEvents());
+    EXPECT_EQ(delivered, 1) << "the first call handles what is waiting";
+
+    // One event waits from here on; a call handles it only once 10 ms have
+    // passed since the last handling, and then the count starts again.
+    const auto start = t;
+    const struct
+    {
+        std::chrono::microseconds at; // since the first call
+        bool post;                    // an event is posted before the call
+        int delivered;                // events handled after the call
+    } steps[] = {
+        {0us, true, 1},      {1us, false, 1},     {9999us, false, 1}, {10000us, false, 2},
+        {10001us, true, 2},  {19999us, false, 2}, {20000us, false, 3}, {45000us, true, 4},
+    };
+    for (const auto& step : steps) {
+        if (step.post)
+            post();
+        t = start + step.at;
+        EXPECT_TRUE(pump.processEvents());
+        EXPECT_EQ(delivered, step.delivered) << "at " << step.at.count() << " us";
+    }
+
+    // Ending the program is seen at once, between two handlings.
+    t = start + 46ms;
+    closing = true;
+    post();
+    EXPECT_FALSE(pump.processEvents());
+    EXPECT_EQ(delivered, 4);
+    QCoreApplication::processEvents();
 }
 
 // The file-open dialog: its title, one existing file, the folder of the

@@ -424,6 +424,9 @@ TEST_P(EndingDuringARun, StopsTheRunAtItsNextLine)
     QTest::mouseClick(window->cmdProcesar(), Qt::LeftButton);
     EXPECT_TRUE(stopped);
     EXPECT_GE(askedAt, 3);
+    // Lines take a millisecond each and events are handled every 10 ms: the
+    // request is seen within a few handlings, well before the file ends.
+    EXPECT_LT(askedAt, 500);
     EXPECT_EQ(linesRead, askedAt);
     EXPECT_TRUE(window->cerrando());
     EXPECT_FALSE(window->isVisible());

@@ -211,11 +211,10 @@ TEST(BiffSharedStrings, TextsSplitAcrossContinueRecordsAtTheRecordLimit)
     };
     for (const Case& c : cases) {
         StringPool pool;
-        SharedStrings table;
         for (const QString& t : c.texts) {
-            table.order.push_back(pool.add(t));
+            pool.add(t);
         }
-        table.references = std::uint32_t(table.order.size());
+        const SharedStrings table{pool.count(), pool.count()};
         RecordBuffer out;
         writeSharedStrings(out, table, pool);
         const std::vector<Record> recs = records(bytesOf(out));
