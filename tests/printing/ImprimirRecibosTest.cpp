@@ -179,7 +179,8 @@ TEST_F(ImprimirRecibosTest, UpperAndLowerReceiptTextsAndPositions)
     EXPECT_EQ(pages[0].texts[en(1, Casilla::CodigoMotivo, kConFechaVto)].text, QStringLiteral("3"));
     EXPECT_EQ(pages[0].texts[en(1, Casilla::Motivo, kConFechaVto)].text, QStringLiteral("ENTIDAD-OFICINA INEXISTENTE"));
     EXPECT_EQ(pages[0].texts[en(1, Casilla::FechaVto, kConFechaVto)].text, QStringLiteral("FECHA VTO: 01/03/06"));
-    EXPECT_EQ(pages[0].texts[en(1, Casilla::Importe, kConFechaVto)].text, QString(13, QLatin1Char(' ')) + QStringLiteral("123.456,78"));
+    EXPECT_EQ(pages[0].texts[en(1, Casilla::Importe, kConFechaVto)].text,
+              QString(13, QLatin1Char(' ')) + QStringLiteral("123.456,78"));
     EXPECT_EQ(pages[0].texts[en(1, Casilla::NumeroCuentaOrdenante, kConFechaVto)].text, QStringLiteral("502000513 "));
     EXPECT_FLOAT_EQ(pages[0].texts[en(1, Casilla::Fecha, kConFechaVto)].y, 14.5f);
     EXPECT_FLOAT_EQ(pages[0].texts[en(1, Casilla::NumeroCuentaOrdenante, kConFechaVto)].x, 17.0f);
@@ -645,7 +646,8 @@ TEST_F(ImprimirRecibosTest, SepaReportPrintsAReceiptPerReturnedItemWithEveryValu
     EXPECT_FLOAT_EQ(lower(Casilla::Fecha).y, 14.5f);
     // The last receipt, alone on page 3.
     EXPECT_EQ(pages[2].texts[en(0, Casilla::Referencia, kConFechaVto)].text, QStringLiteral("E2E-0006"));
-    EXPECT_EQ(pages[2].texts[en(0, Casilla::Importe, kConFechaVto)].text, QString(19, QLatin1Char(' ')) + QStringLiteral("0,05"));
+    EXPECT_EQ(pages[2].texts[en(0, Casilla::Importe, kConFechaVto)].text,
+              QString(19, QLatin1Char(' ')) + QStringLiteral("0,05"));
 }
 
 TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeAcrossTheAccountBoxes)

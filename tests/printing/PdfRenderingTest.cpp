@@ -118,7 +118,8 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
     {
         QtReceiptPrinter printer(pdf);
         ImprimirRecibos(file.path(), messages, pump, printer, window);
-        ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString() << " " << describe(printer.lastError()).toStdString();
+        ASSERT_TRUE(messages.shown.empty())
+            << messages.shown[0].text.toStdString() << " " << describe(printer.lastError()).toStdString();
     }
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));

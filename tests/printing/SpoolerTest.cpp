@@ -230,7 +230,8 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     NoEventPump pump;
     ResourcePictureWindow window;
     ImprimirRecibos(file.path(), messages, pump, printer, window);
-    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString() << ": " << describe(printer.lastError()).toStdString();
+    ASSERT_TRUE(messages.shown.empty())
+        << messages.shown[0].text.toStdString() << ": " << describe(printer.lastError()).toStdString();
     EXPECT_EQ(printer.lastDestination(), kQueue);
     const int job = printer.lastJobId();
     ASSERT_GT(job, 0);
