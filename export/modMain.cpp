@@ -3,7 +3,6 @@
 #include "automation/ClassRegistry.h"
 #include "automation/Object.h"
 #include "core/EventPump.h"
-#include "core/Messages.h"
 #include "core/UserMessages.h"
 #include "export/CrearHoja.h"
 #include "export/SheetCalls.h"
@@ -404,11 +403,7 @@ void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages
         // workbook already at sLibro stays as it was.
         soltar(libro, adjunta, true);
         oExcel.reset();
-        if (end == returns::ReadEnd::FormatError) {
-            messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
-        } else {
-            messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
-        }
+        messages.showMessage(returns::describe(end), returns::iconOf(end));
         return;
     }
     if (file.sepa) {

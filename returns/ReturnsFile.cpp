@@ -83,6 +83,26 @@ OpenError openReturns(const QString& path, OpenedReturns& file)
     return OpenError::None;
 }
 
+QString describe(ReadEnd end)
+{
+    switch (end) {
+    case ReadEnd::ReadError:
+        return describe(OpenError::CannotRead);
+    case ReadEnd::FormatError:
+        return describe(OpenError::NotReturnsFile);
+    case ReadEnd::EndOfFile:
+    case ReadEnd::StoppedByRun:
+    case ReadEnd::StoppedByUser:
+        break;
+    }
+    return {};
+}
+
+MessageIcon iconOf(ReadEnd end)
+{
+    return end == ReadEnd::FormatError ? iconOf(OpenError::NotReturnsFile) : iconOf(OpenError::CannotRead);
+}
+
 std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& messages)
 {
     OpenedReturns file;

@@ -60,6 +60,12 @@ enum class ReadEnd {
     ReadError,     // reading the file failed (or it was cut short) before its end
 };
 
+// What a run tells the user when reading ended in a failure (ReadError,
+// FormatError), as for a file refused when opened, and the icon of its box;
+// empty for the other ends.
+QString describe(ReadEnd end);
+MessageIcon iconOf(ReadEnd end);
+
 // Examines every line of an opened returns file in order, the first line
 // included, one at a time by its own content, and lets the window events
 // through once after each line. `examine` returns false to stop reading. A
