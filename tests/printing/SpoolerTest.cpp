@@ -230,7 +230,8 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     NoEventPump pump;
     ResourcePictureWindow window;
     ImprimirRecibos(file.path(), messages, pump, printer, window);
-    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString() << ": " << printer.lastError().toStdString();
+    ASSERT_TRUE(messages.shown.empty())
+        << messages.shown[0].text.toStdString() << ": " << describe(printer.lastError()).toStdString();
     EXPECT_EQ(printer.lastDestination(), kQueue);
     const int job = printer.lastJobId();
     ASSERT_GT(job, 0);
@@ -309,7 +310,7 @@ TEST_F(SpoolerTest, APrintFileCutShortByAFullDiskIsNotSentAndNotLeft)
         qputenv("TMPDIR", savedTmp);
     }
 
-    ASSERT_EQ(messages.shown.size(), 1u) << printer.lastError().toStdString();
+    ASSERT_EQ(messages.shown.size(), 1u) << describe(printer.lastError()).toStdString();
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
     EXPECT_EQ(printer.lastJobId(), 0);
     const Command all = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
