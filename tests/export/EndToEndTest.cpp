@@ -11,6 +11,7 @@
 #include "returns/OpenFiles.h"
 #include "spreadsheet/EmbeddedExcel.h"
 #include "SpreadsheetTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -326,15 +325,10 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     ASSERT_TRUE(writeOldWorkbook());
     writeReturnsFile(sFileIn.toStdString(), twoParties("58"));
     // Writing more than a few bytes fails, as on a full disk.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 256;
-    setrlimit(RLIMIT_FSIZE, &small);
-    GenerarLibro(sFileIn, sLibro, messages, pump, registry);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(256);
+        GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+    }
 
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida\nEl fichero es demasiado grande."_s);

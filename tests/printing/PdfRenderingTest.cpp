@@ -13,6 +13,7 @@
 #include "printing/ReceiptLayout.h"
 #include "printing/modImprimir.h"
 #include "returns/OpenFiles.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 
-#include <sys/resource.h>
 
 using namespace printing;
 using namespace printing::testing;
@@ -244,15 +243,10 @@ TEST_F(PdfRenderingTest, APdfCutShortByAFullDiskIsAFailureAndKeepsTheEarlierOne)
     QtReceiptPrinter printer(pdf);
     // No file may grow past 32 KiB, as on a disk that is full: the picture
     // alone is larger. Writes past it fail instead of ending the process.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 32768;
-    setrlimit(RLIMIT_FSIZE, &small);
-    ImprimirRecibos(file.path(), messages, pump, printer, window);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(32768);
+        ImprimirRecibos(file.path(), messages, pump, printer, window);
+    }
 
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));

@@ -17,6 +17,7 @@
 #include "printing/QtReceiptPrinter.h"
 #include "printing/modImprimir.h"
 #include "returns/OpenFiles.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -35,11 +36,9 @@
 
 #include <cups/cups.h>
 #include <grp.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 
 #include <iostream>
@@ -295,15 +294,10 @@ TEST_F(SpoolerTest, APrintFileCutShortByAFullDiskIsNotSentAndNotLeft)
     NoEventPump pump;
     ResourcePictureWindow window;
     // No file may grow past 32 KiB, as on a full disk; the picture alone is larger.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 32768;
-    setrlimit(RLIMIT_FSIZE, &small);
-    ImprimirRecibos(file.path(), messages, pump, printer, window);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(32768);
+        ImprimirRecibos(file.path(), messages, pump, printer, window);
+    }
     if (savedTmp.isNull()) {
         qunsetenv("TMPDIR");
     } else {
