@@ -11,7 +11,7 @@ Result ClassRegistry::attach(const QString& className) const
 {
     const auto it = m_classes.find(className.toLower());
     if (it == m_classes.end() || !it->second.attach) {
-        return Result::failure(QStringLiteral("class %1 is not registered").arg(className));
+        return Result::failure(QStringLiteral("la clase %1 no está registrada").arg(className));
     }
     return it->second.attach();
 }
@@ -20,7 +20,7 @@ Result ClassRegistry::start(const QString& className) const
 {
     const auto it = m_classes.find(className.toLower());
     if (it == m_classes.end() || !it->second.start) {
-        return Result::failure(QStringLiteral("class %1 is not registered").arg(className));
+        return Result::failure(QStringLiteral("la clase %1 no está registrada").arg(className));
     }
     return it->second.start();
 }

@@ -8,7 +8,7 @@ Result getPath(const ObjectRef& root, std::initializer_list<Step> steps)
     for (const Step& step : steps) {
         const ObjectRef object = current.value.object();
         if (!object) {
-            return Result::failure(QStringLiteral("object required for %1").arg(step.member));
+            return Result::failure(QStringLiteral("se necesita un objeto para %1").arg(step.member));
         }
         current = object->get(QString(step.member), step.index);
         if (!current) {

@@ -18,8 +18,10 @@ struct NamedArg
     Variant value;
 };
 
-// The outcome of one member call: a value, or an error that the caller may
-// simply skip. A failed call never leaves the object in a broken state.
+// The outcome of one member call: a value, or the reason it failed, in
+// Spanish, as the object tells it (a caller that shows it to the user shows
+// it as it is). The caller may simply skip a failure: a failed call never
+// leaves the object in a broken state.
 struct Result
 {
     bool ok = true;

@@ -14,7 +14,7 @@ using automation::NamedArg;
 using automation::ObjectRef;
 using automation::Result;
 using automation::Variant;
-using namespace workbook;
+using namespace exporting;
 
 namespace {
 
@@ -95,31 +95,32 @@ void CrearHoja(const std::string& sLinea, const std::int16_t& nHoja)
 
 void CrearHojaOrdenante(const QString& nombre, const std::int16_t& nHoja)
 {
-    // Steps 1 to 4, one unit: a spare worksheet at the end.
+    // A spare worksheet at the end of the workbook, so that the position
+    // of the next party's worksheet always exists.
     anadirHojaAlFinal();
 
-    // Step 5: the worksheet's name, offered as it is; a refused name leaves
-    // the worksheet with the one it had.
+    // The worksheet's name, offered as it is; a refused name leaves the
+    // worksheet with the one it had.
     if (const ObjectRef sheet = hoja(nHoja)) {
         sheet->set(u"Name", Variant(nombre));
     }
-    // Step 6: the title in D1.
+    // The title in D1.
     setValor(nHoja, u"D1"_s, Variant(nombre));
-    // Step 7: the title spans D1:G1.
+    // The title spans D1:G1.
     if (const ObjectRef span = rango(nHoja, u"D1:G1"_s)) {
         span->call(u"merge");
     }
-    // Step 8: the title cell, held for the two font steps after it.
+    // The title cell, held for the two font settings after it.
     const ObjectRef title = rango(nHoja, u"D1"_s);
-    // Steps 9 and 10: bold, in colour 5 of the palette.
+    // Bold, in colour 5 of the palette.
     setFuenteTitulo(title, u"Bold", Variant(true));
     setFuenteTitulo(title, u"colorindex", Variant(std::int16_t(5)));
 
-    // Steps 11 to 26: the headings of row 3.
+    // The headings of row 3, each bold.
     for (const Heading& heading : kHeadings) {
         escribirEncabezado(nHoja, heading);
     }
-    // Steps 27 and 28: the due date heading of the files with due dates.
+    // The due date heading, only for files whose items carry one.
     if (returns::llevaFechaVto()) {
         escribirEncabezado(nHoja, kHeadingFechaVto);
     }

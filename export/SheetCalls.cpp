@@ -8,7 +8,7 @@ using automation::ObjectRef;
 using automation::Result;
 using automation::Variant;
 
-namespace workbook {
+namespace exporting {
 
 // The object a successful read yielded, or nothing.
 ObjectRef objectOf(const Result& result)
@@ -85,4 +85,4 @@ void direccion(char column, std::int32_t row, QString& address)
     }
 }
 
-} // namespace workbook
+} // namespace exporting

@@ -11,7 +11,7 @@
 // share. Each one starts again from `oExcel` (worksheets(nHoja) -> range ->
 // ...) and issues a single member call; nothing is held between calls. A
 // failure is returned as false and is the caller's to skip.
-namespace workbook {
+namespace exporting {
 
 // The object a successful read yielded, or nothing.
 automation::ObjectRef objectOf(const automation::Result& result);
@@ -34,6 +34,6 @@ QString direccion(char column, std::int32_t row);
 // else holds it (one address per cell written, so no allocation each time).
 void direccion(char column, std::int32_t row, QString& address);
 
-} // namespace workbook
+} // namespace exporting
 
 #endif

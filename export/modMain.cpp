@@ -3,7 +3,6 @@
 #include "automation/ClassRegistry.h"
 #include "automation/Object.h"
 #include "core/EventPump.h"
-#include "core/Messages.h"
 #include "core/UserMessages.h"
 #include "export/CrearHoja.h"
 #include "export/SheetCalls.h"
@@ -26,7 +25,7 @@ using automation::NamedArg;
 using automation::ObjectRef;
 using automation::Result;
 using automation::Variant;
-using namespace workbook;
+using namespace exporting;
 
 automation::ObjectRef oExcel;
 
@@ -38,7 +37,7 @@ struct Omitidos
     QString nombre;      // the ordering party's name, as the file gives it
     std::int16_t nHoja;  // its worksheet, 0 when it got none
     std::int64_t ordenante; // which header record of the file (1 for the first)
-    std::int64_t recibos;
+    std::int64_t devoluciones; // its returned items left out
 };
 
 // The state of one run while it reads the records.
@@ -135,7 +134,7 @@ void setTexto(Lectura& estado, char column, std::string_view bytes)
 
 // Writes the item row of a returned item record at row nFila and adds its
 // amount to the worksheet's total.
-void escribirRecibo(Lectura& estado, const std::string& sLinea)
+void escribirDevolucion(Lectura& estado, const std::string& sLinea)
 {
     using namespace returns;
     setTexto(estado, 'A', trimmedField(sLinea, pos::CodigoReferencia));
@@ -157,13 +156,13 @@ void escribirRecibo(Lectura& estado, const std::string& sLinea)
 }
 
 // Counts an item that has no row left in its party's worksheet.
-void omitirRecibo(Lectura& estado)
+void omitirDevolucion(Lectura& estado)
 {
     if (estado.omitidos.empty() || estado.omitidos.back().ordenante != estado.nOrdenante) {
         const std::int16_t nHoja = estado.bSinHoja ? std::int16_t(0) : estado.nHoja;
         estado.omitidos.push_back({returns::fromWindows1252(estado.nombre), nHoja, estado.nOrdenante, 0});
     }
-    ++estado.omitidos.back().recibos;
+    ++estado.omitidos.back().devoluciones;
 }
 
 // Starts the worksheet of an ordering party, closing the previous one.
@@ -198,11 +197,11 @@ void examinar(Lectura& estado, const std::string& sLinea)
         if (!estado.bHoja) {
             break; // before the first ordering party: no worksheet, no total
         }
-        if (estado.bSinHoja || estado.nFila > kUltimaFilaRecibo) {
-            omitirRecibo(estado);
+        if (estado.bSinHoja || estado.nFila > kUltimaFilaDevolucion) {
+            omitirDevolucion(estado);
             break;
         }
-        escribirRecibo(estado, sLinea);
+        escribirDevolucion(estado, sLinea);
         ++estado.nFila;
         break;
     default:
@@ -254,7 +253,7 @@ void escribirDevolucionSepa(LecturaSepa& estado, const returns::sepa::Devolucion
 {
     namespace sepa = returns::sepa;
     HojaSepa& hoja = hojaSepa(estado, item.nombreOrdenante);
-    if (hoja.nHoja == 0 || hoja.nFila > kUltimaFilaRecibo) {
+    if (hoja.nHoja == 0 || hoja.nFila > kUltimaFilaDevolucion) {
         ++hoja.omitidos;
         return;
     }
@@ -356,7 +355,7 @@ QString mensajeOmitidos(const std::vector<Omitidos>& omitidos)
         text += u"\n"_s;
         text += o.nombre.isEmpty() ? u"(ordenante sin nombre)"_s : o.nombre;
         text += o.nHoja > 0 ? u" (hoja %1)"_s.arg(o.nHoja) : u" (sin hoja)"_s;
-        text += o.recibos == 1 ? u": 1 recibo"_s : u": %1 recibos"_s.arg(o.recibos);
+        text += o.devoluciones == 1 ? u": 1 recibo"_s : u": %1 recibos"_s.arg(o.devoluciones);
     }
     return text;
 }
@@ -404,11 +403,7 @@ void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages
         // workbook already at sLibro stays as it was.
         soltar(libro, adjunta, true);
         oExcel.reset();
-        if (end == returns::ReadEnd::FormatError) {
-            messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
-        } else {
-            messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
-        }
+        messages.showMessage(returns::describe(end), returns::iconOf(end));
         return;
     }
     if (file.sepa) {

@@ -15,7 +15,7 @@ class ClassRegistry;
 // run has accepted its file and released when it ends, empty outside a run.
 extern automation::ObjectRef oExcel;
 
-namespace workbook {
+namespace exporting {
 
 inline constexpr const char* kClaseExcel = "Excel.Application";
 inline constexpr const char* kMsgNoSePuedeGuardar = "No se puede guardar el libro de salida";
@@ -25,9 +25,9 @@ inline constexpr const char* kMotivoSinMemoria = "No hay memoria suficiente.";
 // The last row of a worksheet in the saved workbook's format. An ordering
 // party's item rows end two rows above it, so that its total line still fits.
 inline constexpr std::int32_t kUltimaFila = 65536;
-inline constexpr std::int32_t kUltimaFilaRecibo = kUltimaFila - 2;
+inline constexpr std::int32_t kUltimaFilaDevolucion = kUltimaFila - 2;
 
-} // namespace workbook
+} // namespace exporting
 
 // Turns the returns file sFileIn into a workbook saved under sLibro: one
 // worksheet per ordering party (prepared by CrearHoja), one row per returned

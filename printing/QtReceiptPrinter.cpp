@@ -85,7 +85,7 @@ QString defaultDestination(const Spooler& spooler)
 struct Job
 {
     int id = 0;
-    QString error;
+    PrintStatus status;
 };
 
 // Hands the PDF at `file` to `destination` as one job, then removes the file.
@@ -96,11 +96,11 @@ Job printFile(const Spooler& spooler, const QByteArray& destination, const QByte
         job.id = cupsPrintFile2(http, destination.constData(), file.constData(), kJobTitle, 0, nullptr);
         if (job.id <= 0) {
             job.id = 0;
-            job.error = QString::fromLocal8Bit(cupsLastErrorString());
+            job.status = {PrintError::JobRefused, QString::fromLocal8Bit(cupsLastErrorString())};
         }
         httpClose(http);
     } else {
-        job.error = QStringLiteral("the print spooler cannot be reached");
+        job.status = {PrintError::NoSpooler, {}};
     }
     // The spooler has its own copy now.
     QFile::remove(QFile::decodeName(file));
@@ -140,6 +140,39 @@ bool pdfComplete(const QString& path)
 }
 
 } // namespace
+
+QString describe(const PrintStatus& status)
+{
+    switch (status.error) {
+    case PrintError::None:
+        return {};
+    case PrintError::NoPrinter:
+        return QStringLiteral("No hay impresora predeterminada, o el gestor de impresión no responde.");
+    case PrintError::Closing:
+        return QStringLiteral("El programa se está cerrando.");
+    case PrintError::NoPicture:
+        return QStringLiteral("No hay imagen del recibo que dibujar.");
+    case PrintError::SpoolFile:
+        return QStringLiteral("No se pudo crear el fichero de impresión.");
+    case PrintError::PageLayout:
+        return QStringLiteral("No se admite el formato de página.");
+    case PrintError::Begin:
+        return QStringLiteral("No se pudo empezar el documento en %1.").arg(status.detail);
+    case PrintError::NewPage:
+        return QStringLiteral("No se pudo empezar una página nueva.");
+    case PrintError::Finish:
+        return QStringLiteral("No se pudo terminar el documento.");
+    case PrintError::Incomplete:
+        return QStringLiteral("El documento no se escribió entero en %1.").arg(status.detail);
+    case PrintError::Replace:
+        return QStringLiteral("No se pudo escribir %1.").arg(status.detail);
+    case PrintError::NoSpooler:
+        return QStringLiteral("No se puede llegar al gestor de impresión.");
+    case PrintError::JobRefused:
+        return QStringLiteral("El gestor de impresión no aceptó el trabajo: %1").arg(status.detail);
+    }
+    return {};
+}
 
 // One document being drawn: the PDF it goes into and the painter drawing it.
 struct QtReceiptPrinter::Document
@@ -197,9 +230,9 @@ QPageLayout QtReceiptPrinter::pdfPageLayout()
                        QPageLayout::Millimeter);
 }
 
-bool QtReceiptPrinter::fail(const QString& why)
+bool QtReceiptPrinter::fail(PrintError why, const QString& detail)
 {
-    m_lastError = why;
+    m_lastError = {why, detail};
     return false;
 }
 
@@ -214,7 +247,7 @@ bool QtReceiptPrinter::askSpooler(std::function<void()> request)
     m_request = std::async(std::launch::async, std::move(request));
     while (m_request.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         if (m_pump && !m_pump->processEvents()) {
-            return fail(QStringLiteral("the program is closing"));
+            return fail(PrintError::Closing);
         }
     }
     m_request.get();
@@ -236,7 +269,7 @@ bool QtReceiptPrinter::findDestination()
     m_destination = *destination;
     m_available = !m_destination.isEmpty();
     if (!m_available) {
-        m_lastError = QStringLiteral("no default printer, or the print spooler does not answer");
+        m_lastError = {PrintError::NoPrinter, {}};
     }
     return m_available;
 }
@@ -255,7 +288,7 @@ bool QtReceiptPrinter::beginDocument()
         doc->spool = std::make_unique<QTemporaryFile>();
         doc->spool->setFileTemplate(QDir::tempPath() + QStringLiteral("/tolvan-recibos-XXXXXX.pdf"));
         if (!doc->spool->open()) {
-            return fail(QStringLiteral("cannot create the spool file"));
+            return fail(PrintError::SpoolFile);
         }
         doc->spool->close();
         doc->file = doc->spool->fileName();
@@ -281,11 +314,11 @@ bool QtReceiptPrinter::beginDocument()
     writer.setCreator(QStringLiteral(TOLVAN_NAME));
     writer.setTitle(QString::fromLatin1(kJobTitle));
     if (!writer.setPageLayout(*layout)) {
-        return fail(QStringLiteral("page layout refused"));
+        return fail(PrintError::PageLayout);
     }
     if (!doc->painter.begin(&writer)) {
         QFile::remove(doc->file);
-        return fail(QStringLiteral("cannot begin the document in ") + doc->file);
+        return fail(PrintError::Begin, doc->file);
     }
     doc->unitsPerCm = writer.resolution() / kCmPerInch;
     const QFont font = receiptFont();
@@ -368,7 +401,7 @@ bool QtReceiptPrinter::printTextWithin(const QString& text, float widthCm)
 bool QtReceiptPrinter::drawPicture(const QImage& picture, float xCm, float yCm)
 {
     if (picture.isNull()) {
-        return fail(QStringLiteral("no picture"));
+        return fail(PrintError::NoPicture);
     }
     if (!beginDocument()) {
         return false;
@@ -387,7 +420,7 @@ bool QtReceiptPrinter::newPage()
     if (!beginDocument()) {
         return false;
     }
-    return m_doc->writer->newPage() || fail(QStringLiteral("new page refused"));
+    return m_doc->writer->newPage() || fail(PrintError::NewPage);
 }
 
 bool QtReceiptPrinter::endDocument()
@@ -395,22 +428,22 @@ bool QtReceiptPrinter::endDocument()
     m_lastJobId = 0;
     if (!m_doc) {
         // Nothing was drawn: there is no page to hand on.
-        return m_available || fail(QStringLiteral("no printer"));
+        return m_available || fail(PrintError::NoPrinter);
     }
     std::unique_ptr<Document> doc = std::move(m_doc);
     if (!doc->finish()) {
         QFile::remove(doc->file);
-        return fail(QStringLiteral("the document could not be finished"));
+        return fail(PrintError::Finish);
     }
     if (!pdfComplete(doc->file)) {
         QFile::remove(doc->file);
-        return fail(QStringLiteral("the document was not written whole to ") + doc->file);
+        return fail(PrintError::Incomplete, doc->file);
     }
     if (!m_toDefaultPrinter) {
         // rename() replaces the old file in one step.
         if (std::rename(QFile::encodeName(doc->file).constData(), QFile::encodeName(m_pdfPath).constData()) != 0) {
             QFile::remove(doc->file);
-            return fail(QStringLiteral("cannot write ") + m_pdfPath);
+            return fail(PrintError::Replace, m_pdfPath);
         }
         return true;
     }
@@ -423,7 +456,7 @@ bool QtReceiptPrinter::endDocument()
         return false;
     }
     m_lastJobId = job->id;
-    return m_lastJobId > 0 || fail(job->error);
+    return m_lastJobId > 0 || fail(job->status.error, job->status.detail);
 }
 
 void QtReceiptPrinter::abortDocument()

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <functional>
 #include <future>
 #include <memory>
@@ -13,6 +15,37 @@ class EventPump;
 class QFont;
 class QPaintDevice;
 class QPageLayout;
+
+// Why a printer operation failed.
+enum class PrintError : std::uint8_t {
+    None,
+    NoPrinter,  // no default printer, or the spooler does not answer
+    Closing,    // the program is closing while the spooler is asked
+    NoPicture,  // the picture to draw is empty
+    SpoolFile,  // the temporary print file could not be made
+    PageLayout, // the page and margins were refused
+    Begin,      // the document could not be started in its file
+    NewPage,    // a new page was refused
+    Finish,     // the document could not be finished
+    Incomplete, // the document's file was not written whole
+    Replace,    // the finished PDF could not be put in its place
+    NoSpooler,  // the print spooler cannot be reached
+    JobRefused, // the spooler did not take the job
+};
+
+// A printer operation's outcome: what failed, and the file or the spooler's
+// own reason that goes with it (empty if none).
+struct PrintStatus
+{
+    PrintError error = PrintError::None;
+    QString detail;
+
+    bool ok() const { return error == PrintError::None; }
+};
+
+// Why the operation failed, in Spanish, for diagnostics: the user is only
+// told that there was a problem with the printer.
+QString describe(const PrintStatus& status);
 
 // Prints receipts with Qt's painter. Each document is drawn into a PDF file:
 // for the default printer a temporary one that endDocument() hands to the
@@ -61,7 +94,7 @@ public:
     static QPageLayout pdfPageLayout();
 
     // Why the last failing operation failed, for diagnostics.
-    QString lastError() const { return m_lastError; }
+    PrintStatus lastError() const { return m_lastError; }
     // The print queue the last document went to, and its job number (0 if none).
     QString lastDestination() const { return m_destination; }
     int lastJobId() const { return m_lastJobId; }
@@ -71,7 +104,7 @@ private:
 
     bool findDestination();
     bool beginDocument();
-    bool fail(const QString& why);
+    bool fail(PrintError why, const QString& detail = {});
     bool askSpooler(std::function<void()> request);
 
     bool m_toDefaultPrinter;
@@ -81,7 +114,7 @@ private:
     float m_x = 0.0f;
     float m_y = 0.0f;
     int m_lastJobId = 0;
-    QString m_lastError;
+    PrintStatus m_lastError;
     std::unique_ptr<Document> m_doc;
     EventPump* m_pump = nullptr;
     std::future<void> m_request; // the last request to the spooler

@@ -107,39 +107,44 @@ Recibo reciboDe(std::string_view line, const Presentador& presentador,
 {
     Recibo recibo;
     std::vector<TextoRecibo>& t = recibo.textos;
-    t.reserve(18);
+    t.reserve(textosPorRecibo(true));
+    const auto texto = [&t](Casilla casilla, const QString& value, float x, float y) {
+        t.push_back({casilla, value, x, y});
+    };
     // First row: date, office, currency, reason code, reference
-    t.push_back({presentador.fecha, 1.0f, kYFilaValores});
-    t.push_back({presentador.oficina, 3.5f, kYFilaValores});
-    t.push_back({QStringLiteral("EUR"), 12.0f, kYFilaValores});
-    t.push_back({text(field(line, pos::MotivoDevolucion)), 14.5f, kYFilaValores});
-    t.push_back({text(field(line, pos::CodigoReferencia)), 16.4f, kYFilaValores});
+    texto(Casilla::Fecha, presentador.fecha, 1.0f, kYFilaValores);
+    texto(Casilla::Oficina, presentador.oficina, 3.5f, kYFilaValores);
+    texto(Casilla::Moneda, QStringLiteral("EUR"), 12.0f, kYFilaValores);
+    texto(Casilla::CodigoMotivo, text(field(line, pos::MotivoDevolucion)), 14.5f, kYFilaValores);
+    texto(Casilla::Referencia, text(field(line, pos::CodigoReferencia)), 16.4f, kYFilaValores);
     // Second row: debtor and reason
-    t.push_back({text(trimmedField(line, pos::NombreTitular)), 1.0f, kYTitular});
-    t.push_back({QString::fromLatin1(returns::motivoRecibo(line)), 12.5f, kYTitular});
+    texto(Casilla::Titular, text(trimmedField(line, pos::NombreTitular)), 1.0f, kYTitular);
+    texto(Casilla::Motivo, QString::fromLatin1(returns::motivoRecibo(line)), 12.5f, kYTitular);
     // Body
-    t.push_back({QStringLiteral("CONCEPTO: ") + text(trimmedField(line, pos::Concepto)), 1.0f, kYConcepto});
-    t.push_back({QStringLiteral("REFERENCIA INTERNA: ") + text(trimmedField(line, pos::ReferenciaInterna)),
-                 1.0f, kYReferenciaInterna});
+    texto(Casilla::Concepto, QStringLiteral("CONCEPTO: ") + text(trimmedField(line, pos::Concepto)), 1.0f,
+          kYConcepto);
+    texto(Casilla::ReferenciaInterna,
+          QStringLiteral("REFERENCIA INTERNA: ") + text(trimmedField(line, pos::ReferenciaInterna)), 1.0f,
+          kYReferenciaInterna);
     if (norma58) {
-        t.push_back({QStringLiteral("FECHA VTO: ") + text(returns::fechaVto(line)), 1.0f, kYFechaVto});
+        texto(Casilla::FechaVto, QStringLiteral("FECHA VTO: ") + text(returns::fechaVto(line)), 1.0f, kYFechaVto);
     }
     // Presenter strip: the item's bank and branch, then its account number
-    t.push_back({text(returns::entidadOficinaRecibo(line)), 4.0f, kYPresentadora});
-    t.push_back({text(field(line, pos::NumeroCuenta)), 8.0f, kYPresentadora});
+    texto(Casilla::EntidadOficina, text(returns::entidadOficinaRecibo(line)), 4.0f, kYPresentadora);
+    texto(Casilla::NumeroCuenta, text(field(line, pos::NumeroCuenta)), 8.0f, kYPresentadora);
     // Amount
     const std::optional<std::int64_t> centimos = returns::importeCentimosRecibo(line);
     if (!centimos) {
         recibo.completo = false;
         return recibo;
     }
-    t.push_back({importeRecibo(*centimos, locale), 16.0f, kYImporte});
+    texto(Casilla::Importe, importeRecibo(*centimos, locale), 16.0f, kYImporte);
     // Ordering party and its account
-    t.push_back({ordenante.nombre, 1.0f, kYTitulares});
-    t.push_back({ordenante.entidad, 13.75f, kYCuenta});
-    t.push_back({ordenante.oficina, 15.0f, kYCuenta});
-    t.push_back({ordenante.dc, 16.2f, kYCuenta});
-    t.push_back({ordenante.numeroCuenta, 17.0f, kYCuenta});
+    texto(Casilla::NombreOrdenante, ordenante.nombre, 1.0f, kYTitulares);
+    texto(Casilla::EntidadOrdenante, ordenante.entidad, 13.75f, kYCuenta);
+    texto(Casilla::OficinaOrdenante, ordenante.oficina, 15.0f, kYCuenta);
+    texto(Casilla::DCOrdenante, ordenante.dc, 16.2f, kYCuenta);
+    texto(Casilla::NumeroCuentaOrdenante, ordenante.numeroCuenta, 17.0f, kYCuenta);
     return recibo;
 }
 
@@ -148,33 +153,36 @@ Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale
     namespace sepa = returns::sepa;
     Recibo recibo;
     std::vector<TextoRecibo>& t = recibo.textos;
-    t.reserve(18);
+    t.reserve(textosPorRecibo(true));
     // Each text with the room its box leaves from its x on.
-    const auto texto = [&t](const QString& value, float x, float y, float fin) {
-        t.push_back({value, x, y, fin - x});
+    const auto texto = [&t](Casilla casilla, const QString& value, float x, float y, float fin) {
+        t.push_back({casilla, value, x, y, fin - x});
     };
     // First row: date, office (none in a report), currency, reason code, reference
-    texto(item.fechaCabecera, 1.0f, kYFilaValores, kFinFecha);
-    texto(QString(), 3.5f, kYFilaValores, kFinOficina);
-    texto(item.moneda.isEmpty() ? QStringLiteral("EUR") : item.moneda, 12.0f, kYFilaValores, kFinMoneda);
-    texto(item.codigoDevolucion, 14.5f, kYFilaValores, kFinCodigo);
-    texto(item.codigoReferencia, 16.4f, kYFilaValores, kFinFormulario);
+    texto(Casilla::Fecha, item.fechaCabecera, 1.0f, kYFilaValores, kFinFecha);
+    texto(Casilla::Oficina, QString(), 3.5f, kYFilaValores, kFinOficina);
+    texto(Casilla::Moneda, item.moneda.isEmpty() ? QStringLiteral("EUR") : item.moneda, 12.0f, kYFilaValores,
+          kFinMoneda);
+    texto(Casilla::CodigoMotivo, item.codigoDevolucion, 14.5f, kYFilaValores, kFinCodigo);
+    texto(Casilla::Referencia, item.codigoReferencia, 16.4f, kYFilaValores, kFinFormulario);
     // Second row: debtor and reason
-    texto(item.nombreTitular, 1.0f, kYTitular, kFinTitular);
-    texto(sepa::motivoRecibo(item.codigoDevolucion), 12.5f, kYTitular, kFinFormulario);
+    texto(Casilla::Titular, item.nombreTitular, 1.0f, kYTitular, kFinTitular);
+    texto(Casilla::Motivo, sepa::motivoRecibo(item.codigoDevolucion), 12.5f, kYTitular, kFinFormulario);
     // Body
-    texto(QStringLiteral("CONCEPTO: ") + item.concepto, 1.0f, kYConcepto, kFinFormulario);
-    texto(QStringLiteral("REFERENCIA INTERNA: ") + item.referenciaInterna, 1.0f, kYReferenciaInterna,
+    texto(Casilla::Concepto, QStringLiteral("CONCEPTO: ") + item.concepto, 1.0f, kYConcepto, kFinFormulario);
+    texto(Casilla::ReferenciaInterna, QStringLiteral("REFERENCIA INTERNA: ") + item.referenciaInterna, 1.0f,
+          kYReferenciaInterna, kFinFormulario);
+    texto(Casilla::FechaVto, QStringLiteral("FECHA VTO: ") + sepa::fechaVto(item.fechaVto), 1.0f, kYFechaVto,
           kFinFormulario);
-    texto(QStringLiteral("FECHA VTO: ") + sepa::fechaVto(item.fechaVto), 1.0f, kYFechaVto, kFinFormulario);
     // Presenter strip: the debtor's bank and branch, then its account number;
     // an IBAN of another country whole in the first box.
     if (const std::optional<sepa::CuentaEspanola> cuenta = sepa::cuentaEspanola(item.cuentaCorriente)) {
-        texto(cuenta->entidad + QStringLiteral("  -  ") + cuenta->oficina, 4.0f, kYPresentadora, kFinPresentadora);
-        texto(cuenta->numeroCuenta, 8.0f, kYPresentadora, kFinSoporte);
+        texto(Casilla::EntidadOficina, cuenta->entidad + QStringLiteral("  -  ") + cuenta->oficina, 4.0f,
+              kYPresentadora, kFinPresentadora);
+        texto(Casilla::NumeroCuenta, cuenta->numeroCuenta, 8.0f, kYPresentadora, kFinSoporte);
     } else {
-        texto(item.cuentaCorriente, 4.0f, kYPresentadora, kFinPresentadora);
-        texto(QString(), 8.0f, kYPresentadora, kFinSoporte);
+        texto(Casilla::EntidadOficina, item.cuentaCorriente, 4.0f, kYPresentadora, kFinPresentadora);
+        texto(Casilla::NumeroCuenta, QString(), 8.0f, kYPresentadora, kFinSoporte);
     }
     // Amount, padded as on every receipt
     const std::optional<std::int64_t> centimos = sepa::importeCentimos(item.importe);
@@ -182,20 +190,20 @@ Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale
         recibo.completo = false;
         return recibo;
     }
-    t.push_back({importeRecibo(*centimos, locale), 16.0f, kYImporte});
+    t.push_back({Casilla::Importe, importeRecibo(*centimos, locale), 16.0f, kYImporte});
     // Ordering party and its account: a Spanish IBAN in the four boxes of
     // Entidad, Sucursal, DC and Núm Cuenta, any other one across them.
-    texto(item.nombreOrdenante, 1.0f, kYTitulares, kFinTitulares);
+    texto(Casilla::NombreOrdenante, item.nombreOrdenante, 1.0f, kYTitulares, kFinTitulares);
     if (const std::optional<sepa::CuentaEspanola> cuenta = sepa::cuentaEspanola(item.cuentaOrdenante)) {
-        texto(cuenta->entidad, 13.75f, kYCuenta, kFinEntidad);
-        texto(cuenta->oficina, 15.0f, kYCuenta, kFinSucursal);
-        texto(cuenta->dc, 16.2f, kYCuenta, kFinDC);
-        texto(cuenta->numeroCuenta, 17.0f, kYCuenta, kFinFormulario);
+        texto(Casilla::EntidadOrdenante, cuenta->entidad, 13.75f, kYCuenta, kFinEntidad);
+        texto(Casilla::OficinaOrdenante, cuenta->oficina, 15.0f, kYCuenta, kFinSucursal);
+        texto(Casilla::DCOrdenante, cuenta->dc, 16.2f, kYCuenta, kFinDC);
+        texto(Casilla::NumeroCuentaOrdenante, cuenta->numeroCuenta, 17.0f, kYCuenta, kFinFormulario);
     } else {
-        texto(item.cuentaOrdenante, 13.75f, kYCuenta, kFinFormulario);
-        texto(QString(), 15.0f, kYCuenta, kFinSucursal);
-        texto(QString(), 16.2f, kYCuenta, kFinDC);
-        texto(QString(), 17.0f, kYCuenta, kFinFormulario);
+        texto(Casilla::EntidadOrdenante, item.cuentaOrdenante, 13.75f, kYCuenta, kFinFormulario);
+        texto(Casilla::OficinaOrdenante, QString(), 15.0f, kYCuenta, kFinSucursal);
+        texto(Casilla::DCOrdenante, QString(), 16.2f, kYCuenta, kFinDC);
+        texto(Casilla::NumeroCuentaOrdenante, QString(), 17.0f, kYCuenta, kFinFormulario);
     }
     return recibo;
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -53,22 +54,61 @@ struct Ordenante
 Presentador presentadorDe(std::string_view line);
 Ordenante ordenanteDe(std::string_view line);
 
-// One text of a receipt: what is printed and where its top-left corner goes,
-// the vertical position counted from the receipt's origin. A text with a
-// width must keep inside it (the room of its box on the receipt picture from
-// x on); one without runs on as long as it is.
+// The texts of a receipt, one for each box of the receipt picture that the
+// run fills, in the order they are printed. FechaVto is printed only for a
+// file whose items carry a due date.
+enum class Casilla : std::uint8_t {
+    Fecha,                 // the presenter header's date
+    Oficina,               // the presenter header's office
+    Moneda,                // the currency, "EUR"
+    CodigoMotivo,          // the return reason's code
+    Referencia,            // the item's reference
+    Titular,               // the debtor's name
+    Motivo,                // the return reason's text
+    Concepto,              // "CONCEPTO: " and the item's concept
+    ReferenciaInterna,     // "REFERENCIA INTERNA: " and the internal reference
+    FechaVto,              // "FECHA VTO: " and the due date
+    EntidadOficina,        // the debtor's bank and branch
+    NumeroCuenta,          // the debtor's account number
+    Importe,               // the amount, padded
+    NombreOrdenante,       // the ordering party's name
+    EntidadOrdenante,      // the ordering party's account: bank,
+    OficinaOrdenante,      // branch,
+    DCOrdenante,           // control digits
+    NumeroCuentaOrdenante, // and account number
+};
+
+// How many texts a whole receipt prints: 18 with the due date, 17 without.
+constexpr std::size_t textosPorRecibo(bool conFechaVto)
+{
+    return conFechaVto ? 18 : 17;
+}
+
+// Where the text of a box comes among the texts of its receipt, from 0. Without
+// the due date the boxes after FechaVto move up by one (FechaVto has no place).
+constexpr std::size_t posicionTexto(Casilla casilla, bool conFechaVto)
+{
+    const auto orden = static_cast<std::size_t>(casilla);
+    return !conFechaVto && casilla > Casilla::FechaVto ? orden - 1 : orden;
+}
+
+// One text of a receipt: its box, what is printed and where its top-left
+// corner goes, the vertical position counted from the receipt's origin. A
+// text with a width must keep inside it (the room of its box on the receipt
+// picture from x on); one without runs on as long as it is.
 struct TextoRecibo
 {
+    Casilla casilla;
     QString texto;
     float x;
     float y;
     float ancho = 0.0f;
 };
 
-// The texts of one receipt in the order they are printed: 17, or 18 for a
-// norm 58 file (the due date). When the amount is no number the texts stop
-// after the account number (the 12th) and `completo` is false: the run prints
-// those and then fails.
+// The texts of one receipt in the order of their boxes (Casilla): 17, or 18
+// for a norm 58 file (the due date). When the amount is no number the texts
+// stop before Importe, after the debtor's account number, and `completo` is
+// false: the run prints those and then fails.
 struct Recibo
 {
     std::vector<TextoRecibo> textos;
@@ -82,7 +122,7 @@ Recibo reciboDe(std::string_view line, const Presentador& presentador,
 // norm 58 receipt. Every value keeps inside its box: a Spanish IBAN fills the
 // bank, branch, control digits and account boxes, any other one goes whole
 // into the first of them. As for a record, an amount that is no number stops
-// the texts after the 12th.
+// the texts before Importe.
 Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale);
 
 // An amount in cents by the pattern "##,##0.00": thousands grouped, at least

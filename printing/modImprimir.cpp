@@ -1,7 +1,6 @@
 #include "printing/modImprimir.h"
 
 #include "core/EventPump.h"
-#include "core/Messages.h"
 #include "core/UserMessages.h"
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
@@ -151,11 +150,7 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
         // The receipts of the part that could not be read would be missing:
         // a cut file, or a SEPA report broken on the way, prints nothing.
         printer.abortDocument();
-        if (end == returns::ReadEnd::FormatError) {
-            messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
-        } else {
-            messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
-        }
+        messages.showMessage(returns::describe(end), returns::iconOf(end));
         return;
     }
     if (end == returns::ReadEnd::StoppedByUser) {

@@ -29,22 +29,40 @@ bool empiezaComoXml(std::string_view line)
 
 } // namespace
 
-std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& messages)
+QString describe(OpenError why)
 {
-    OpenedReturns file;
+    switch (why) {
+    case OpenError::None:
+        break;
+    case OpenError::CannotOpen:
+        return QString::fromLatin1(kMsgNoSePuedeAbrir);
+    case OpenError::NotReturnsFile:
+        return QString::fromLatin1(kMsgFormatoIncorrecto);
+    case OpenError::CannotRead:
+        return QString::fromLatin1(kMsgNoSePuedeLeer);
+    }
+    return {};
+}
+
+MessageIcon iconOf(OpenError why)
+{
+    return why == OpenError::NotReturnsFile ? MessageIcon::Information : MessageIcon::Critical;
+}
+
+OpenError openReturns(const QString& path, OpenedReturns& file)
+{
+    file = OpenedReturns();
     file.fileNumber = openfiles::freeFile();
     if (!openfiles::open(file.fileNumber, path)) {
-        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeAbrir), MessageIcon::Critical);
-        return std::nullopt;
+        return OpenError::CannotOpen;
     }
     // An empty file gives an empty first line, which is refused below; a
     // file that cannot be read is told so, not taken for an empty one.
     LineReader* reader = openfiles::reader(file.fileNumber);
     const bool lineaLeida = reader->readLine(file.firstLine);
     if (reader->failed()) {
-        messages.showMessage(QString::fromLatin1(kMsgNoSePuedeLeer), MessageIcon::Critical);
         openfiles::close(file.fileNumber);
-        return std::nullopt;
+        return OpenError::CannotRead;
     }
     if (lineaLeida && empiezaComoXml(file.firstLine)) {
         auto report = std::make_unique<sepa::Pain002Reader>();
@@ -53,16 +71,45 @@ std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& 
             file.firstLine.clear();
             file.sepa = true;
             sNorma = kNormaSepa;
-            return file;
+            return OpenError::None;
         }
     }
     const std::optional<std::string> norma = recogniseNorma(file.firstLine);
     if (!norma) {
-        messages.showMessage(QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information);
         openfiles::close(file.fileNumber);
-        return std::nullopt;
+        return OpenError::NotReturnsFile;
     }
     sNorma = *norma;
+    return OpenError::None;
+}
+
+QString describe(ReadEnd end)
+{
+    switch (end) {
+    case ReadEnd::ReadError:
+        return describe(OpenError::CannotRead);
+    case ReadEnd::FormatError:
+        return describe(OpenError::NotReturnsFile);
+    case ReadEnd::EndOfFile:
+    case ReadEnd::StoppedByRun:
+    case ReadEnd::StoppedByUser:
+        break;
+    }
+    return {};
+}
+
+MessageIcon iconOf(ReadEnd end)
+{
+    return end == ReadEnd::FormatError ? iconOf(OpenError::NotReturnsFile) : iconOf(OpenError::CannotRead);
+}
+
+std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& messages)
+{
+    OpenedReturns file;
+    if (const OpenError why = openReturns(path, file); why != OpenError::None) {
+        messages.showMessage(describe(why), iconOf(why));
+        return std::nullopt;
+    }
     return file;
 }
 

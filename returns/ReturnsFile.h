@@ -1,12 +1,15 @@
 #ifndef TOLVAN_RETURNS_RETURNSFILE_H
 #define TOLVAN_RETURNS_RETURNSFILE_H
 
+#include "core/UserMessages.h"
+
+#include <QString>
+
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
-class QString;
-class UserMessages;
 class EventPump;
 
 namespace returns {
@@ -23,16 +26,29 @@ struct OpenedReturns
     bool sepa = false;     // a SEPA report, read item by item (no lines)
 };
 
-// Opens a returns file on a free file number and recognises its norm, as both
-// runs begin. A file that starts as XML and whose root is a pain.002 payment
-// status report is a SEPA returns file (`sNorma` "SEPA"); any other file is
-// recognised by its first line. When the file cannot be opened the user is
-// told so (critical icon); when its first line is not recognised the user is
-// told so (information icon) and the file is closed; when reading its first
-// line fails the user is told that the file cannot be read (critical icon)
-// and it is closed. In each case `sNorma` keeps its value and there is no
-// result. On success `sNorma` holds the file's norm and the file stays open
-// in the table.
+// Why a returns file could not be taken up by a run.
+enum class OpenError : std::uint8_t {
+    None,
+    CannotOpen,     // missing, unreadable, a folder, a named pipe, no path
+    NotReturnsFile, // its first line tells no norm (nor is it a SEPA report)
+    CannotRead,     // reading its first line failed
+};
+
+// What a run tells the user for the failure (Spanish), and the icon of its
+// box: information for a file of the wrong format, critical otherwise.
+QString describe(OpenError why);
+MessageIcon iconOf(OpenError why);
+
+// Opens a returns file on a free file number and recognises its norm. A file
+// that starts as XML and whose root is a pain.002 payment status report is a
+// SEPA returns file (`sNorma` "SEPA"); any other file is recognised by its
+// first line. On success `sNorma` holds the file's norm, the file stays open
+// in the table and `file` tells where. On a failure `sNorma` keeps its value
+// and the file is closed again if it was opened.
+OpenError openReturns(const QString& path, OpenedReturns& file);
+
+// Opens a returns file as both runs begin: as openReturns, telling the user
+// of a failure by describe() with its icon; then there is no result.
 std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& messages);
 
 // How reading the records ended.
@@ -43,6 +59,12 @@ enum class ReadEnd {
     FormatError,   // a SEPA report broken on the way, or with no returned item
     ReadError,     // reading the file failed (or it was cut short) before its end
 };
+
+// What a run tells the user when reading ended in a failure (ReadError,
+// FormatError), as for a file refused when opened, and the icon of its box;
+// empty for the other ends.
+QString describe(ReadEnd end);
+MessageIcon iconOf(ReadEnd end);
 
 // Examines every line of an opened returns file in order, the first line
 // included, one at a time by its own content, and lets the window events

@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <exception>
+
 namespace ui {
 
 namespace {
@@ -222,8 +224,10 @@ void FrmEntrada::ejecutar(const char* busyMessage, const std::function<void()>& 
     m_label1->show();
     try {
         run();
-    } catch (...) {
-        // A failure the run did not handle ends the run here, without a message.
+    } catch (const std::exception&) {
+        // The runs tell their own failures and throw nothing of their own; a
+        // standard library failure that one did not foresee ends it here,
+        // without a message, and the window still leaves its busy state.
     }
     QApplication::restoreOverrideCursor();
     m_label1->hide();

@@ -23,24 +23,24 @@ namespace {
 QStringList titleCalls()
 {
     return {
-        // Steps 1-4: the spare worksheet after the last one.
+        // The spare worksheet after the last one.
         u"get oExcel.worksheets"_s,
         u"get oExcel.worksheets.Count"_s,
         u"get oExcel.worksheets(3s)"_s,
         u"get oExcel.worksheets"_s,
         u"call oExcel.worksheets.Add()"_s,
         u"call oExcel.worksheets.Add().Move(after:=oExcel.worksheets(3s))"_s,
-        // Step 5: the name.
+        // The worksheet's name.
         u"get oExcel.worksheets(2s)"_s,
         u"set oExcel.worksheets(2s).Name = \"ACME S.A.\""_s,
-        // Steps 6-7: the title, merged.
+        // The title, merged.
         u"get oExcel.worksheets(2s)"_s,
         u"get oExcel.worksheets(2s).range(\"D1\")"_s,
         u"set oExcel.worksheets(2s).range(\"D1\").Value = \"ACME S.A.\""_s,
         u"get oExcel.worksheets(2s)"_s,
         u"get oExcel.worksheets(2s).range(\"D1:G1\")"_s,
         u"call oExcel.worksheets(2s).range(\"D1:G1\").merge()"_s,
-        // Steps 8-10: the title cell held for its font.
+        // The title cell held for its font.
         u"get oExcel.worksheets(2s)"_s,
         u"get oExcel.worksheets(2s).range(\"D1\")"_s,
         u"get oExcel.worksheets(2s).range(\"D1\").Font"_s,

@@ -11,6 +11,7 @@
 #include "returns/OpenFiles.h"
 #include "spreadsheet/EmbeddedExcel.h"
 #include "SpreadsheetTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,7 +33,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // A saved workbook as tests/spreadsheet/read_xls.py (xlrd) reads it back.
-struct Workbook
+struct SavedWorkbook
 {
     QJsonObject json;
 
@@ -108,16 +107,16 @@ protected:
         sNorma.clear();
     }
 
-    Workbook convert(const std::vector<std::string>& lines)
+    SavedWorkbook convert(const std::vector<std::string>& lines)
     {
         writeReturnsFile(sFileIn.toStdString(), lines);
         return convertFile();
     }
-    Workbook convertFile()
+    SavedWorkbook convertFile()
     {
         returns::openfiles::closeAll();
         GenerarLibro(sFileIn, sLibro, messages, pump, registry);
-        Workbook book{spreadsheet::testing::readBack(sLibro)};
+        SavedWorkbook book{spreadsheet::testing::readBack(sLibro)};
         EXPECT_TRUE(book.error().isEmpty()) << book.error().toStdString();
         return book;
     }
@@ -144,7 +143,7 @@ TEST_F(EndToEndTest, TwoOrderingPartiesInNorma19And58)
                                u"Referencia Interna"_s,   u"Concepto"_s};
     for (const std::string norma : {"19", "58"}) {
         SCOPED_TRACE(norma);
-        const Workbook book = convert(twoParties(norma));
+        const SavedWorkbook book = convert(twoParties(norma));
         ASSERT_GE(book.sheets().size(), 2);
         EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"PRIMERO"_s, u"SEGUNDO"_s}));
         EXPECT_TRUE(messages.shown.empty());
@@ -208,7 +207,7 @@ TEST_F(EndToEndTest, TwoOrderingPartiesInNorma19And58)
 TEST_F(EndToEndTest, PartyWithoutItemsAndItemsOutsideAnyParty)
 {
     const std::string firstItem = RecordBuilder(Devolucion{.referencia = "ANTES"}.str()).at(3, "90");
-    const Workbook book = convert({firstItem, presentador("19"), ordenante("VACIO"), otro("58"),
+    const SavedWorkbook book = convert({firstItem, presentador("19"), ordenante("VACIO"), otro("58"),
                                    ordenante("LLENO"), Devolucion{.referencia = "ULTIMO"}});
     ASSERT_GE(book.sheets().size(), 2);
     EXPECT_EQ(book.value(1, u"B6"_s).toString(), u"Total importes"_s);
@@ -228,7 +227,7 @@ TEST_F(EndToEndTest, FirstPartyWithoutANameKeepsItsSheetNameAndGetsItsRows)
     // The name field all spaces, and a header record that ends before it.
     for (const std::string& header : {ordenante(""), RecordBuilder("53").at(3, "80").width(20).str()}) {
         SCOPED_TRACE(header);
-        const Workbook book = convert({presentador("19"), header, Devolucion{.referencia = "R1"}});
+        const SavedWorkbook book = convert({presentador("19"), header, Devolucion{.referencia = "R1"}});
         ASSERT_GE(book.sheets().size(), 1);
         EXPECT_EQ(book.names().first(), u"Hoja1"_s); // the empty name is refused
         EXPECT_EQ(book.value(1, u"A3"_s).toString(), u"Código de referencia"_s);
@@ -241,7 +240,7 @@ TEST_F(EndToEndTest, FirstPartyWithoutANameKeepsItsSheetNameAndGetsItsRows)
 TEST_F(EndToEndTest, ControlCharactersKeepTheSheetNameAndEmptyFieldsLeaveEmptyCells)
 {
     // A TAB inside the party's name: refused as a sheet name, shown in the title.
-    const Workbook book = convert({presentador("19"), ordenante("COBROS\tNORTE"),
+    const SavedWorkbook book = convert({presentador("19"), ordenante("COBROS\tNORTE"),
                                    Devolucion{.referencia = "R1", .referenciaInterna = "", .concepto = ""}});
     ASSERT_GE(book.sheets().size(), 1);
     EXPECT_EQ(book.names().first(), u"Hoja1"_s);
@@ -259,7 +258,7 @@ TEST_F(EndToEndTest, ControlCharactersKeepTheSheetNameAndEmptyFieldsLeaveEmptyCe
 
 TEST_F(EndToEndTest, OneRecognisedLineSavesTheWorkbookAsCreated)
 {
-    const Workbook book = convert({presentador("58")});
+    const SavedWorkbook book = convert({presentador("58")});
     EXPECT_EQ(book.names(), (QStringList{u"Hoja1"_s, u"Hoja2"_s, u"Hoja3"_s}));
     for (int sheet = 1; sheet <= 3; ++sheet) {
         EXPECT_TRUE(book.empty(sheet)) << sheet;
@@ -284,7 +283,7 @@ TEST_F(EndToEndTest, ThreePartiesFillTheFirstSheetsAndSpareOnesFollow)
                                     }
                                     return app;
                                 }});
-        const Workbook book = convert({presentador("19"), ordenante("UNO"), ordenante("DOS"), ordenante("TRES")});
+        const SavedWorkbook book = convert({presentador("19"), ordenante("UNO"), ordenante("DOS"), ordenante("TRES")});
         const QStringList names = book.names();
         ASSERT_EQ(names.size(), 3 + created) << names.join(u',').toStdString();
         EXPECT_EQ(names.mid(0, 3), (QStringList{u"UNO"_s, u"DOS"_s, u"TRES"_s}));
@@ -300,7 +299,7 @@ TEST_F(EndToEndTest, ThreePartiesFillTheFirstSheetsAndSpareOnesFollow)
 
 TEST_F(EndToEndTest, TwoPartiesWithTheSameName)
 {
-    const Workbook book = convert({presentador("19"), ordenante("REPETIDO"), Devolucion{}, ordenante("REPETIDO"),
+    const SavedWorkbook book = convert({presentador("19"), ordenante("REPETIDO"), Devolucion{}, ordenante("REPETIDO"),
                                    Devolucion{}});
     ASSERT_GE(book.sheets().size(), 2);
     EXPECT_EQ(book.names()[0], u"REPETIDO"_s);
@@ -315,7 +314,7 @@ TEST_F(EndToEndTest, TwoPartiesWithTheSameName)
 TEST_F(EndToEndTest, AnExistingWorkbookIsReplaced)
 {
     ASSERT_TRUE(writeBytes(sLibro, "not a workbook at all"));
-    const Workbook book = convert(twoParties("19"));
+    const SavedWorkbook book = convert(twoParties("19"));
     EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"PRIMERO"_s, u"SEGUNDO"_s}));
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -326,15 +325,10 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     ASSERT_TRUE(writeOldWorkbook());
     writeReturnsFile(sFileIn.toStdString(), twoParties("58"));
     // Writing more than a few bytes fails, as on a full disk.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 256;
-    setrlimit(RLIMIT_FSIZE, &small);
-    GenerarLibro(sFileIn, sLibro, messages, pump, registry);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(256);
+        GenerarLibro(sFileIn, sLibro, messages, pump, registry);
+    }
 
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida\nEl fichero es demasiado grande."_s);
@@ -491,7 +485,7 @@ QString sepaFixture(const char* name)
 TEST_F(EndToEndTest, SepaReportGivesANorma58WorkbookPerOrderingParty)
 {
     ASSERT_TRUE(QFile::copy(sepaFixture("devoluciones.xml"), sFileIn));
-    const Workbook book = convertFile();
+    const SavedWorkbook book = convertFile();
     EXPECT_EQ(sNorma, "SEPA");
     EXPECT_TRUE(messages.shown.empty());
     ASSERT_GE(book.sheets().size(), 2);
@@ -667,7 +661,7 @@ TEST_F(LibreOfficeReadBack, ShowsEveryWorkbookWholeAndCentred)
     std::vector<QStringList> xlrdNames;
     for (const Fixture& f : fixtures) {
         sLibro = dir.filePath(f.name + u".xls"_s);
-        const Workbook book = convert(f.lines);
+        const SavedWorkbook book = convert(f.lines);
         ASSERT_TRUE(book.error().isEmpty());
         files << sLibro;
         xlrdNames.push_back(book.names());

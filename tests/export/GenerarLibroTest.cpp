@@ -587,7 +587,7 @@ public:
 TEST_F(GenerarLibroTest, ItemsBeyondTheLastRowAreReportedNotLost)
 {
     // Rows 5 to 65534 take 65530 items; the total line is row 65536.
-    const int fit = workbook::kUltimaFilaRecibo - 4;
+    const int fit = exporting::kUltimaFilaDevolucion - 4;
     std::string bytes = fileText({presentador("19"), ordenante("GRANDE UNO")});
     const std::string item = fileText({Devolucion{.importe = "0000000001"}});
     for (int i = 0; i < fit + 2; ++i) {
@@ -602,9 +602,9 @@ TEST_F(GenerarLibroTest, ItemsBeyondTheLastRowAreReportedNotLost)
     app.started = counter->root();
     run();
 
-    EXPECT_EQ(counter->itemRows[1], std::make_pair(fit, workbook::kUltimaFilaRecibo));
+    EXPECT_EQ(counter->itemRows[1], std::make_pair(fit, exporting::kUltimaFilaDevolucion));
     EXPECT_EQ(counter->itemRows[2], std::make_pair(1, 5));
-    EXPECT_EQ(counter->itemRows[3], std::make_pair(fit, workbook::kUltimaFilaRecibo));
+    EXPECT_EQ(counter->itemRows[3], std::make_pair(fit, exporting::kUltimaFilaDevolucion));
     EXPECT_EQ(counter->totals[u"1!B65536"_s].text(), u"Total importes"_s);
     // The total is the sum of the amounts shown: 65530 cents.
     EXPECT_EQ(counter->totals[u"1!C65536"_s].toDouble(), fit / 100.0);

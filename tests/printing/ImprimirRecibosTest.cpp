@@ -54,6 +54,17 @@ std::vector<std::string> itemsFile(int n, const std::string& norma = "19")
     return lines;
 }
 
+// The due date's presence, which decides how many texts each receipt has.
+constexpr bool kConFechaVto = true;
+constexpr bool kSinFechaVto = false;
+
+// Where the text of a box of receipt `n` (from 0) stands among the texts of
+// whole receipts printed one after another.
+std::size_t en(std::size_t n, Casilla casilla, bool conFechaVto)
+{
+    return n * textosPorRecibo(conFechaVto) + posicionTexto(casilla, conFechaVto);
+}
+
 std::vector<QString> textsOf(const std::vector<PlacedText>& placed, std::size_t first, std::size_t count)
 {
     std::vector<QString> out;
@@ -165,14 +176,15 @@ TEST_F(ImprimirRecibosTest, UpperAndLowerReceiptTextsAndPositions)
     }
     // The lower receipt has its own item values and shares the header values.
     EXPECT_EQ(textsOf(pages[0].texts, 18, 1), std::vector<QString>{QStringLiteral("31/12/2004")});
-    EXPECT_EQ(pages[0].texts[18 + 3].text, QStringLiteral("3"));
-    EXPECT_EQ(pages[0].texts[18 + 6].text, QStringLiteral("ENTIDAD-OFICINA INEXISTENTE"));
-    EXPECT_EQ(pages[0].texts[18 + 9].text, QStringLiteral("FECHA VTO: 01/03/06"));
-    EXPECT_EQ(pages[0].texts[18 + 12].text, QString(13, QLatin1Char(' ')) + QStringLiteral("123.456,78"));
-    EXPECT_EQ(pages[0].texts[18 + 17].text, QStringLiteral("502000513 "));
-    EXPECT_FLOAT_EQ(pages[0].texts[18].y, 14.5f);
-    EXPECT_FLOAT_EQ(pages[0].texts[35].x, 17.0f);
-    EXPECT_FLOAT_EQ(pages[0].texts[35].y, 23.1f);
+    EXPECT_EQ(pages[0].texts[en(1, Casilla::CodigoMotivo, kConFechaVto)].text, QStringLiteral("3"));
+    EXPECT_EQ(pages[0].texts[en(1, Casilla::Motivo, kConFechaVto)].text, QStringLiteral("ENTIDAD-OFICINA INEXISTENTE"));
+    EXPECT_EQ(pages[0].texts[en(1, Casilla::FechaVto, kConFechaVto)].text, QStringLiteral("FECHA VTO: 01/03/06"));
+    EXPECT_EQ(pages[0].texts[en(1, Casilla::Importe, kConFechaVto)].text,
+              QString(13, QLatin1Char(' ')) + QStringLiteral("123.456,78"));
+    EXPECT_EQ(pages[0].texts[en(1, Casilla::NumeroCuentaOrdenante, kConFechaVto)].text, QStringLiteral("502000513 "));
+    EXPECT_FLOAT_EQ(pages[0].texts[en(1, Casilla::Fecha, kConFechaVto)].y, 14.5f);
+    EXPECT_FLOAT_EQ(pages[0].texts[en(1, Casilla::NumeroCuentaOrdenante, kConFechaVto)].x, 17.0f);
+    EXPECT_FLOAT_EQ(pages[0].texts[en(1, Casilla::NumeroCuentaOrdenante, kConFechaVto)].y, 23.1f);
 
     // Each receipt: its picture first, then every text by X, Y and the text.
     const std::vector<PrinterCall>& calls = printer.calls();
@@ -204,7 +216,7 @@ TEST_F(ImprimirRecibosTest, Norma19HasNoDueDateLine)
         EXPECT_NE(t.y, 5.25f) << t.text.toStdString();
         EXPECT_FALSE(t.text.startsWith(QStringLiteral("FECHA VTO"))) << t.text.toStdString();
     }
-    EXPECT_EQ(pages[0].texts[9].text, QStringLiteral("0049  -  1500"));
+    EXPECT_EQ(pages[0].texts[en(0, Casilla::EntidadOficina, kSinFechaVto)].text, QStringLiteral("0049  -  1500"));
 }
 
 TEST_F(ImprimirRecibosTest, HeaderValuesAreCarriedUntilTheNextHeaderOfTheirKind)
@@ -240,19 +252,19 @@ TEST_F(ImprimirRecibosTest, HeaderValuesAreCarriedUntilTheNextHeaderOfTheirKind)
     for (std::size_t r = 0; r < 4; ++r) {
         SCOPED_TRACE(r + 1);
         const std::vector<PlacedText>& texts = pages[r / 2].texts;
-        const std::size_t base = (r % 2) * 17;
-        EXPECT_EQ(texts[base + 0].text, QString::fromLatin1(expected[r].fecha));
-        EXPECT_EQ(texts[base + 1].text, QString::fromLatin1(expected[r].oficina));
-        EXPECT_EQ(texts[base + 12].text, QString::fromLatin1(expected[r].nombre));
-        EXPECT_EQ(texts[base + 13].text, QString::fromLatin1(expected[r].entidad));
-        EXPECT_EQ(texts[base + 16].text, QString::fromLatin1(expected[r].numero));
+        const auto at = [&texts, r](Casilla casilla) { return texts[en(r % 2, casilla, kSinFechaVto)].text; };
+        EXPECT_EQ(at(Casilla::Fecha), QString::fromLatin1(expected[r].fecha));
+        EXPECT_EQ(at(Casilla::Oficina), QString::fromLatin1(expected[r].oficina));
+        EXPECT_EQ(at(Casilla::NombreOrdenante), QString::fromLatin1(expected[r].nombre));
+        EXPECT_EQ(at(Casilla::EntidadOrdenante), QString::fromLatin1(expected[r].entidad));
+        EXPECT_EQ(at(Casilla::NumeroCuentaOrdenante), QString::fromLatin1(expected[r].numero));
         // The item's own texts are there whatever the headers.
-        EXPECT_EQ(texts[base + 2].text, QStringLiteral("EUR"));
-        EXPECT_EQ(texts[base + 5].text, QStringLiteral("GARCIA LOPEZ JUAN"));
+        EXPECT_EQ(at(Casilla::Moneda), QStringLiteral("EUR"));
+        EXPECT_EQ(at(Casilla::Titular), QStringLiteral("GARCIA LOPEZ JUAN"));
     }
     // An item before any header prints those boxes empty, the others filled.
-    EXPECT_EQ(pages[0].texts[14].text, QString());
-    EXPECT_EQ(pages[0].texts[15].text, QString());
+    EXPECT_EQ(pages[0].texts[en(0, Casilla::OficinaOrdenante, kSinFechaVto)].text, QString());
+    EXPECT_EQ(pages[0].texts[en(0, Casilla::DCOrdenante, kSinFechaVto)].text, QString());
 }
 
 TEST_F(ImprimirRecibosTest, ReasonCodesAndTheirTexts)
@@ -276,8 +288,8 @@ TEST_F(ImprimirRecibosTest, ReasonCodesAndTheirTexts)
     ASSERT_EQ(all.size(), 17 * std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].first);
-        EXPECT_EQ(all[17 * i + 3].text, QString::fromLatin1(cases[i].first));
-        EXPECT_EQ(all[17 * i + 6].text, QString::fromLatin1(cases[i].second));
+        EXPECT_EQ(all[en(i, Casilla::CodigoMotivo, kSinFechaVto)].text, QString::fromLatin1(cases[i].first));
+        EXPECT_EQ(all[en(i, Casilla::Motivo, kSinFechaVto)].text, QString::fromLatin1(cases[i].second));
     }
 }
 
@@ -305,15 +317,15 @@ TEST_F(ImprimirRecibosTest, ShortRecordsPrintTheirMissingFieldsEmpty)
     // The final line has no line end after it and is printed all the same.
     ASSERT_EQ(all.size(), 18 * 4u);
     for (std::size_t i = 0; i < dueDates.size(); ++i) {
-        EXPECT_EQ(all[18 * i + 9].text, QString::fromLatin1(dueDates[i].second));
+        EXPECT_EQ(all[en(i, Casilla::FechaVto, kConFechaVto)].text, QString::fromLatin1(dueDates[i].second));
     }
-    const std::size_t s = 18 * 3;
-    EXPECT_EQ(all[s + 3].text, QString());
-    EXPECT_EQ(all[s + 6].text, QStringLiteral("DESCONOCIDO"));
-    EXPECT_EQ(all[s + 7].text, QStringLiteral("CONCEPTO: "));
-    EXPECT_EQ(all[s + 8].text, QStringLiteral("REFERENCIA INTERNA: "));
-    EXPECT_EQ(all[s + 9].text, QStringLiteral("FECHA VTO: //"));
-    EXPECT_EQ(all[s + 12].text, QStringLiteral("123,45").rightJustified(23, QLatin1Char(' ')));
+    const auto last = [&all](Casilla casilla) { return all[en(3, casilla, kConFechaVto)].text; };
+    EXPECT_EQ(last(Casilla::CodigoMotivo), QString());
+    EXPECT_EQ(last(Casilla::Motivo), QStringLiteral("DESCONOCIDO"));
+    EXPECT_EQ(last(Casilla::Concepto), QStringLiteral("CONCEPTO: "));
+    EXPECT_EQ(last(Casilla::ReferenciaInterna), QStringLiteral("REFERENCIA INTERNA: "));
+    EXPECT_EQ(last(Casilla::FechaVto), QStringLiteral("FECHA VTO: //"));
+    EXPECT_EQ(last(Casilla::Importe), QStringLiteral("123,45").rightJustified(23, QLatin1Char(' ')));
 }
 
 TEST_F(ImprimirRecibosTest, AnAmountThatIsNoNumberStopsTheRunAfterTheAccountNumber)
@@ -619,21 +631,23 @@ TEST_F(ImprimirRecibosTest, SepaReportPrintsAReceiptPerReturnedItemWithEveryValu
     }
     // The second: a German IBAN whole in the debtor's first box, an unknown
     // proprietary reason, no creditor account at all.
-    const std::vector<PlacedText>& lower = pages[0].texts;
-    EXPECT_EQ(lower[18 + 3].text, QStringLiteral("X123"));
-    EXPECT_EQ(lower[18 + 6].text, QStringLiteral("DESCONOCIDO"));
-    EXPECT_EQ(lower[18 + 8].text, QStringLiteral("REFERENCIA INTERNA: "));
-    EXPECT_EQ(lower[18 + 10].text, QStringLiteral("DE89370400440532013000"));
-    EXPECT_LE(lower[18 + 10].x + lower[18 + 10].width, 6.55f);
-    EXPECT_EQ(lower[18 + 11].text, QString());
-    EXPECT_EQ(lower[18 + 12].text, QString(18, QLatin1Char(' ')) + QStringLiteral("50,00"));
-    for (std::size_t i = 14; i < 18; ++i) {
-        EXPECT_EQ(lower[18 + i].text, QString()) << i + 1;
+    const auto lower = [&pages](Casilla casilla) { return pages[0].texts[en(1, casilla, kConFechaVto)]; };
+    EXPECT_EQ(lower(Casilla::CodigoMotivo).text, QStringLiteral("X123"));
+    EXPECT_EQ(lower(Casilla::Motivo).text, QStringLiteral("DESCONOCIDO"));
+    EXPECT_EQ(lower(Casilla::ReferenciaInterna).text, QStringLiteral("REFERENCIA INTERNA: "));
+    EXPECT_EQ(lower(Casilla::EntidadOficina).text, QStringLiteral("DE89370400440532013000"));
+    EXPECT_LE(lower(Casilla::EntidadOficina).x + lower(Casilla::EntidadOficina).width, 6.55f);
+    EXPECT_EQ(lower(Casilla::NumeroCuenta).text, QString());
+    EXPECT_EQ(lower(Casilla::Importe).text, QString(18, QLatin1Char(' ')) + QStringLiteral("50,00"));
+    for (const Casilla casilla : {Casilla::EntidadOrdenante, Casilla::OficinaOrdenante, Casilla::DCOrdenante,
+                                  Casilla::NumeroCuentaOrdenante}) {
+        EXPECT_EQ(lower(casilla).text, QString()) << posicionTexto(casilla, kConFechaVto) + 1;
     }
-    EXPECT_FLOAT_EQ(lower[18].y, 14.5f);
+    EXPECT_FLOAT_EQ(lower(Casilla::Fecha).y, 14.5f);
     // The last receipt, alone on page 3.
-    EXPECT_EQ(pages[2].texts[4].text, QStringLiteral("E2E-0006"));
-    EXPECT_EQ(pages[2].texts[12].text, QString(19, QLatin1Char(' ')) + QStringLiteral("0,05"));
+    EXPECT_EQ(pages[2].texts[en(0, Casilla::Referencia, kConFechaVto)].text, QStringLiteral("E2E-0006"));
+    EXPECT_EQ(pages[2].texts[en(0, Casilla::Importe, kConFechaVto)].text,
+              QString(19, QLatin1Char(' ')) + QStringLiteral("0,05"));
 }
 
 TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeAcrossTheAccountBoxes)
@@ -651,13 +665,13 @@ TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeAcrossTheAccountB
     const std::vector<RecordedPage> pages = printer.pages();
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages[0].texts.size(), 18u);
-    const PlacedText& account = pages[0].texts[14];
+    const PlacedText& account = pages[0].texts[en(0, Casilla::EntidadOrdenante, kConFechaVto)];
     EXPECT_EQ(account.text, QStringLiteral("FR7630006000011234567890189"));
     EXPECT_FLOAT_EQ(account.x, 13.75f);
     EXPECT_LE(account.x + account.width, 18.89f);
     EXPECT_GT(account.x + account.width, 18.5f);
-    for (std::size_t i = 15; i < 18; ++i) {
-        EXPECT_EQ(pages[0].texts[i].text, QString()) << i + 1;
+    for (const Casilla casilla : {Casilla::OficinaOrdenante, Casilla::DCOrdenante, Casilla::NumeroCuentaOrdenante}) {
+        EXPECT_EQ(pages[0].texts[en(0, casilla, kConFechaVto)].text, QString()) << posicionTexto(casilla, true) + 1;
     }
 }
 

@@ -13,7 +13,9 @@
 #include "printing/ReceiptLayout.h"
 #include "printing/modImprimir.h"
 #include "returns/OpenFiles.h"
+#include "tests/support/FileSizeLimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
@@ -27,9 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 
-#include <sys/resource.h>
 
 using namespace printing;
 using namespace printing::testing;
@@ -117,7 +117,8 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
     {
         QtReceiptPrinter printer(pdf);
         ImprimirRecibos(file.path(), messages, pump, printer, window);
-        ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString() << " " << printer.lastError().toStdString();
+        ASSERT_TRUE(messages.shown.empty())
+            << messages.shown[0].text.toStdString() << " " << describe(printer.lastError()).toStdString();
     }
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
@@ -242,15 +243,10 @@ TEST_F(PdfRenderingTest, APdfCutShortByAFullDiskIsAFailureAndKeepsTheEarlierOne)
     QtReceiptPrinter printer(pdf);
     // No file may grow past 32 KiB, as on a disk that is full: the picture
     // alone is larger. Writes past it fail instead of ending the process.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 32768;
-    setrlimit(RLIMIT_FSIZE, &small);
-    ImprimirRecibos(file.path(), messages, pump, printer, window);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(32768);
+        ImprimirRecibos(file.path(), messages, pump, printer, window);
+    }
 
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
@@ -266,6 +262,42 @@ TEST_F(PdfRenderingTest, APdfCutShortByAFullDiskIsAFailureAndKeepsTheEarlierOne)
     ImprimirRecibos(file.path(), messages, pump, printer, window);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+}
+
+// What each failure of the PDF printer gives as its reason: which step
+// failed, with the file it concerns.
+TEST_F(PdfRenderingTest, EachFailureSaysWhichStepFailedAndOnWhichFile)
+{
+    {
+        QtReceiptPrinter printer{QString()};
+        EXPECT_FALSE(printer.endDocument());
+        EXPECT_EQ(printer.lastError().error, PrintError::NoPrinter);
+    }
+    {
+        QtReceiptPrinter printer(dir.filePath(QStringLiteral("recibos.pdf")));
+        EXPECT_FALSE(printer.drawPicture(QImage(), 0.0f, 0.0f));
+        EXPECT_EQ(printer.lastError().error, PrintError::NoPicture);
+        EXPECT_EQ(describe(printer.lastError()), QStringLiteral("No hay imagen del recibo que dibujar."));
+    }
+    {
+        const QString part = dir.filePath(QStringLiteral("no-existe/recibos.pdf.part"));
+        QtReceiptPrinter printer(dir.filePath(QStringLiteral("no-existe/recibos.pdf")));
+        EXPECT_FALSE(printer.printText(QStringLiteral("BORRADOR")));
+        EXPECT_EQ(printer.lastError().error, PrintError::Begin);
+        EXPECT_EQ(printer.lastError().detail, part);
+        EXPECT_EQ(describe(printer.lastError()), QStringLiteral("No se pudo empezar el documento en %1.").arg(part));
+    }
+    {
+        // A folder, not empty, stands where the PDF is to go.
+        const QString pdf = dir.filePath(QStringLiteral("carpeta.pdf"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("carpeta.pdf/dentro")));
+        QtReceiptPrinter printer(pdf);
+        EXPECT_TRUE(printer.printText(QStringLiteral("BORRADOR")));
+        EXPECT_FALSE(printer.endDocument());
+        EXPECT_EQ(printer.lastError().error, PrintError::Replace);
+        EXPECT_EQ(describe(printer.lastError()), QStringLiteral("No se pudo escribir %1.").arg(pdf));
+        EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
+    }
 }
 
 TEST_F(PdfRenderingTest, ADocumentBeginsWithItsFirstDrawing)
@@ -319,7 +351,7 @@ TEST_F(PdfRenderingTest, LongSepaValuesKeepEveryCharacterInsideTheirBoxes)
         QtReceiptPrinter printer(pdf);
         ImprimirRecibos(QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/devoluciones.xml"), messages, pump,
                         printer, window);
-        ASSERT_TRUE(messages.shown.empty()) << printer.lastError().toStdString();
+        ASSERT_TRUE(messages.shown.empty()) << describe(printer.lastError()).toStdString();
     }
     const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
     const std::vector<Box> boxes = boxesOfPage(pdf, 1);

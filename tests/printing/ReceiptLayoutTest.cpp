@@ -1,8 +1,10 @@
 // The amount as the receipt shows it, and the receipt picture compiled in.
 #include "tests/support/GuiApplication.h"
+#include "tests/support/RecordBuilder.h"
 
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
+#include "returns/Pain002.h"
 
 #include <QFile>
 #include <QLocale>
@@ -50,6 +52,54 @@ TEST(ReceiptAmount, SeparatorsFollowTheRegionalSettings)
     EXPECT_EQ(text.size(), kAnchoImporte);
     EXPECT_TRUE(text.endsWith(QStringLiteral("1") + fr.groupSeparator() + QStringLiteral("234") +
                               fr.groupSeparator() + QStringLiteral("567,89")));
+}
+
+// Each text of a receipt stands where its box's name places it, with and
+// without the due date, for records and SEPA items, whole or stopped at an
+// amount that is no number: the tests and the print run find texts by box.
+TEST(ReceiptTexts, EachTextStandsWhereItsBoxPlacesIt)
+{
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    const Presentador p = presentadorDe(presentador("58", "311204", "0001"));
+    const Ordenante o = ordenanteDe(ordenante("ACME", "21000418450200051332"));
+    returns::sepa::Devolucion sepa;
+    sepa.importe = QStringLiteral("1.00");
+    returns::sepa::Devolucion sepaSinImporte;
+    sepaSinImporte.importe = QStringLiteral("uno");
+    struct Case
+    {
+        const char* name;
+        Recibo recibo;
+        bool conFechaVto;
+        bool completo;
+    };
+    const Case cases[] = {
+        {"norm 58", reciboDe(Devolucion{}.str(), p, o, true, es), true, true},
+        {"norm 19", reciboDe(Devolucion{}.str(), p, o, false, es), false, true},
+        {"norm 58, no amount", reciboDe(Devolucion{.importe = "00001A3400"}.str(), p, o, true, es), true, false},
+        {"norm 19, no amount", reciboDe(Devolucion{.importe = "00001A3400"}.str(), p, o, false, es), false, false},
+        {"SEPA", reciboSepaDe(sepa, es), true, true},
+        {"SEPA, no amount", reciboSepaDe(sepaSinImporte, es), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.recibo.completo, c.completo);
+        const std::size_t count = c.completo ? textosPorRecibo(c.conFechaVto)
+                                             : posicionTexto(Casilla::Importe, c.conFechaVto);
+        ASSERT_EQ(c.recibo.textos.size(), count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Casilla casilla = c.recibo.textos[i].casilla;
+            EXPECT_EQ(posicionTexto(casilla, c.conFechaVto), i) << "text " << i + 1;
+            EXPECT_TRUE(c.conFechaVto || casilla != Casilla::FechaVto) << "text " << i + 1;
+        }
+    }
+    // Some places as facts of the printed order, counted from 0.
+    EXPECT_EQ(textosPorRecibo(false), 17u);
+    EXPECT_EQ(posicionTexto(Casilla::FechaVto, true), 9u);
+    EXPECT_EQ(posicionTexto(Casilla::EntidadOficina, false), 9u);
+    EXPECT_EQ(posicionTexto(Casilla::Importe, true), 12u);
+    EXPECT_EQ(posicionTexto(Casilla::NumeroCuentaOrdenante, true), 17u);
+    EXPECT_EQ(posicionTexto(Casilla::NumeroCuentaOrdenante, false), 16u);
 }
 
 // The JPEG header bytes: the picture's format is part of the receipt form.

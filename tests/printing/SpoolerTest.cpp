@@ -17,6 +17,7 @@
 #include "printing/QtReceiptPrinter.h"
 #include "printing/modImprimir.h"
 #include "returns/OpenFiles.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -35,11 +36,9 @@
 
 #include <cups/cups.h>
 #include <grp.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 
 #include <iostream>
@@ -230,7 +229,8 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     NoEventPump pump;
     ResourcePictureWindow window;
     ImprimirRecibos(file.path(), messages, pump, printer, window);
-    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString() << ": " << printer.lastError().toStdString();
+    ASSERT_TRUE(messages.shown.empty())
+        << messages.shown[0].text.toStdString() << ": " << describe(printer.lastError()).toStdString();
     EXPECT_EQ(printer.lastDestination(), kQueue);
     const int job = printer.lastJobId();
     ASSERT_GT(job, 0);
@@ -294,22 +294,17 @@ TEST_F(SpoolerTest, APrintFileCutShortByAFullDiskIsNotSentAndNotLeft)
     NoEventPump pump;
     ResourcePictureWindow window;
     // No file may grow past 32 KiB, as on a full disk; the picture alone is larger.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 32768;
-    setrlimit(RLIMIT_FSIZE, &small);
-    ImprimirRecibos(file.path(), messages, pump, printer, window);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit limit(32768);
+        ImprimirRecibos(file.path(), messages, pump, printer, window);
+    }
     if (savedTmp.isNull()) {
         qunsetenv("TMPDIR");
     } else {
         qputenv("TMPDIR", savedTmp);
     }
 
-    ASSERT_EQ(messages.shown.size(), 1u) << printer.lastError().toStdString();
+    ASSERT_EQ(messages.shown.size(), 1u) << describe(printer.lastError()).toStdString();
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
     EXPECT_EQ(printer.lastJobId(), 0);
     const Command all = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});

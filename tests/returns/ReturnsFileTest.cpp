@@ -252,6 +252,38 @@ TEST_F(ReturnsFileTest, AFirstLineThatCannotBeReadIsToldAsSuchNotAsTheWrongForma
     EXPECT_EQ(openfiles::openCount(), 0);
 }
 
+// Each way a file can fail to be taken up, as its cause, and the message
+// and icon a run shows for it; a file that is taken up stays open.
+TEST_F(ReturnsFileTest, OpeningTellsWhyAFileCannotBeTakenUp)
+{
+    struct Case
+    {
+        std::string path;
+        OpenError why;
+        const char* message;
+        MessageIcon icon;
+    };
+    const Case cases[] = {
+        {path("missing.txt"), OpenError::CannotOpen, "No se puede abrir el fichero de entrada", MessageIcon::Critical},
+        {writeBytes("refused.txt", "5180\r\n"), OpenError::NotReturnsFile, "El fichero no tiene el formato correcto",
+         MessageIcon::Information},
+        {"/proc/self/mem", OpenError::CannotRead, "No se puede leer el fichero de entrada", MessageIcon::Critical},
+        {writeBytes("ok.txt", "5190\r\n"), OpenError::None, "", MessageIcon::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        OpenedReturns file;
+        EXPECT_EQ(openReturns(QString::fromStdString(c.path), file), c.why);
+        EXPECT_EQ(describe(c.why), QString::fromUtf8(c.message));
+        if (c.why != OpenError::None) {
+            EXPECT_EQ(iconOf(c.why), c.icon);
+        }
+        EXPECT_EQ(openfiles::openCount(), c.why == OpenError::None ? 1 : 0);
+        EXPECT_EQ(openfiles::isOpen(file.fileNumber), c.why == OpenError::None);
+        openfiles::closeAll();
+    }
+}
+
 TEST_F(ReturnsFileTest, FilesThatCannotBeOpened)
 {
     sNorma = "58";

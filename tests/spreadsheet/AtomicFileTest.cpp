@@ -5,6 +5,7 @@
 #include "SpreadsheetTestSupport.h"
 
 #include "spreadsheet/AtomicFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,6 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -280,15 +280,11 @@ TEST_F(AtomicSave, AFailedSaveSaysWhyOnItsSecondLineAndLeavesNothing)
     }
 
     // A file size limit: the write fails as too large.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const Result limited = saveAs(app, old);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    Result limited;
+    {
+        const FileSizeLimit limit(1024);
+        limited = saveAs(app, old);
+    }
     EXPECT_EQ(limited.error, QStringLiteral("El fichero es demasiado grande."));
     EXPECT_EQ(contents(old), QByteArray("old"));
     EXPECT_EQ(entriesOf(m_dir.path()), (QStringList{QStringLiteral("DEVOL.xls"), QStringLiteral("carpeta.xls")}));

@@ -12,14 +12,14 @@ namespace spreadsheet::testing {
 // A started embedded application with one new workbook, its alerts as given.
 automation::ObjectRef startWithWorkbook(bool displayAlerts = false, int sheetsInNewWorkbook = 3);
 
-// Steps as the conversion run issues them, through worksheets(n) of the
+// Calls as the conversion run issues them, through worksheets(n) of the
 // application, each returning whether it succeeded.
 bool setValue(const automation::ObjectRef& app, int sheet, const char* address, const automation::Variant& v);
 bool setBold(const automation::ObjectRef& app, int sheet, const char* address);
 bool setName(const automation::ObjectRef& app, int sheet, const QString& name);
 QString sheetName(const automation::ObjectRef& app, int sheet);
 int sheetCount(const automation::ObjectRef& app);
-// CrearHoja's steps 1 to 4: one more worksheet at the end.
+// One more worksheet at the end, as CrearHoja appends its spare one.
 bool appendSheet(const automation::ObjectRef& app);
 automation::Result saveAs(const automation::ObjectRef& app, const QString& path);
 
