@@ -262,9 +262,9 @@ TEST(Direccion, WritesTheColumnLetterAndTheRowNumber)
     QString address;
     std::vector<std::pair<QString, const char*>> kept;
     for (const auto& c : cases) {
-        workbook::direccion(c.column, c.row, address);
+        exporting::direccion(c.column, c.row, address);
         EXPECT_EQ(address, QLatin1StringView(c.address)) << c.address;
-        EXPECT_EQ(workbook::direccion(c.column, c.row), QLatin1StringView(c.address)) << c.address;
+        EXPECT_EQ(exporting::direccion(c.column, c.row), QLatin1StringView(c.address)) << c.address;
         kept.emplace_back(address, c.address);
     }
     for (const auto& [copy, expected] : kept) {
