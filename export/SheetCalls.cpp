@@ -24,7 +24,8 @@ ObjectRef read(const ObjectRef& object, QStringView member, const Variant* index
     if (!object) {
         return {};
     }
-    return objectOf(object->get(member, index ? std::span<const Variant>(index, 1) : std::span<const Variant>()));
+    Result result = object->get(member, index ? std::span<const Variant>(index, 1) : std::span<const Variant>());
+    return result ? std::move(result.value).object() : ObjectRef();
 }
 } // namespace
 
