@@ -33,6 +33,8 @@ template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 constexpr std::size_t kMinimumWorkbookStream = 4096;
+// Bytes of workbook written between two requests to start writing to disk.
+constexpr std::size_t kWriteBackBytes = 1 << 20;
 
 // The class identifier that marks a compound file's root storage as an
 // Excel 97-2003 workbook, {00020820-0000-0000-C000-000000000046}, as stored.
@@ -101,13 +103,18 @@ bool compoundFile(GsfOutput* sink, FILE* file, int fd, const Workbook& book)
     bool ok = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.get()), kExcelWorkbookClassId);
     ok = writeStream(ole.get(), "Workbook", [&](GsfOutput* out) {
         std::size_t size = 0;
+        std::size_t unsent = 0; // bytes written since the disk was last asked to start
         bool written = biff::writeWorkbookStream(book, [&](const biff::RecordBuffer& piece) {
             size += piece.size();
+            unsent += piece.size();
             if (!gsf_output_write(out, piece.size(), piece.data())) {
                 return false;
             }
-            if (std::fflush(file) == 0) {
+            // Once a megabyte at most, so that many small worksheets cost
+            // no system call each.
+            if (unsent >= kWriteBackBytes && std::fflush(file) == 0) {
                 startWriteBack(fd);
+                unsent = 0;
             }
             return true;
         });
