@@ -14,7 +14,6 @@
 #include <gsf/gsf-utils.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <cstdio>
 #include <unistd.h>
 #include <memory>
@@ -33,8 +32,6 @@ template <typename T>
 using GPtr = std::unique_ptr<T, GObjectUnref>;
 
 constexpr std::size_t kMinimumWorkbookStream = 4096;
-// Bytes of workbook written between two requests to start writing to disk.
-constexpr std::size_t kWriteBackBytes = 1 << 20;
 
 // The class identifier that marks a compound file's root storage as an
 // Excel 97-2003 workbook, {00020820-0000-0000-C000-000000000046}, as stored.
@@ -72,24 +69,10 @@ bool writeSummaries(GsfOutfile* ole)
     return summary && document;
 }
 
-// Asks the system to start writing to disk what the file at `fd` holds so
-// far, without waiting: the disk works while the next worksheet is made,
-// and the fsync at the end has less left to wait for. Only a hint; the
-// fsync is what makes the file safe.
-void startWriteBack(int fd)
-{
-#ifdef __linux__
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fd;
-#endif
-}
-
-// The compound file of a workbook, written to `sink` (the stdio stream
-// `file`, on descriptor `fd`) as its worksheets are made: the root marked
-// as an Excel workbook, the "Workbook" stream and the two summary streams;
-// false when libgsf could not build it.
-bool compoundFile(GsfOutput* sink, FILE* file, int fd, const Workbook& book)
+// The compound file of a workbook, written to `sink` as its worksheets
+// are made: the root marked as an Excel workbook, the "Workbook" stream and
+// the two summary streams; false when libgsf could not build it.
+bool compoundFile(GsfOutput* sink, const Workbook& book)
 {
     static const bool initialised = [] {
         gsf_init();
@@ -103,20 +86,9 @@ bool compoundFile(GsfOutput* sink, FILE* file, int fd, const Workbook& book)
     bool ok = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.get()), kExcelWorkbookClassId);
     ok = writeStream(ole.get(), "Workbook", [&](GsfOutput* out) {
         std::size_t size = 0;
-        std::size_t unsent = 0; // bytes written since the disk was last asked to start
         bool written = biff::writeWorkbookStream(book, [&](const biff::RecordBuffer& piece) {
             size += piece.size();
-            unsent += piece.size();
-            if (!gsf_output_write(out, piece.size(), piece.data())) {
-                return false;
-            }
-            // Once a megabyte at most, so that many small worksheets cost
-            // no system call each.
-            if (unsent >= kWriteBackBytes && std::fflush(file) == 0) {
-                startWriteBack(fd);
-                unsent = 0;
-            }
-            return true;
+            return bool(gsf_output_write(out, piece.size(), piece.data()));
         });
         // A stream under 4096 bytes would go into the compound file's small
         // blocks; Excel's own files keep the Workbook stream in the large
@@ -161,7 +133,7 @@ SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisti
             std::fclose(stream);
             return {SaveError::Compose, 0};
         }
-        bool ok = compoundFile(sink.get(), stream, fd, book);
+        bool ok = compoundFile(sink.get(), book);
         ok = (gsf_output_is_closed(sink.get()) || gsf_output_close(sink.get())) && ok;
         if (!ok) {
             // A failed write leaves the system's error number as the stream's error.
