@@ -1,5 +1,7 @@
 #include "returns/Pain002.h"
 
+#include <iterator>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -168,6 +170,13 @@ const Motivo* motivo(const QString& codigo)
         }
     }
     return nullptr;
+}
+
+// The wording of a reason as a text over the table's own characters, which
+// live as long as the program: no copy is made per item.
+QString textoFijo(QStringView texto)
+{
+    return QString::fromRawData(texto.data(), texto.size());
 }
 
 } // namespace
@@ -419,9 +428,26 @@ std::optional<QString> importeTextoLibro(const QString& importe)
     if (!centimos) {
         return std::nullopt;
     }
-    const int resto = static_cast<int>(*centimos % 100);
-    return QString::number(*centimos / 100) + u',' + QLatin1Char(char('0' + resto / 10))
-        + QLatin1Char(char('0' + resto % 10));
+    // Written backwards into one text of its final size: one allocation per
+    // amount, as it is made once per returned item.
+    char16_t cifras[24];
+    qsizetype n = 0;
+    std::int64_t resto = *centimos;
+    cifras[n++] = char16_t(u'0' + resto % 10);
+    resto /= 10;
+    cifras[n++] = char16_t(u'0' + resto % 10);
+    resto /= 10;
+    cifras[n++] = u',';
+    do {
+        cifras[n++] = char16_t(u'0' + resto % 10);
+        resto /= 10;
+    } while (resto > 0);
+    QString texto(n, Qt::Uninitialized);
+    QChar* out = texto.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        out[i] = QChar(cifras[n - 1 - i]);
+    }
+    return texto;
 }
 
 QString fechaVto(const QString& fecha)
@@ -430,19 +456,20 @@ QString fechaVto(const QString& fecha)
     if (fecha.size() != 10 || !partesFecha(fecha, dia, mes, anio)) {
         return fecha;
     }
-    return dia.toString() + u'/' + mes.toString() + u'/' + anio.mid(2).toString();
+    const QChar partes[] = {dia[0], dia[1], u'/', mes[0], mes[1], u'/', anio[2], anio[3]};
+    return QString(partes, std::size(partes));
 }
 
 QString motivoLibro(const QString& codigo)
 {
     const Motivo* m = motivo(codigo);
-    return m ? m->libro.toString() : u"Desconocido"_s;
+    return m ? textoFijo(m->libro) : u"Desconocido"_s;
 }
 
 QString motivoRecibo(const QString& codigo)
 {
     const Motivo* m = motivo(codigo);
-    return m ? m->recibo.toString() : u"DESCONOCIDO"_s;
+    return m ? textoFijo(m->recibo) : u"DESCONOCIDO"_s;
 }
 
 std::optional<CuentaEspanola> cuentaEspanola(const QString& iban)

@@ -301,7 +301,8 @@ TEST_F(Pain002Test, AmountsDatesReasonsAndSpanishAccounts)
         {"12.3400", 1234, "12,34"},  {"0", 0, "0,00"},          {"12.345", std::nullopt, nullptr},
         {"-1.00", std::nullopt, nullptr}, {"1,00", std::nullopt, nullptr}, {"", std::nullopt, nullptr},
         {"1.", std::nullopt, nullptr}, {".5", std::nullopt, nullptr}, {"1e3", std::nullopt, nullptr},
-        {"1234567890123456", std::nullopt, nullptr},
+        {"1234567890123456", std::nullopt, nullptr}, {"999999999999999.99", 99999999999999999, "999999999999999,99"},
+        {"100.09", 10009, "100,09"}, {"10.90", 1090, "10,90"},
     };
     for (const Importe& c : importes) {
         SCOPED_TRACE(c.text);
@@ -313,6 +314,7 @@ TEST_F(Pain002Test, AmountsDatesReasonsAndSpanishAccounts)
     EXPECT_EQ(sepa::fechaVto(u"2026-03-02"_s), u"02/03/26"_s);
     EXPECT_EQ(sepa::fechaVto(u"2026-3-2"_s), u"2026-3-2"_s);
     EXPECT_EQ(sepa::fechaVto(QString()), QString());
+    EXPECT_EQ(sepa::fechaVto(u"1999-12-31"_s), u"31/12/99"_s);
 
     // Every code of the table has its own texts; anything else is unknown.
     const char* codes[] = {"AC01", "AC04", "AC06", "AC13", "AG01", "AG02", "AM04", "AM05",
@@ -329,6 +331,14 @@ TEST_F(Pain002Test, AmountsDatesReasonsAndSpanishAccounts)
     }
     EXPECT_EQ(sepa::motivoLibro(u"AM04"_s), u"Saldo insuficiente"_s);
     EXPECT_EQ(sepa::motivoRecibo(u"MS02"_s), u"RECHAZADO POR EL DEUDOR"_s);
+    // A reason text is handed out over the table's own characters: changing
+    // the copy a caller holds leaves the table, and the next item, as it was.
+    QString cambiado = sepa::motivoLibro(u"MD01"_s);
+    cambiado[0] = u'X';
+    cambiado += u" y más"_s;
+    EXPECT_EQ(cambiado, u"Xin mandato válido y más"_s);
+    EXPECT_EQ(sepa::motivoLibro(u"MD01"_s), u"Sin mandato válido"_s);
+    EXPECT_EQ(sepa::motivoLibro(u"MD01"_s).size(), 18);
     for (const QString& unknown : {u"X123"_s, u"am04"_s, QString(), u"AM04 "_s}) {
         EXPECT_EQ(sepa::motivoLibro(unknown), u"Desconocido"_s);
         EXPECT_EQ(sepa::motivoRecibo(unknown), u"DESCONOCIDO"_s);
