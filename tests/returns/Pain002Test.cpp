@@ -255,6 +255,40 @@ TEST_F(Pain002Test, AReportCutWhileBeingReadIsAReadError)
     EXPECT_GT(items, 0);
 }
 
+TEST_F(Pain002Test, ValuesAreReadAtTheirPlaceOnlyAndInLaterVersionsLayout)
+{
+    // A later version: names one level deeper, the due date inside Dt. Names
+    // of the same tag elsewhere (the status originator, a debtor's agent, an
+    // element of another namespace, a Cd outside Rsn) are not values.
+    const std::string later = "<GrpHdr><CreDtTm>2026-04-01T09:00:00</CreDtTm><InitgPty><Nm>BANCO</Nm></InitgPty></GrpHdr>"
+        "<OrgnlPmtInfAndSts><TxInfAndSts><OrgnlEndToEndId>E2E-9</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
+        "<StsRsnInf><Orgtr><Nm>NO ES NOMBRE</Nm></Orgtr><Rsn><Cd>AC04</Cd></Rsn><AddtlInf><Cd>X</Cd></AddtlInf>"
+        "</StsRsnInf><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">2.50</InstdAmt></Amt>"
+        "<ReqdColltnDt><Dt>2026-04-15</Dt></ReqdColltnDt>"
+        "<Dbtr><Pty><Nm>Iñaki</Nm><x:Nm xmlns:x=\"urn:otro\">OTRO</x:Nm></Pty></Dbtr>"
+        "<DbtrAgt><FinInstnId><Nm>AGENTE</Nm></FinInstnId></DbtrAgt>"
+        "<DbtrAcct><Id><Othr><Id>NO-IBAN</Id></Othr><IBAN>ES9121000418450200051332</IBAN></Id></DbtrAcct>"
+        "<Cdtr><Pty><Nm>Acreedor Nuevo</Nm></Pty></Cdtr><x:Cdtr xmlns:x=\"urn:otro\"><x:Nm>OTRO</x:Nm></x:Cdtr>"
+        "<RmtInf><Ustrd>uno</Ustrd><Strd><Ustrd>NO</Ustrd></Strd><Ustrd>dos</Ustrd></RmtInf>"
+        "</OrgnlTxRef></TxInfAndSts>"
+        // A TxInfAndSts out of its place is no transaction.
+        "<OrgnlTxRef><TxInfAndSts><TxSts>RJCT</TxSts></TxInfAndSts></OrgnlTxRef></OrgnlPmtInfAndSts>"
+        "<TxInfAndSts><OrgnlEndToEndId>FUERA</OrgnlEndToEndId><TxSts>RJCT</TxSts></TxInfAndSts>";
+    const Read r = read(write(report(later, "urn:iso:std:iso:20022:tech:xsd:pain.002.001.10")));
+    ASSERT_EQ(r.end, ReadEnd::EndOfFile);
+    ASSERT_EQ(r.items.size(), 1u);
+    const sepa::Devolucion& item = r.items[0];
+    EXPECT_EQ(item.codigoReferencia, u"E2E-9"_s);
+    EXPECT_EQ(item.codigoDevolucion, u"AC04"_s);
+    EXPECT_EQ(item.importe, u"2.50"_s);
+    EXPECT_EQ(item.fechaVto, u"2026-04-15"_s);
+    EXPECT_EQ(item.nombreTitular, u"Iñaki"_s);
+    EXPECT_EQ(item.cuentaCorriente, u"ES9121000418450200051332"_s);
+    EXPECT_EQ(item.nombreOrdenante, u"Acreedor Nuevo"_s);
+    EXPECT_EQ(item.concepto, u"uno dos"_s);
+    EXPECT_EQ(item.fechaCabecera, u"01/04/2026"_s);
+}
+
 TEST_F(Pain002Test, StatusesOtherThanRejectedArePassedOverAndValuesAreBounded)
 {
     const std::string longName(200 * 1024, 'n');
