@@ -2,7 +2,9 @@
 // returned items in 10 ordering parties into a workbook, end to end, and the
 // norm 58 file of the same items, in the same run and alternating. Each
 // conversion runs in a fresh process of this program, so that its peak
-// memory is its own. Prints min/median/max of both and their ratio.
+// memory is its own. Prints min/median/max of both and their ratio, and the
+// same for QXmlStreamReader alone stepping through every token of the report
+// (fed as the reader feeds it), the least any conversion through it can take.
 //
 //   sepa_conversion_bench [RUNS]          (default 5 runs of each)
 #include "tests/support/RecordBuilder.h"
@@ -15,7 +17,9 @@
 #include "spreadsheet/EmbeddedExcel.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -142,6 +146,37 @@ int convertOnce(const char* in, const char* out)
     return 0;
 }
 
+// The child's part for the parser alone: every token of the file, the file
+// fed in 64 KiB pieces; prints its seconds.
+int tokensOnce(const char* in)
+{
+    QFile file(QString::fromLocal8Bit(in));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    QXmlStreamReader xml;
+    long long tokens = 0;
+    for (;;) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+            && !file.atEnd()) {
+            xml.addData(file.read(64 * 1024));
+            continue;
+        }
+        if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument) {
+            break;
+        }
+        ++tokens;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (xml.hasError() || tokens == 0) {
+        return 1;
+    }
+    std::printf("%.6f\n", seconds);
+    return 0;
+}
+
 struct Measure
 {
     double seconds = -1;
@@ -149,7 +184,7 @@ struct Measure
 };
 
 // Runs one conversion in a child process: its own time and peak memory.
-Measure measure(const char* self, const std::string& in, const std::string& out)
+Measure measure(const char* self, const std::string& in, const std::string& out, const char* mode = "--convert")
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -159,7 +194,7 @@ Measure measure(const char* self, const std::string& in, const std::string& out)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string flag = "--convert";
+    std::string flag = mode;
     std::string a = in, b = out, s = self;
     char* argv[] = {s.data(), flag.data(), a.data(), b.data(), nullptr};
     pid_t pid = 0;
@@ -204,6 +239,9 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string(argv[1]) == "--convert") {
         return convertOnce(argv[2], argv[3]);
     }
+    if (argc == 4 && std::string(argv[1]) == "--tokens") {
+        return tokensOnce(argv[2]);
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -225,20 +263,27 @@ int main(int argc, char** argv)
         return 1;
     }
     exe[len] = '\0';
-    std::vector<Measure> normRuns, sepaRuns;
+    std::vector<Measure> normRuns, sepaRuns, tokenRuns;
     for (int run = 0; run < runs; ++run) {
         const Measure n = measure(exe, norma, dir.filePath(QStringLiteral("n.xls")).toStdString());
         const Measure s = measure(exe, sepa, dir.filePath(QStringLiteral("s.xls")).toStdString());
-        if (n.seconds < 0 || s.seconds < 0) {
-            std::fprintf(stderr, "a conversion wrote no workbook\n");
+        const Measure t = measure(exe, sepa, std::string(), "--tokens");
+        if (n.seconds < 0 || s.seconds < 0 || t.seconds < 0) {
+            std::fprintf(stderr, "a conversion wrote no workbook, or the report did not parse\n");
             return 1;
         }
         normRuns.push_back(n);
         sepaRuns.push_back(s);
+        tokenRuns.push_back(t);
     }
-    double normMedian = 0, sepaMedian = 0;
+    double normMedian = 0, sepaMedian = 0, tokenMedian = 0;
+    double load[1] = {-1};
+    getloadavg(load, 1);
     report("norm 58", normRuns, normMedian);
     report("SEPA pain.002", sepaRuns, sepaMedian);
+    report("XML tokens only", tokenRuns, tokenMedian);
     std::printf("ratio SEPA / norm 58 (medians): %.2f (goal: at most 1.5)\n", sepaMedian / normMedian);
+    std::printf("ratio XML tokens only / norm 58 (medians): %.2f; load average %.2f\n", tokenMedian / normMedian,
+                load[0]);
     return 0;
 }

@@ -226,6 +226,10 @@ struct LecturaSepa
     std::vector<HojaSepa> hojas;
     QHash<QString, std::size_t> porNombre;
     std::int16_t nHoja = 0;
+    // The address of the cell being written, reused cell after cell as the
+    // norm runs do: a call that keeps it shares it, and the next cell then
+    // writes into storage of its own.
+    QString direccion;
 };
 
 // The ordering party of an item: the one of that name met before, or a new
@@ -259,8 +263,9 @@ void escribirDevolucionSepa(LecturaSepa& estado, const returns::sepa::Devolucion
     }
     const std::int16_t n = hoja.nHoja;
     const std::int32_t fila = hoja.nFila;
-    const auto texto = [n, fila](char column, const QString& value) {
-        setValor(n, direccion(column, fila), Variant(value));
+    const auto texto = [n, fila, &estado](char column, const QString& value) {
+        direccion(column, fila, estado.direccion);
+        setValor(n, estado.direccion, Variant(value));
     };
     texto('A', item.codigoReferencia);
     texto('B', item.nombreTitular);

@@ -1,5 +1,7 @@
 #include "returns/Pain002.h"
 
+#include <iterator>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,14 +14,12 @@ namespace {
 
 constexpr qint64 kTrozo = 64 * 1024;
 
-// The paths of the elements read, from the report's root element down.
-constexpr QStringView kCreDtTm = u"CstmrPmtStsRpt/GrpHdr/CreDtTm";
-constexpr QStringView kIniciador = u"CstmrPmtStsRpt/GrpHdr/InitgPty/Nm";
-constexpr QStringView kTransaccion = u"CstmrPmtStsRpt/OrgnlPmtInfAndSts/TxInfAndSts";
-
-// The values of a transaction, by their path from its TxInfAndSts element.
+// The elements the report is read for.
 enum class Campo {
     Ninguno,
+    Transaccion,
+    CreDtTm,
+    Iniciador,
     Referencia,
     Estado,
     Motivo,
@@ -33,40 +33,71 @@ enum class Campo {
     CuentaOrdenante,
 };
 
-struct RutaCampo
+// One element of the report's tree, by its parent's place in the table: the
+// report is followed element by element down this tree, so that each start
+// tag costs a comparison of its own name with a few short names and no path
+// text is built.
+struct Nodo
 {
-    QStringView ruta;
+    int padre;
+    QStringView nombre;
     Campo campo;
 };
 
 // Later versions of the report put the parties' names one level deeper
-// (Dbtr/Pty/Nm); both are read.
-constexpr RutaCampo kCampos[] = {
-    {u"OrgnlEndToEndId", Campo::Referencia},
-    {u"TxSts", Campo::Estado},
-    {u"StsRsnInf/Rsn/Cd", Campo::Motivo},
-    {u"StsRsnInf/Rsn/Prtry", Campo::Motivo},
-    {u"OrgnlTxRef/Dbtr/Nm", Campo::Titular},
-    {u"OrgnlTxRef/Dbtr/Pty/Nm", Campo::Titular},
-    {u"OrgnlTxRef/Amt/InstdAmt", Campo::Importe},
-    {u"OrgnlTxRef/DbtrAcct/Id/IBAN", Campo::Cuenta},
-    {u"OrgnlTxRef/MndtRltdInf/MndtId", Campo::Mandato},
-    {u"OrgnlTxRef/RmtInf/Ustrd", Campo::Concepto},
-    {u"OrgnlTxRef/ReqdColltnDt", Campo::FechaVto},
-    {u"OrgnlTxRef/ReqdColltnDt/Dt", Campo::FechaVto},
-    {u"OrgnlTxRef/Cdtr/Nm", Campo::Ordenante},
-    {u"OrgnlTxRef/Cdtr/Pty/Nm", Campo::Ordenante},
-    {u"OrgnlTxRef/CdtrAcct/Id/IBAN", Campo::CuentaOrdenante},
+// (Dbtr/Pty/Nm); both are read. Transaction values are under TxInfAndSts.
+constexpr int kRaiz = 0;
+constexpr Nodo kNodos[] = {
+    /* 0 */ {-1, u"CstmrPmtStsRpt", Campo::Ninguno},
+    /* 1 */ {0, u"GrpHdr", Campo::Ninguno},
+    /* 2 */ {1, u"CreDtTm", Campo::CreDtTm},
+    /* 3 */ {1, u"InitgPty", Campo::Ninguno},
+    /* 4 */ {3, u"Nm", Campo::Iniciador},
+    /* 5 */ {0, u"OrgnlPmtInfAndSts", Campo::Ninguno},
+    /* 6 */ {5, u"TxInfAndSts", Campo::Transaccion},
+    /* 7 */ {6, u"OrgnlEndToEndId", Campo::Referencia},
+    /* 8 */ {6, u"TxSts", Campo::Estado},
+    /* 9 */ {6, u"StsRsnInf", Campo::Ninguno},
+    /* 10 */ {9, u"Rsn", Campo::Ninguno},
+    /* 11 */ {10, u"Cd", Campo::Motivo},
+    /* 12 */ {10, u"Prtry", Campo::Motivo},
+    /* 13 */ {6, u"OrgnlTxRef", Campo::Ninguno},
+    /* 14 */ {13, u"Amt", Campo::Ninguno},
+    /* 15 */ {14, u"InstdAmt", Campo::Importe},
+    /* 16 */ {13, u"ReqdColltnDt", Campo::FechaVto},
+    /* 17 */ {16, u"Dt", Campo::FechaVto},
+    /* 18 */ {13, u"MndtRltdInf", Campo::Ninguno},
+    /* 19 */ {18, u"MndtId", Campo::Mandato},
+    /* 20 */ {13, u"RmtInf", Campo::Ninguno},
+    /* 21 */ {20, u"Ustrd", Campo::Concepto},
+    /* 22 */ {13, u"Dbtr", Campo::Ninguno},
+    /* 23 */ {22, u"Nm", Campo::Titular},
+    /* 24 */ {22, u"Pty", Campo::Ninguno},
+    /* 25 */ {24, u"Nm", Campo::Titular},
+    /* 26 */ {13, u"DbtrAcct", Campo::Ninguno},
+    /* 27 */ {26, u"Id", Campo::Ninguno},
+    /* 28 */ {27, u"IBAN", Campo::Cuenta},
+    /* 29 */ {13, u"Cdtr", Campo::Ninguno},
+    /* 30 */ {29, u"Nm", Campo::Ordenante},
+    /* 31 */ {29, u"Pty", Campo::Ninguno},
+    /* 32 */ {31, u"Nm", Campo::Ordenante},
+    /* 33 */ {13, u"CdtrAcct", Campo::Ninguno},
+    /* 34 */ {33, u"Id", Campo::Ninguno},
+    /* 35 */ {34, u"IBAN", Campo::CuentaOrdenante},
 };
 
-Campo campoDe(QStringView ruta)
+// The child of element `padre` of the given name, or -1 (for -1 too).
+int hijo(int padre, QStringView nombre)
 {
-    for (const RutaCampo& c : kCampos) {
-        if (c.ruta == ruta) {
-            return c.campo;
+    if (padre < 0) {
+        return -1;
+    }
+    for (int i = padre + 1; i < int(std::size(kNodos)); ++i) {
+        if (kNodos[i].padre == padre && kNodos[i].nombre == nombre) {
+            return i;
         }
     }
-    return Campo::Ninguno;
+    return -1;
 }
 
 // The report's namespace: pain.002.001.NN, version 03 or later.
@@ -170,6 +201,13 @@ const Motivo* motivo(const QString& codigo)
     return nullptr;
 }
 
+// The wording of a reason as a text over the table's own characters, which
+// live as long as the program: no copy is made per item.
+QString textoFijo(QStringView texto)
+{
+    return QString::fromRawData(texto.data(), texto.size());
+}
+
 } // namespace
 
 bool Pain002Reader::open(const QString& path)
@@ -188,7 +226,6 @@ bool Pain002Reader::open(const QString& path)
     m_leidos = 0;
     m_tamano = m_file.size();
     m_destino = nullptr;
-    m_rutaTransaccion = -1;
     m_transacciones = 0;
     m_iniciador.clear();
     m_fechaCabecera.clear();
@@ -219,8 +256,7 @@ bool Pain002Reader::open(const QString& path)
         if (m_xml.name() != u"CstmrPmtStsRpt" || m_xml.namespaceUri() != m_espacio) {
             break;
         }
-        m_ruta = u"CstmrPmtStsRpt"_s;
-        m_longitudes = {0};
+        m_nodos = {kRaiz};
         return true;
     }
     m_file.close();
@@ -272,7 +308,6 @@ Pain002Reader::Siguiente Pain002Reader::fallo() const
 
 void Pain002Reader::empezarTransaccion()
 {
-    m_rutaTransaccion = m_ruta.size();
     m_actual = Devolucion{};
     m_estado.clear();
 }
@@ -286,23 +321,26 @@ Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
         switch (leer()) {
         case QXmlStreamReader::StartElement: {
             m_destino = nullptr;
-            m_longitudes.push_back(m_ruta.size());
-            m_ruta += u'/';
-            // Elements of another namespace never match a path of the report.
-            m_ruta += m_xml.namespaceUri() == m_espacio ? m_xml.name() : u"?";
-            if (m_rutaTransaccion < 0) {
-                if (m_ruta == kTransaccion) {
-                    empezarTransaccion();
-                } else if (m_ruta == kCreDtTm) {
-                    m_creDtTm.clear();
-                    m_destino = &m_creDtTm;
-                } else if (m_ruta == kIniciador) {
-                    m_iniciador.clear();
-                    m_destino = &m_iniciador;
-                }
+            // Elements of another namespace, and everything inside an element
+            // not read, belong to no element of the report's tree.
+            int nodo = hijo(m_nodos.empty() ? -1 : m_nodos.back(), m_xml.name());
+            if (nodo >= 0 && m_xml.namespaceUri() != m_espacio) {
+                nodo = -1;
+            }
+            m_nodos.push_back(nodo);
+            if (nodo < 0) {
                 break;
             }
-            switch (campoDe(QStringView(m_ruta).mid(m_rutaTransaccion + 1))) {
+            switch (kNodos[nodo].campo) {
+            case Campo::Transaccion: empezarTransaccion(); break;
+            case Campo::CreDtTm:
+                m_creDtTm.clear();
+                m_destino = &m_creDtTm;
+                break;
+            case Campo::Iniciador:
+                m_iniciador.clear();
+                m_destino = &m_iniciador;
+                break;
             case Campo::Ninguno: break;
             case Campo::Referencia: m_destino = &m_actual.codigoReferencia; break;
             case Campo::Estado: m_destino = &m_estado; break;
@@ -338,24 +376,22 @@ Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
             break;
         case QXmlStreamReader::EndElement: {
             m_destino = nullptr;
-            const bool finTransaccion = m_ruta.size() == m_rutaTransaccion;
-            const bool finFecha = m_rutaTransaccion < 0 && m_ruta == kCreDtTm;
-            if (m_longitudes.empty()) {
+            if (m_nodos.empty()) {
                 // The root element closed: the report is complete.
                 m_file.close();
                 return Siguiente::Fin;
             }
-            m_ruta.truncate(m_longitudes.back());
-            m_longitudes.pop_back();
-            if (finFecha) {
+            const int nodo = m_nodos.back();
+            m_nodos.pop_back();
+            const Campo campo = nodo < 0 ? Campo::Ninguno : kNodos[nodo].campo;
+            if (campo == Campo::CreDtTm) {
                 // dd/mm/yyyy; a text that is no date stays as it is.
                 QStringView dia, mes, anio;
                 m_fechaCabecera = partesFecha(m_creDtTm, dia, mes, anio)
                                       ? dia.toString() + u'/' + mes.toString() + u'/' + anio.toString()
                                       : m_creDtTm;
             }
-            if (finTransaccion) {
-                m_rutaTransaccion = -1;
+            if (campo == Campo::Transaccion) {
                 ++m_transacciones;
                 if (m_estado == u"RJCT") {
                     if (m_actual.nombreOrdenante.isEmpty()) {
@@ -419,9 +455,26 @@ std::optional<QString> importeTextoLibro(const QString& importe)
     if (!centimos) {
         return std::nullopt;
     }
-    const int resto = static_cast<int>(*centimos % 100);
-    return QString::number(*centimos / 100) + u',' + QLatin1Char(char('0' + resto / 10))
-        + QLatin1Char(char('0' + resto % 10));
+    // Written backwards into one text of its final size: one allocation per
+    // amount, as it is made once per returned item.
+    char16_t cifras[24];
+    qsizetype n = 0;
+    std::int64_t resto = *centimos;
+    cifras[n++] = char16_t(u'0' + resto % 10);
+    resto /= 10;
+    cifras[n++] = char16_t(u'0' + resto % 10);
+    resto /= 10;
+    cifras[n++] = u',';
+    do {
+        cifras[n++] = char16_t(u'0' + resto % 10);
+        resto /= 10;
+    } while (resto > 0);
+    QString texto(n, Qt::Uninitialized);
+    QChar* out = texto.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        out[i] = QChar(cifras[n - 1 - i]);
+    }
+    return texto;
 }
 
 QString fechaVto(const QString& fecha)
@@ -430,19 +483,20 @@ QString fechaVto(const QString& fecha)
     if (fecha.size() != 10 || !partesFecha(fecha, dia, mes, anio)) {
         return fecha;
     }
-    return dia.toString() + u'/' + mes.toString() + u'/' + anio.mid(2).toString();
+    const QChar partes[] = {dia[0], dia[1], u'/', mes[0], mes[1], u'/', anio[2], anio[3]};
+    return QString(partes, std::size(partes));
 }
 
 QString motivoLibro(const QString& codigo)
 {
     const Motivo* m = motivo(codigo);
-    return m ? m->libro.toString() : u"Desconocido"_s;
+    return m ? textoFijo(m->libro) : u"Desconocido"_s;
 }
 
 QString motivoRecibo(const QString& codigo)
 {
     const Motivo* m = motivo(codigo);
-    return m ? m->recibo.toString() : u"DESCONOCIDO"_s;
+    return m ? textoFijo(m->recibo) : u"DESCONOCIDO"_s;
 }
 
 std::optional<CuentaEspanola> cuentaEspanola(const QString& iban)

@@ -82,10 +82,10 @@ private:
     qint64 m_leidos = 0;  // bytes read from the file
     qint64 m_tamano = 0;  // its size when it was opened
     QString m_espacio;    // the document's namespace
-    QString m_ruta;       // element names from the report's root, joined by "/"
-    std::vector<qsizetype> m_longitudes;
+    // The open elements from the report's root down, each by its place in the
+    // tree of elements read, -1 for one that is not read.
+    std::vector<int> m_nodos;
     QString* m_destino = nullptr;
-    qsizetype m_rutaTransaccion = -1; // length of m_ruta at the open TxInfAndSts
     Devolucion m_actual;
     QString m_estado;
     QString m_iniciador;

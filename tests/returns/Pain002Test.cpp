@@ -255,6 +255,40 @@ TEST_F(Pain002Test, AReportCutWhileBeingReadIsAReadError)
     EXPECT_GT(items, 0);
 }
 
+TEST_F(Pain002Test, ValuesAreReadAtTheirPlaceOnlyAndInLaterVersionsLayout)
+{
+    // A later version: names one level deeper, the due date inside Dt. Names
+    // of the same tag elsewhere (the status originator, a debtor's agent, an
+    // element of another namespace, a Cd outside Rsn) are not values.
+    const std::string later = "<GrpHdr><CreDtTm>2026-04-01T09:00:00</CreDtTm><InitgPty><Nm>BANCO</Nm></InitgPty></GrpHdr>"
+        "<OrgnlPmtInfAndSts><TxInfAndSts><OrgnlEndToEndId>E2E-9</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
+        "<StsRsnInf><Orgtr><Nm>NO ES NOMBRE</Nm></Orgtr><Rsn><Cd>AC04</Cd></Rsn><AddtlInf><Cd>X</Cd></AddtlInf>"
+        "</StsRsnInf><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">2.50</InstdAmt></Amt>"
+        "<ReqdColltnDt><Dt>2026-04-15</Dt></ReqdColltnDt>"
+        "<Dbtr><Pty><Nm>Iñaki</Nm><x:Nm xmlns:x=\"urn:otro\">OTRO</x:Nm></Pty></Dbtr>"
+        "<DbtrAgt><FinInstnId><Nm>AGENTE</Nm></FinInstnId></DbtrAgt>"
+        "<DbtrAcct><Id><Othr><Id>NO-IBAN</Id></Othr><IBAN>ES9121000418450200051332</IBAN></Id></DbtrAcct>"
+        "<Cdtr><Pty><Nm>Acreedor Nuevo</Nm></Pty></Cdtr><x:Cdtr xmlns:x=\"urn:otro\"><x:Nm>OTRO</x:Nm></x:Cdtr>"
+        "<RmtInf><Ustrd>uno</Ustrd><Strd><Ustrd>NO</Ustrd></Strd><Ustrd>dos</Ustrd></RmtInf>"
+        "</OrgnlTxRef></TxInfAndSts>"
+        // A TxInfAndSts out of its place is no transaction.
+        "<OrgnlTxRef><TxInfAndSts><TxSts>RJCT</TxSts></TxInfAndSts></OrgnlTxRef></OrgnlPmtInfAndSts>"
+        "<TxInfAndSts><OrgnlEndToEndId>FUERA</OrgnlEndToEndId><TxSts>RJCT</TxSts></TxInfAndSts>";
+    const Read r = read(write(report(later, "urn:iso:std:iso:20022:tech:xsd:pain.002.001.10")));
+    ASSERT_EQ(r.end, ReadEnd::EndOfFile);
+    ASSERT_EQ(r.items.size(), 1u);
+    const sepa::Devolucion& item = r.items[0];
+    EXPECT_EQ(item.codigoReferencia, u"E2E-9"_s);
+    EXPECT_EQ(item.codigoDevolucion, u"AC04"_s);
+    EXPECT_EQ(item.importe, u"2.50"_s);
+    EXPECT_EQ(item.fechaVto, u"2026-04-15"_s);
+    EXPECT_EQ(item.nombreTitular, u"Iñaki"_s);
+    EXPECT_EQ(item.cuentaCorriente, u"ES9121000418450200051332"_s);
+    EXPECT_EQ(item.nombreOrdenante, u"Acreedor Nuevo"_s);
+    EXPECT_EQ(item.concepto, u"uno dos"_s);
+    EXPECT_EQ(item.fechaCabecera, u"01/04/2026"_s);
+}
+
 TEST_F(Pain002Test, StatusesOtherThanRejectedArePassedOverAndValuesAreBounded)
 {
     const std::string longName(200 * 1024, 'n');
@@ -301,7 +335,8 @@ TEST_F(Pain002Test, AmountsDatesReasonsAndSpanishAccounts)
         {"12.3400", 1234, "12,34"},  {"0", 0, "0,00"},          {"12.345", std::nullopt, nullptr},
         {"-1.00", std::nullopt, nullptr}, {"1,00", std::nullopt, nullptr}, {"", std::nullopt, nullptr},
         {"1.", std::nullopt, nullptr}, {".5", std::nullopt, nullptr}, {"1e3", std::nullopt, nullptr},
-        {"1234567890123456", std::nullopt, nullptr},
+        {"1234567890123456", std::nullopt, nullptr}, {"999999999999999.99", 99999999999999999, "999999999999999,99"},
+        {"100.09", 10009, "100,09"}, {"10.90", 1090, "10,90"},
     };
     for (const Importe& c : importes) {
         SCOPED_TRACE(c.text);
@@ -313,6 +348,7 @@ TEST_F(Pain002Test, AmountsDatesReasonsAndSpanishAccounts)
     EXPECT_EQ(sepa::fechaVto(u"2026-03-02"_s), u"02/03/26"_s);
     EXPECT_EQ(sepa::fechaVto(u"2026-3-2"_s), u"2026-3-2"_s);
     EXPECT_EQ(sepa::fechaVto(QString()), QString());
+    EXPECT_EQ(sepa::fechaVto(u"1999-12-31"_s), u"31/12/99"_s);
 
     // Every code of the table has its own texts; anything else is unknown.
     const char* codes[] = {"AC01", "AC04", "AC06", "AC13", "AG01", "AG02", "AM04", "AM05",
@@ -329,6 +365,14 @@ TEST_F(Pain002Test, AmountsDatesReasonsAndSpanishAccounts)
     }
     EXPECT_EQ(sepa::motivoLibro(u"AM04"_s), u"Saldo insuficiente"_s);
     EXPECT_EQ(sepa::motivoRecibo(u"MS02"_s), u"RECHAZADO POR EL DEUDOR"_s);
+    // A reason text is handed out over the table's own characters: changing
+    // the copy a caller holds leaves the table, and the next item, as it was.
+    QString cambiado = sepa::motivoLibro(u"MD01"_s);
+    cambiado[0] = u'X';
+    cambiado += u" y más"_s;
+    EXPECT_EQ(cambiado, u"Xin mandato válido y más"_s);
+    EXPECT_EQ(sepa::motivoLibro(u"MD01"_s), u"Sin mandato válido"_s);
+    EXPECT_EQ(sepa::motivoLibro(u"MD01"_s).size(), 18);
     for (const QString& unknown : {u"X123"_s, u"am04"_s, QString(), u"AM04 "_s}) {
         EXPECT_EQ(sepa::motivoLibro(unknown), u"Desconocido"_s);
         EXPECT_EQ(sepa::motivoRecibo(unknown), u"DESCONOCIDO"_s);
