@@ -3,6 +3,7 @@
 #include "tests/support/QtPrinting.h"
 #include "tests/support/Files.h"
 #include "tests/support/RecordBuilder.h"
+#include "tests/support/SepaReport.h"
 #include "tests/support/RecordingMessages.h"
 
 #include "automation/ClassRegistry.h"
@@ -549,16 +550,8 @@ TEST_F(EndToEndTest, SepaReportGivesANorma58WorkbookPerOrderingParty)
 
 TEST_F(EndToEndTest, ASepaReportCutWhileBeingReadWritesNoWorkbook)
 {
-    {
-        QFile out(sFileIn);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt><OrgnlPmtInfAndSts>");
-        for (int i = 0; i < 2000; ++i) {
-            out.write("<TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
-                      "<Cdtr><Nm>Acreedor</Nm></Cdtr></OrgnlTxRef></TxInfAndSts>");
-        }
-        out.write("</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
-    }
+    ASSERT_TRUE(writeBytes(sFileIn, sepaReport(2000, "<Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
+                                                      "<Cdtr><Nm>Acreedor</Nm></Cdtr>")));
     const QByteArray oldBytes = kOldWorkbook;
     ASSERT_TRUE(writeOldWorkbook());
     // The file is cut after the first item, while the run reads it.

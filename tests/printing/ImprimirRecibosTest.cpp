@@ -1,7 +1,9 @@
 // The print run against a recording printer: which pages and slots the
 // receipts take, what each receipt prints and where, and how failures end.
 #include "RecordingPrinter.h"
+#include "tests/support/Files.h"
 #include "tests/support/RecordBuilder.h"
+#include "tests/support/SepaReport.h"
 
 #include "printing/ReceiptLayout.h"
 #include "printing/modImprimir.h"
@@ -699,15 +701,8 @@ TEST_F(ImprimirRecibosTest, ASepaReportCutWhileBeingReadPrintsNothing)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("informe.xml"));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt><OrgnlPmtInfAndSts>");
-    for (int i = 0; i < 2000; ++i) {
-        out.write("<TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
-                  "<Dbtr><Nm>Deudor</Nm></Dbtr></OrgnlTxRef></TxInfAndSts>");
-    }
-    out.write("</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
-    out.close();
+    ASSERT_TRUE(writeBytes(path, sepaReport(2000, "<Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
+                                                  "<Dbtr><Nm>Deudor</Nm></Dbtr>")));
     // The file is cut as the first receipt is drawn, while the run reads it.
     bool cut = false;
     printer.failWhen = [&path, &cut](const PrinterCall& call) {
