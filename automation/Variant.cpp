@@ -33,10 +33,16 @@ bool Variant::toBool() const
     return b && *b;
 }
 
-ObjectRef Variant::object() const
+ObjectRef Variant::object() const&
 {
     const ObjectRef* o = std::get_if<ObjectRef>(&m_value);
     return o ? *o : ObjectRef();
+}
+
+ObjectRef Variant::object() &&
+{
+    ObjectRef* o = std::get_if<ObjectRef>(&m_value);
+    return o ? std::move(*o) : ObjectRef();
 }
 
 QString Variant::describe() const

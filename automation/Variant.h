@@ -45,7 +45,9 @@ public:
     double toDouble() const;
     std::int16_t toInt16() const;
     bool toBool() const;
-    ObjectRef object() const;
+    ObjectRef object() const&;
+    // The object of a variant about to go, taken rather than copied.
+    ObjectRef object() &&;
 
     // A short readable form for logs and test failures: "A5" (text), 1.5,
     // 3s (16-bit integer), true, <object>, <empty>.

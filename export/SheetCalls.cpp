@@ -24,7 +24,8 @@ ObjectRef read(const ObjectRef& object, QStringView member, const Variant* index
     if (!object) {
         return {};
     }
-    return objectOf(object->get(member, index ? std::span<const Variant>(index, 1) : std::span<const Variant>()));
+    Result result = object->get(member, index ? std::span<const Variant>(index, 1) : std::span<const Variant>());
+    return result ? std::move(result.value).object() : ObjectRef();
 }
 } // namespace
 
@@ -69,16 +70,19 @@ QString direccion(char column, std::int32_t row)
 // the text its own first if a value handed out earlier still shares it.
 void direccion(char column, std::int32_t row, QString& address)
 {
-    char16_t digits[12];
-    int n = 0;
-    for (std::uint32_t rest = row > 0 ? std::uint32_t(row) : 0u; n == 0 || rest > 0; rest /= 10) {
-        digits[n++] = char16_t(u'0' + rest % 10);
+    std::uint32_t rest = row > 0 ? std::uint32_t(row) : 0u;
+    qsizetype digits = 1;
+    for (std::uint32_t bound = 10; digits < 10 && rest >= bound; bound *= 10) {
+        ++digits;
     }
-    address.resize(1 + n);
+    // The address before it is mostly as long and no longer shared.
+    if (address.size() != 1 + digits || !address.isDetached()) {
+        address.resize(1 + digits);
+    }
     QChar* out = address.data();
     out[0] = QLatin1Char(column);
-    for (int i = 0; i < n; ++i) {
-        out[1 + i] = QChar(digits[n - 1 - i]);
+    for (qsizetype i = digits; i > 0; --i, rest /= 10) {
+        out[i] = QChar(char16_t(u'0' + rest % 10));
     }
 }
 

@@ -1,5 +1,9 @@
 #include "returns/Windows1252.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace returns {
 
 namespace {
@@ -21,13 +25,41 @@ QString fromWindows1252(std::string_view bytes)
 
 // Resizing and writing through data() make the text its own first if a
 // copy handed out earlier still shares it, so that copy never changes.
+// Eight bytes at a time while none is above 0x7F (ASCII is its own UTF-16
+// code unit, so each byte only widens); a group with a byte above it goes
+// byte by byte.
 void fromWindows1252(std::string_view bytes, QString& text)
 {
-    text.resize(static_cast<qsizetype>(bytes.size()));
-    QChar* out = text.data();
-    for (char c : bytes) {
+    const std::size_t n = bytes.size();
+    if (text.size() != static_cast<qsizetype>(n) || !text.isDetached()) {
+        text.resize(static_cast<qsizetype>(n));
+    }
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const char* in = bytes.data();
+    const auto one = [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(kHigh[byte - 0x80]) : QChar(byte);
+        return (byte >= 0x80 && byte < 0xA0) ? kHigh[byte - 0x80] : char16_t(byte);
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t group;
+        std::memcpy(&group, in + i, sizeof group);
+        if (std::endian::native == std::endian::little && (group & 0x8080808080808080ull) == 0) {
+            // Each byte spread to two, low byte first as in memory.
+            const auto widen = [](std::uint64_t four) {
+                four = (four | (four << 16)) & 0x0000FFFF0000FFFFull;
+                return (four | (four << 8)) & 0x00FF00FF00FF00FFull;
+            };
+            const std::uint64_t units[2] = {widen(group & 0xFFFFFFFFull), widen(group >> 32)};
+            std::memcpy(out + i, units, sizeof units);
+        } else {
+            for (std::size_t k = 0; k < 8; ++k) {
+                out[i + k] = one(in[i + k]);
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        out[i] = one(in[i]);
     }
 }
 

@@ -58,7 +58,49 @@ bool parseCell(QStringView text, qsizetype& at, int& row, int& column)
 
 } // namespace
 
+std::optional<CellArea> parsePlainCell(QStringView address)
+{
+    const qsizetype n = address.size();
+    if (n < 2 || n > 7) {
+        return std::nullopt;
+    }
+    const char16_t* p = address.utf16();
+    const auto letter = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    if (!letter(p[0])) {
+        return std::nullopt;
+    }
+    int col = p[0] - u'A' + 1;
+    qsizetype i = 1;
+    if (letter(p[1])) {
+        col = col * 26 + (p[1] - u'A' + 1);
+        i = 2;
+    }
+    // A row number of one to five digits without a leading zero, to the end.
+    if (i >= n || n - i > 5 || p[i] < u'1' || p[i] > u'9') {
+        return std::nullopt;
+    }
+    int row = 0;
+    for (; i < n; ++i) {
+        if (p[i] < u'0' || p[i] > u'9') {
+            return std::nullopt;
+        }
+        row = row * 10 + (p[i] - u'0');
+    }
+    if (col > kMaxColumns || row > kMaxRows) {
+        return std::nullopt;
+    }
+    return CellArea{row - 1, col - 1, row - 1, col - 1};
+}
+
 std::optional<CellArea> parseArea(QStringView address)
+{
+    if (const std::optional<CellArea> cell = parsePlainCell(address)) {
+        return cell;
+    }
+    return parseAreaFully(address);
+}
+
+std::optional<CellArea> parseAreaFully(QStringView address)
 {
     qsizetype at = 0;
     int r1 = 0;

@@ -39,6 +39,13 @@ struct CellArea
 // row 65536), no spaces, no leading zeros in row numbers. No allocation.
 std::optional<CellArea> parseArea(QStringView address);
 
+// The two ways parseArea reads an address. The quick one takes only the
+// plain form that the conversion writes, capital letters then a row number
+// ("C12"), and gives nothing for anything else, so the full one reads it;
+// both give the same cell for an address both take.
+std::optional<CellArea> parsePlainCell(QStringView address);
+std::optional<CellArea> parseAreaFully(QStringView address);
+
 } // namespace spreadsheet
 
 #endif

@@ -130,7 +130,16 @@ QString generalText(double value)
     return QString::fromLatin1(s);
 }
 
-double textPixels(QStringView text, bool bold)
+namespace {
+
+// Pixels of a width in font units.
+double pixelsOf(std::int64_t units)
+{
+    return double(units) * kPixelsPerEm / kArialUnitsPerEm;
+}
+
+// Font units of the widest line of `text`.
+std::int64_t textUnits(QStringView text, bool bold)
 {
     const AdvanceTable& table = advanceTable();
     const std::uint16_t* latin = table.latin[bold ? 1 : 0];
@@ -146,7 +155,31 @@ double textPixels(QStringView text, bool bold)
             line += c < 256 ? latin[c] : table.units(c, bold);
         }
     }
-    return double(std::max(widest, line)) * kPixelsPerEm / kArialUnitsPerEm;
+    return std::max(widest, line);
+}
+
+// Pixels of the pool's text `id`, measured once.
+double poolTextPixels(const StringPool& strings, TextWidths& known, std::uint32_t id, bool bold)
+{
+    std::vector<std::uint32_t>& units = known.units[bold ? 1 : 0];
+    if (units.size() < strings.count()) {
+        units.resize(strings.count(), 0);
+    }
+    if (units[id] != 0) {
+        return pixelsOf(std::int64_t(units[id]) - 1);
+    }
+    const std::int64_t measured = textUnits(strings.text(id), bold);
+    if (measured < std::int64_t(UINT32_MAX)) {
+        units[id] = std::uint32_t(measured + 1);
+    }
+    return pixelsOf(measured);
+}
+
+} // namespace
+
+double textPixels(QStringView text, bool bold)
+{
+    return pixelsOf(textUnits(text, bold));
 }
 
 std::uint16_t widthForPixels(double pixels)
@@ -157,8 +190,8 @@ std::uint16_t widthForPixels(double pixels)
     return std::uint16_t(std::min(int(units), kMaxWidthChars * 256));
 }
 
-void autofitColumns(Worksheet& sheet, const StringPool& strings, const bool* boldStyles, int first,
-                    int last)
+void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known, const bool* boldStyles,
+                    int first, int last)
 {
     std::vector<double> widest(std::size_t(last - first + 1), -1);
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
@@ -172,7 +205,7 @@ void autofitColumns(Worksheet& sheet, const StringPool& strings, const bool* bol
                 continue;
             }
             const bool bold = boldStyles[c.style];
-            const double px = c.kind == CellKind::Text ? textPixels(strings.text(c.text), bold)
+            const double px = c.kind == CellKind::Text ? poolTextPixels(strings, known, c.text, bold)
                                                     : textPixels(generalText(c.number), bold);
             double& w = widest[std::size_t(c.column - first)];
             w = std::max(w, px);

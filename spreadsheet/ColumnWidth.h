@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <vector>
 
 namespace spreadsheet {
 
@@ -27,10 +28,19 @@ double textPixels(QStringView text, bool bold);
 // 255 characters.
 std::uint16_t widthForPixels(double pixels);
 
+// The widths of a pool's texts as they have been measured, regular and
+// bold: per text number, its widest line in font units plus one (0 while
+// not measured). A text met again, in this fit or a later one, is not
+// measured again; the pool's texts never change.
+struct TextWidths
+{
+    std::vector<std::uint32_t> units[2];
+};
+
 // Fits the columns first..last of `sheet` to their widest content; merged
 // cells do not count, and a column with no content goes back to the default.
-void autofitColumns(Worksheet& sheet, const StringPool& strings, const bool* boldStyles, int first,
-                    int last);
+void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known, const bool* boldStyles,
+                    int first, int last);
 
 } // namespace spreadsheet
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The application's objects by member name. Each object is a thin table
 // from member names to methods that coerce the arguments and call the
@@ -31,44 +32,68 @@ constexpr int kNewWorkbookSheets = 3;
 constexpr int kColorIndexAutomatic = -4105;
 constexpr int kColorIndexNone = -4142;
 
-// A member's name as the tables hold it: ASCII, lowered when compiled.
+// A member's name as the tables hold it: ASCII, lowered when compiled, as
+// UTF-16 code units padded with zeros, with the bit that letter case sets
+// (0x20) marked for each letter.
 struct MemberName
 {
-    char lower[24] = {};
+    static constexpr std::size_t kRoom = 24;
+    char lower[kRoom] = {};
+    char16_t units[kRoom] = {};
+    char16_t caseBits[kRoom] = {};
     std::uint8_t size = 0;
 
     template <std::size_t N>
     constexpr MemberName(const char (&name)[N]) : size(std::uint8_t(N - 1))
     {
-        static_assert(N - 1 < sizeof lower);
+        static_assert(N - 1 < kRoom);
         for (std::size_t i = 0; i + 1 < N; ++i) {
             const char c = name[i];
             lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+            units[i] = char16_t(lower[i]);
+            caseBits[i] = lower[i] >= 'a' && lower[i] <= 'z' ? u'\x20' : u'\0';
         }
     }
 };
 
+// Four UTF-16 code units from `p`, as one number.
+[[gnu::always_inline]] inline std::uint64_t fourUnits(const void* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // True when `given` is the member `name`, letter case aside. Cheap on the
-// hot path: a length check, then an ASCII comparison against the lowered
-// name; only a name with other characters goes through the full comparison.
+// hot path: a length check, then four code units at a time with the case
+// bit of each letter set, against the lowered name. An ASCII letter matches
+// only itself in either case that way; a name that does not match and holds
+// other characters goes through the full comparison, which knows the other
+// letters that fold to ASCII ones.
 [[gnu::always_inline]] inline bool is(QStringView given, const MemberName& name)
 {
-    if (given.size() != name.size) {
+    const qsizetype n = given.size();
+    if (n != name.size) {
         return false;
     }
-    for (qsizetype i = 0; i < given.size(); ++i) {
-        char16_t c = given[i].unicode();
-        if (c >= 0x80) {
+    const char16_t* g = given.utf16();
+    qsizetype i = 0;
+    bool same = true;
+    for (; same && i + 4 <= n; i += 4) {
+        same = (fourUnits(g + i) | fourUnits(name.caseBits + i)) == fourUnits(name.units + i);
+    }
+    for (; same && i < n; ++i) {
+        same = char16_t(g[i] | name.caseBits[i]) == name.units[i];
+    }
+    if (same) {
+        return true;
+    }
+    for (qsizetype k = 0; k < n; ++k) {
+        if (g[k] >= 0x80) {
             return automation::isMember(given, QLatin1StringView(name.lower, name.size));
         }
-        if (c >= u'A' && c <= u'Z') {
-            c = char16_t(c + 32);
-        }
-        if (c != char16_t(name.lower[i])) {
-            return false;
-        }
     }
-    return true;
+    return false;
 }
 
 Result unknownMember(QStringView member)

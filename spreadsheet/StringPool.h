@@ -30,6 +30,8 @@ public:
         const Place& p = m_places[id];
         return QStringView(m_blocks[p.block].get() + p.offset, p.length);
     }
+    // The hash by which the table places a text.
+    static std::uint32_t hash(QStringView s);
     // The number of different texts held.
     std::uint32_t count() const { return std::uint32_t(m_places.size()); }
 

@@ -254,13 +254,13 @@ EditError Workbook::merge(Worksheet& sheet, const CellArea& given)
     return EditError::None;
 }
 
-void Workbook::autofit(Worksheet& sheet, int firstColumn, int lastColumn) const
+void Workbook::autofit(Worksheet& sheet, int firstColumn, int lastColumn)
 {
     bool boldStyles[256] = {};
     for (std::size_t s = 0; s < styles.size(); ++s) {
         boldStyles[s] = styles[s].bold;
     }
-    autofitColumns(sheet, strings, boldStyles, firstColumn, lastColumn);
+    autofitColumns(sheet, strings, textWidths, boldStyles, firstColumn, lastColumn);
 }
 
 SheetNameRefusal Workbook::rename(Worksheet& sheet, const QString& name)

@@ -2,6 +2,7 @@
 #define TOLVAN_SPREADSHEET_WORKBOOK_H
 
 #include "spreadsheet/CellAddress.h"
+#include "spreadsheet/ColumnWidth.h"
 #include "spreadsheet/SheetName.h"
 #include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/StringPool.h"
@@ -101,6 +102,8 @@ struct Workbook
     // Every worksheet's name, letter case folded away, kept in step by
     // addSheet and rename: whether a name is taken is one lookup.
     SheetNameSet names;
+    // The widths of the texts measured by fits so far.
+    TextWidths textWidths;
 
     // A new workbook as the application creates it: "Hoja1".."Hoja<count>".
     static std::shared_ptr<Workbook> create(int count);
@@ -125,7 +128,7 @@ struct Workbook
     // A single cell is left as it is.
     EditError merge(Worksheet& sheet, const CellArea& area);
     // Fits columns first..last of `sheet` to their widest content.
-    void autofit(Worksheet& sheet, int firstColumn, int lastColumn) const;
+    void autofit(Worksheet& sheet, int firstColumn, int lastColumn);
     // Names `sheet` `name`, unless a rule refuses it (then the name stays).
     SheetNameRefusal rename(Worksheet& sheet, const QString& name);
     // A new worksheet at position `at` (0-based), made the active one, named

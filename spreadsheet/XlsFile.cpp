@@ -69,10 +69,10 @@ bool writeSummaries(GsfOutfile* ole)
     return summary && document;
 }
 
-// The compound file of a workbook, written to `sink`: the root
-// marked as an Excel workbook, the "Workbook" stream and the two summary
-// streams; false when libgsf could not build it.
-bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream)
+// The compound file of a workbook, written to `sink` as its worksheets
+// are made: the root marked as an Excel workbook, the "Workbook" stream and
+// the two summary streams; false when libgsf could not build it.
+bool compoundFile(GsfOutput* sink, const Workbook& book)
 {
     static const bool initialised = [] {
         gsf_init();
@@ -85,12 +85,11 @@ bool compoundFile(GsfOutput* sink, const std::vector<biff::RecordBuffer>& stream
     }
     bool ok = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.get()), kExcelWorkbookClassId);
     ok = writeStream(ole.get(), "Workbook", [&](GsfOutput* out) {
-        bool written = true;
         std::size_t size = 0;
-        for (const biff::RecordBuffer& piece : stream) {
-            written = written && gsf_output_write(out, piece.size(), piece.data());
+        bool written = biff::writeWorkbookStream(book, [&](const biff::RecordBuffer& piece) {
             size += piece.size();
-        }
+            return bool(gsf_output_write(out, piece.size(), piece.data()));
+        });
         // A stream under 4096 bytes would go into the compound file's small
         // blocks; Excel's own files keep the Workbook stream in the large
         // ones, so zeros after the last EOF make it 4096 bytes long.
@@ -134,7 +133,7 @@ SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisti
             std::fclose(stream);
             return {SaveError::Compose, 0};
         }
-        bool ok = compoundFile(sink.get(), biff::workbookStream(book));
+        bool ok = compoundFile(sink.get(), book);
         ok = (gsf_output_is_closed(sink.get()) || gsf_output_close(sink.get())) && ok;
         if (!ok) {
             // A failed write leaves the system's error number as the stream's error.

@@ -142,6 +142,12 @@ public:
         }
     }
     std::size_t size() const { return m_size; }
+    // Empties the buffer and keeps its storage, for the next run of records.
+    void clear()
+    {
+        m_size = 0;
+        m_start = 0;
+    }
     const std::uint8_t* data() const { return m_bytes.get(); }
     // Room for `n` bytes in all, not filled in: the bytes are written once,
     // by the records, so a large sheet costs no pass of zeros first.

@@ -5,6 +5,8 @@
 #include "spreadsheet/biff/Records.h"
 #include "spreadsheet/biff/SharedStrings.h"
 
+#include <algorithm>
+
 namespace spreadsheet::biff {
 
 namespace {
@@ -263,6 +265,43 @@ std::vector<std::uint32_t> writeCellTable(RecordBuffer& out, std::size_t base, c
     return dbCells;
 }
 
+// Bytes that writeCellTable writes for `sheet`: per block of rows that
+// holds cells, a ROW record per row with cells, each cell's record (LABELSST
+// and RK 14 bytes, NUMBER 18, BLANK 10) and a DBCELL of 8 bytes and 2 per row.
+std::size_t cellTableSize(const Worksheet& sheet)
+{
+    std::size_t size = 0;
+    for (std::size_t first = 0; first < sheet.rows.size(); first += kRowsPerBlock) {
+        const std::size_t end = std::min(sheet.rows.size(), first + kRowsPerBlock);
+        std::size_t rows = 0;
+        for (std::size_t r = first; r < end; ++r) {
+            const auto& cells = sheet.rows[r];
+            if (cells.empty()) {
+                continue;
+            }
+            ++rows;
+            size += 20;
+            for (const Cell& c : cells) {
+                switch (c.kind) {
+                case CellKind::Text:
+                    size += 14;
+                    break;
+                case CellKind::Number:
+                    size += rkValue(c.number) ? 14 : 18;
+                    break;
+                case CellKind::Blank:
+                    size += 10;
+                    break;
+                }
+            }
+        }
+        if (rows > 0) {
+            size += 8 + 2 * rows;
+        }
+    }
+    return size;
+}
+
 // Row blocks that hold at least one cell: one INDEX entry each.
 std::size_t usedBlocks(const Worksheet& sheet)
 {
@@ -292,7 +331,9 @@ void writeMerges(RecordBuffer& out, const Worksheet& sheet)
 // INDEX, calculation settings, sheet options, page settings, DEFCOLWIDTH,
 // COLINFO, DIMENSIONS, the cell table, WINDOW2, SELECTION, MERGEDCELLS, EOF.
 // `base` is the stream offset where it starts.
-void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet, bool first)
+// Without `withCells` the cell table is left out (and INDEX keeps zeros),
+// which is how a worksheet's size is counted before it is written.
+void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet, bool first, bool withCells)
 {
     const UsedArea used = usedArea(sheet);
     writeBof(out, kWorksheetSubstream);
@@ -307,11 +348,13 @@ void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet,
     writeU16Record(out, rec::DefColWidth, 8);
     writeColumnWidths(out, sheet);
     writeDimensions(out, used.firstRow, used.endRow, used.firstCol, used.endCol);
-    const std::vector<std::uint32_t> dbCells = writeCellTable(out, base, sheet);
-    constexpr std::size_t kIndexOffsets = 4 + 12; // record header, reserved, first and end row
-    out.patch32(indexAt + kIndexOffsets, std::uint32_t(base + defColWidthAt));
-    for (std::size_t i = 0; i < dbCells.size(); ++i) {
-        out.patch32(indexAt + kIndexOffsets + 4 * (i + 1), dbCells[i]);
+    if (withCells) {
+        const std::vector<std::uint32_t> dbCells = writeCellTable(out, base, sheet);
+        constexpr std::size_t kIndexOffsets = 4 + 12; // record header, reserved, first and end row
+        out.patch32(indexAt + kIndexOffsets, std::uint32_t(base + defColWidthAt));
+        for (std::size_t i = 0; i < dbCells.size(); ++i) {
+            out.patch32(indexAt + kIndexOffsets + 4 * (i + 1), dbCells[i]);
+        }
     }
     writeWindow2(out, first);
     writeSelection(out);
@@ -321,12 +364,11 @@ void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet,
 
 } // namespace
 
-std::vector<RecordBuffer> workbookStream(const Workbook& book)
+bool writeWorkbookStream(const Workbook& book, const std::function<bool(const RecordBuffer&)>& write)
 {
     const SharedStrings strings = sharedStrings(book);
 
-    std::vector<RecordBuffer> pieces(book.sheets.size() + 1);
-    RecordBuffer& globals = pieces.front();
+    RecordBuffer globals;
     std::size_t textBytes = 0;
     for (std::uint32_t id = 0; id < strings.count; ++id) {
         textBytes += 3 + 2 * std::size_t(book.strings.text(id).size());
@@ -334,19 +376,35 @@ std::vector<RecordBuffer> workbookStream(const Workbook& book)
     globals.reserve(4096 + 2 * book.sheets.size() + textBytes + textBytes / kMaxRecordData * 5);
     const std::vector<std::size_t> offsetAt = writeGlobals(globals, book, strings);
 
+    // Each worksheet's size: its records but the cell table, written into
+    // a small buffer, and the cell table counted.
+    std::vector<std::size_t> sizes(book.sheets.size());
     std::size_t offset = globals.size();
+    std::size_t largest = 0;
+    RecordBuffer sheet;
     for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+        sheet.clear();
+        writeWorksheet(sheet, offset, *book.sheets[i], i == 0, false);
+        sizes[i] = sheet.size() + cellTableSize(*book.sheets[i]);
         globals.patch32(offsetAt[i], std::uint32_t(offset));
-        RecordBuffer& sheet = pieces[i + 1];
-        std::size_t cells = 0;
-        for (const auto& row : book.sheets[i]->rows) {
-            cells += row.size();
-        }
-        sheet.reserve(4096 + 18 * cells + 24 * book.sheets[i]->rows.size() + 8 * book.sheets[i]->merged.size());
-        writeWorksheet(sheet, offset, *book.sheets[i], i == 0);
-        offset += sheet.size();
+        offset += sizes[i];
+        largest = std::max(largest, sizes[i]);
     }
-    return pieces;
+    if (!write(globals)) {
+        return false;
+    }
+    offset = globals.size();
+    globals = RecordBuffer();
+    sheet.reserve(largest);
+    for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+        sheet.clear();
+        writeWorksheet(sheet, offset, *book.sheets[i], i == 0, true);
+        if (sheet.size() != sizes[i] || !write(sheet)) {
+            return false;
+        }
+        offset += sizes[i];
+    }
+    return true;
 }
 
 } // namespace spreadsheet::biff

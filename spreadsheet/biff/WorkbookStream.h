@@ -2,7 +2,7 @@
 #define TOLVAN_SPREADSHEET_BIFF_WORKBOOKSTREAM_H
 
 #include <cstdint>
-#include <vector>
+#include <functional>
 
 namespace spreadsheet {
 struct Workbook;
@@ -12,11 +12,14 @@ namespace spreadsheet::biff {
 
 class RecordBuffer;
 
-// The BIFF8 "Workbook" stream of `book`, in pieces to be written one after
-// the other: the globals substream (code page, window, fonts, XF records,
-// styles, sheet directory, shared strings), then one substream per worksheet
-// in tab order. It opens on the first worksheet.
-std::vector<RecordBuffer> workbookStream(const Workbook& book);
+// Writes the BIFF8 "Workbook" stream of `book` through `write`, one piece
+// after the other: the globals substream (code page, window, fonts, XF
+// records, styles, sheet directory, shared strings), then each worksheet's
+// substream in tab order, made in one buffer reused sheet after sheet. The
+// sheets' sizes are counted first, so the directory knows where each
+// starts. It opens on the first worksheet. False when `write` returned
+// false, or when a worksheet came out of another size than counted.
+bool writeWorkbookStream(const Workbook& book, const std::function<bool(const RecordBuffer&)>& write);
 
 } // namespace spreadsheet::biff
 

@@ -20,6 +20,25 @@ TEST(Variant, HoldsEachKindAndDescribesIt)
     EXPECT_EQ(Variant(ObjectRef()).describe(), QStringLiteral("<nothing>"));
 }
 
+TEST(Variant, AnObjectIsTakenFromAVariantAboutToGo)
+{
+    // Taken, the object is the same one and no copy of it stays behind;
+    // read from a variant that stays, it is shared; other kinds give none.
+    const auto recorder = Recorder::create();
+    const ObjectRef object = recorder->root();
+    const long before = object.use_count();
+    Variant kept(object);
+    EXPECT_EQ(kept.object(), object);
+    EXPECT_EQ(object.use_count(), before + 1);
+    Variant going(object);
+    const ObjectRef taken = std::move(going).object();
+    EXPECT_EQ(taken, object);
+    EXPECT_EQ(object.use_count(), before + 2); // kept and taken
+    EXPECT_EQ(Variant(true).object(), nullptr);
+    EXPECT_EQ(Variant(QStringLiteral("A1")).object(), nullptr);
+    EXPECT_EQ(Variant(std::int16_t(3)).object(), nullptr);
+}
+
 TEST(MemberNames, MatchWithoutLetterCase)
 {
     EXPECT_TRUE(isMember(u"displayalerts", QLatin1StringView("DisplayAlerts")));

@@ -3,6 +3,7 @@
 #include "tests/support/RecordBuilder.h"
 
 #include "export/CrearHoja.h"
+#include "export/SheetCalls.h"
 #include "export/modMain.h"
 #include "returns/Norma.h"
 
@@ -239,6 +240,36 @@ TEST_F(CrearHojaTest, ReturnsNormallyWithNoApplication)
     sNorma = "58";
     prepare(ordenante("ACME S.A."));
     EXPECT_TRUE(recorder->calls().empty()) << recorder->lines().join(u'\n').toStdString();
+}
+
+// A cell's address at each length of row number, into one reused text
+// going longer and shorter: each comes out whole, and a copy taken of an
+// earlier one keeps what it held.
+TEST(Direccion, WritesTheColumnLetterAndTheRowNumber)
+{
+    const struct
+    {
+        char column;
+        std::int32_t row;
+        const char* address;
+    } cases[] = {
+        {'A', 1, "A1"},          {'C', 12, "C12"},        {'I', 9, "I9"},
+        {'B', 10, "B10"},        {'B', 99, "B99"},        {'B', 100, "B100"},
+        {'H', 32767, "H32767"},  {'H', 65536, "H65536"},  {'D', 999999999, "D999999999"},
+        {'D', 1000000000, "D1000000000"}, {'D', 2147483647, "D2147483647"}, {'E', 7, "E7"},
+        {'F', 0, "F0"},          {'G', -5, "G0"},
+    };
+    QString address;
+    std::vector<std::pair<QString, const char*>> kept;
+    for (const auto& c : cases) {
+        exporting::direccion(c.column, c.row, address);
+        EXPECT_EQ(address, QLatin1StringView(c.address)) << c.address;
+        EXPECT_EQ(exporting::direccion(c.column, c.row), QLatin1StringView(c.address)) << c.address;
+        kept.emplace_back(address, c.address);
+    }
+    for (const auto& [copy, expected] : kept) {
+        EXPECT_EQ(copy, QLatin1StringView(expected));
+    }
 }
 
 } // namespace

@@ -210,6 +210,26 @@ TEST(Windows1252, DecodesEveryByte)
     EXPECT_EQ(fromWindows1252("\x81").at(0).unicode(), 0x81);
 }
 
+// Every byte at every place of texts of every length up to 40, so that it
+// falls in a group of eight or in the bytes left over: each decodes as it
+// does alone.
+TEST(Windows1252, DecodesEveryByteWhereverItStands)
+{
+    QString text;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int b = 0; b < 256; ++b) {
+                std::string bytes(length, 'a');
+                bytes[at] = char(b);
+                fromWindows1252(bytes, text);
+                ASSERT_EQ(text.size(), qsizetype(length));
+                ASSERT_EQ(text.at(qsizetype(at)), fromWindows1252(std::string(1, char(b))).at(0)) << length << " " << at << " " << b;
+                ASSERT_EQ(text.count(u'a'), qsizetype(length - 1) + (b == 'a' ? 1 : 0)) << length << " " << at << " " << b;
+            }
+        }
+    }
+}
+
 // Decoding text after text into one reused text: each comes out whole, a
 // shorter one after a longer one included, and the copies taken of the
 // earlier ones keep what they held.

@@ -90,6 +90,34 @@ TEST(EmbeddedExcel, MemberNamesMatchWithoutLetterCase)
     EXPECT_EQ(font.value.object()->get(u"colorindex").value.toInt16(), 5);
 }
 
+TEST(EmbeddedExcel, MemberNamesAgreeWithTheFullCaseInsensitiveComparison)
+{
+    // A name longer than four code units, so that both the groups of four
+    // and the ones left over are compared: each spelling reaches the member
+    // exactly when the full comparison says it is the member's name.
+    const ObjectRef app = startWithWorkbook();
+    ASSERT_TRUE(app);
+    const QString member = QStringLiteral("SheetsInNewWorkbook");
+    std::vector<QString> spellings = {member, member.toLower(), member.toUpper(), QStringLiteral("sHEETSiNnEWwORKBOOK"),
+                                      member.chopped(1), member + u'k', QStringLiteral("SheetsInNewWorkboo@"),
+                                      QStringLiteral("SheetsInNewWorkboo["), QStringLiteral("Sheets@InNewWorkboo"),
+                                      QStringLiteral("SheetsInNewWorkbooK"), QString(19, u'x'),
+                                      // Letters outside ASCII that fold to ASCII ones.
+                                      QStringLiteral("SheetsInNewWorkboo") + QChar(0x212A),
+                                      QChar(0x17F) + member.mid(1), QChar(0x17F) + member.mid(2)};
+    // Each code unit in turn off by the letter case bit's neighbour.
+    for (qsizetype i = 0; i < member.size(); ++i) {
+        QString off = member;
+        off[i] = QChar(char16_t(off[i].unicode() ^ 0x01));
+        spellings.push_back(off);
+    }
+    for (const QString& given : spellings) {
+        EXPECT_EQ(bool(app->get(given)), isMember(given, QLatin1StringView("SheetsInNewWorkbook"))) << given.toStdString();
+    }
+    EXPECT_TRUE(app->get(u"sheetsinnewworkbook"));
+    EXPECT_FALSE(app->get(u"sheetsinnewworkboo"));
+}
+
 TEST(EmbeddedExcel, RefusedSheetNamesLeaveTheOldName)
 {
     const ObjectRef app = startWithWorkbook();

@@ -4,11 +4,11 @@
 #include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/StringPool.h"
 
-#include <QHashFunctions>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace spreadsheet;
 
@@ -47,6 +47,55 @@ TEST(CellAddress, ReadsCellsAndAreasWithinTheSheet)
         EXPECT_EQ(area.has_value(), c.ok) << c.text;
         if (area && c.ok) {
             EXPECT_EQ(*area, c.area) << c.text;
+        }
+    }
+}
+
+// The letters of column `n` (1 for A, 27 for AA, 703 for AAA).
+std::string columnLetters(int n)
+{
+    std::string letters;
+    for (; n > 0; n = (n - 1) / 26) {
+        letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+    }
+    return letters;
+}
+
+TEST(CellAddress, QuickReadingOfPlainCellsAgreesWithTheFullReader)
+{
+    // Every column to past IV and rows around each length and limit, plain,
+    // in small letters, with a leading zero, with dollar signs and with
+    // something after them; and the odd shapes of the table above.
+    std::vector<std::string> addresses = {"A", "1", "", "A1:", "A1B2", "AB", "A-1", "A1.5", "Ñ1", "A1\n"};
+    const int rows[] = {0, 1, 9, 10, 99, 100, 999, 9999, 10000, 65535, 65536, 65537, 99999, 100000, 655360};
+    for (int col = 1; col <= 300; ++col) {
+        const std::string letters = columnLetters(col);
+        for (const int row : rows) {
+            const std::string digits = std::to_string(row);
+            std::string lower = letters;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return char(c + 32); });
+            addresses.push_back(letters + digits);
+            addresses.push_back(lower + digits);
+            addresses.push_back(letters + "0" + digits);
+            addresses.push_back("$" + letters + "$" + digits);
+            addresses.push_back(letters + digits + " ");
+            addresses.push_back(letters + digits + ":B2");
+        }
+    }
+    for (const std::string& a : addresses) {
+        const QString text = QString::fromUtf8(a);
+        const std::optional<CellArea> full = parseAreaFully(text);
+        const std::optional<CellArea> plain = parsePlainCell(text);
+        ASSERT_EQ(parseArea(text), full) << a;
+        if (plain) {
+            ASSERT_EQ(plain, full) << a;
+        }
+        // Capital letters then a row number, inside the sheet: the quick way takes it.
+        const bool isPlain = !a.empty() && std::all_of(a.begin(), a.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
+        if (isPlain && full && full->isSingleCell()) {
+            EXPECT_TRUE(plain.has_value()) << a;
         }
     }
 }
@@ -141,14 +190,14 @@ TEST(StringPool, HoldsEachDifferentTextOnceNumberedAsItFirstCame)
 
 TEST(StringPool, TextsSharingAHashStayApart)
 {
-    // So many texts that some share the 32-bit hash the pool keeps: each
-    // still gets a number of its own.
+    // So many texts that some share the 32-bit hash the pool places them by:
+    // each still gets a number of its own.
     constexpr std::uint32_t kTexts = 300000;
     StringPool pool;
     std::vector<std::uint32_t> hashes;
     for (std::uint32_t k = 0; k < kTexts; ++k) {
         const QString text = QStringLiteral("REF%1").arg(k);
-        hashes.push_back(std::uint32_t(qHash(QStringView(text))));
+        hashes.push_back(StringPool::hash(text));
         ASSERT_EQ(pool.add(text), k);
     }
     std::sort(hashes.begin(), hashes.end());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace spreadsheet;
 
 namespace {
@@ -169,4 +171,28 @@ TEST(WorkbookModel, AutofitCountsBoldTextsAndSkipsMergedCells)
     book->autofit(sheet, 0, 255);
     EXPECT_GT(sheet.widths[1], sheet.widths[0]);
     EXPECT_EQ(sheet.widths[2], 0); // only merged content: the default width
+}
+
+TEST(WorkbookModel, AutofitMeasuresEachTextAsAFreshWorkbookWould)
+{
+    // Texts met again by later fits, in another worksheet, bold where they
+    // were regular and the other way round, and texts added after the first
+    // fit: each column comes out as wide as in a workbook fitted only once.
+    const QString texts[] = {u"Total importes"_s, u"W"_s, QString(40, u'i'), u"NÚÑEZ €"_s, u"Dos\nlíneas largas"_s};
+    auto fill = [&](Workbook& book, Worksheet& sheet, int round) {
+        for (int k = 0; k < 5; ++k) {
+            const QString& text = texts[(k + round) % 5];
+            ASSERT_EQ(book.setValue(sheet, {k, k, k, k}, QStringView(text)), EditError::None);
+            ASSERT_EQ(book.setBold(sheet, {k, k, k, k}, (k + round) % 2 == 0), EditError::None);
+        }
+    };
+    auto many = Workbook::create(4);
+    for (int round = 0; round < 4; ++round) {
+        fill(*many, *many->sheets[std::size_t(round)], round);
+        many->autofit(*many->sheets[std::size_t(round)], 0, 255);
+        auto once = Workbook::create(1);
+        fill(*once, *once->sheets[0], round);
+        once->autofit(*once->sheets[0], 0, 255);
+        EXPECT_EQ(many->sheets[std::size_t(round)]->widths, once->sheets[0]->widths) << round;
+    }
 }

@@ -58,9 +58,10 @@ std::vector<Record> records(const QByteArray& stream)
 QByteArray wholeStream(const Workbook& book)
 {
     QByteArray all;
-    for (const RecordBuffer& piece : workbookStream(book)) {
+    EXPECT_TRUE(writeWorkbookStream(book, [&all](const RecordBuffer& piece) {
         all += bytesOf(piece);
-    }
+        return true;
+    }));
     return all;
 }
 
@@ -403,6 +404,47 @@ TEST(BiffWorkbook, BoundsheetOffsetsLeadToEachWorksheetsBof)
     EXPECT_EQ(bofs, 2U);
     EXPECT_EQ(recs.front().type, rec::Bof);
     EXPECT_EQ(u16At(recs.front().data, 2), kGlobalsSubstream);
+}
+
+TEST(BiffWorkbook, WorksheetsComeOutAsLongAsCountedBeforehand)
+{
+    // Every kind of cell record (LABELSST, RK, NUMBER, BLANK), rows in
+    // several blocks of 32 with gaps, merges, widths and an empty worksheet:
+    // the directory, written before any worksheet, says where each begins.
+    auto book = Workbook::create(3);
+    Worksheet& mixed = *book->sheets[0];
+    for (int r = 0; r < 75; r += (r % 7 == 0 ? 3 : 1)) {
+        book->setValue(mixed, {r, 0, r, 0}, QStringView(u"texto"));
+        book->setValue(mixed, {r, 1, r, 1}, double(r * 100));     // an RK
+        book->setValue(mixed, {r, 2, r, 2}, 0.1 + r);             // no RK form: NUMBER
+        book->setBold(mixed, {r, 4, r, 4}, true);                 // a BLANK with a style
+    }
+    book->merge(mixed, {0, 3, 0, 6});
+    book->autofit(mixed, 0, 6);
+    Worksheet& numbers = *book->sheets[2];
+    for (int r = 0; r < 40; ++r) {
+        book->setValue(numbers, {r, 200, r, 200}, 1.0 / (r + 3));
+    }
+    QByteArray stream;
+    ASSERT_TRUE(writeWorkbookStream(*book, [&stream](const RecordBuffer& piece) {
+        stream += bytesOf(piece);
+        return true;
+    }));
+    const std::vector<Record> recs = records(stream);
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::size_t> bofs;
+    for (const Record& r : recs) {
+        if (r.type == rec::BoundSheet) {
+            offsets.push_back(u32At(r.data, 0));
+        }
+        if (r.type == rec::Bof && r.at > 0) {
+            bofs.push_back(r.at);
+        }
+    }
+    EXPECT_EQ(offsets, (std::vector<std::uint32_t>(bofs.begin(), bofs.end())));
+    ASSERT_EQ(bofs.size(), 3U);
+    EXPECT_EQ(recs.back().type, rec::Eof);
+    EXPECT_EQ(recs.back().at + 4, std::size_t(stream.size()));
 }
 
 TEST(BiffWorkbook, GlobalsComeInTheApplicationsOrder)
