@@ -72,8 +72,15 @@ xdotool type --delay 10 "$work/DEVOL.TXT"
 xdotool key Return
 gone "^Abrir fichero a filtrar$" "$dialog" || fail "the file-open dialog did not close"
 
-keys "$main" alt+i
-box=$(window "^Tolvan$") || fail "no message after the print run"
+# On a busy machine the key may reach the window before it takes the
+# keyboard: press it again while no message has come. A press that arrives
+# during the run is ignored by the window, so no second run starts.
+box=""
+for _ in $(seq 5); do
+  keys "$main" alt+i
+  box=$(window "^Tolvan$" 60) && break
+done
+[ -n "$box" ] || fail "no message after the print run"
 keys "$box" Return
 gone "^Tolvan$" "$box" || fail "the message box did not close"
 done_window=$(window "^Tolvan$") || fail "the completion window did not open"
