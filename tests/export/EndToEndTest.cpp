@@ -129,6 +129,13 @@ protected:
         return writeBytes(sLibro, kOldWorkbook);
     }
 
+    // The bytes of the file at sLibro as it is now, none when it is missing.
+    QByteArray workbookBytes() const
+    {
+        QFile file(sLibro);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QTemporaryDir dir;
     automation::ClassRegistry registry;
     QString sFileIn;
@@ -334,9 +341,7 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida\nEl fichero es demasiado grande."_s);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
-    QFile old(sLibro);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), oldBytes);
+    EXPECT_EQ(workbookBytes(), oldBytes);
     // Nor is the half-written temporary file left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{u"DEVOL.TXT"_s, u"DEVOL.xls"_s}));
@@ -366,9 +371,7 @@ TEST_F(EndToEndTest, AFileCutWhileItIsReadKeepsTheOldWorkbook)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, u"No se puede leer el fichero de entrada"_s);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
-    QFile old(sLibro);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), oldBytes);
+    EXPECT_EQ(workbookBytes(), oldBytes);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{u"DEVOL.TXT"_s, u"DEVOL.xls"_s}));
 }
@@ -453,9 +456,7 @@ TEST_F(EndToEndTest, AFileWhoseReadsFailKeepsTheOldWorkbook)
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, u"No se puede leer el fichero de entrada"_s);
         EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
-        QFile old(sLibro);
-        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), oldBytes);
+        EXPECT_EQ(workbookBytes(), oldBytes);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   (QStringList{u"DEVOL.xls"_s, u"backing.txt"_s}));
         returns::openfiles::closeAll();
@@ -472,9 +473,7 @@ TEST_F(EndToEndTest, ClosingTheProgramMidRunKeepsTheOldWorkbook)
     GenerarLibro(sFileIn, sLibro, messages, pump, registry);
     EXPECT_EQ(pump.count, 4);
     EXPECT_TRUE(messages.shown.empty());
-    QFile old(sLibro);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), oldBytes);
+    EXPECT_EQ(workbookBytes(), oldBytes);
 }
 
 // A SEPA fixture of tests/returns/sepa.
@@ -565,9 +564,7 @@ TEST_F(EndToEndTest, ASepaReportCutWhileBeingReadWritesNoWorkbook)
     GenerarLibro(sFileIn, sLibro, messages, pump, registry);
     EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
                                   {u"No se puede leer el fichero de entrada"_s, MessageIcon::Critical}}));
-    QFile old(sLibro);
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), oldBytes);
+    EXPECT_EQ(workbookBytes(), oldBytes);
 }
 
 TEST_F(EndToEndTest, ABrokenOrEmptySepaReportWritesNoWorkbook)
@@ -584,9 +581,7 @@ TEST_F(EndToEndTest, ABrokenOrEmptySepaReportWritesNoWorkbook)
         GenerarLibro(sFileIn, sLibro, messages, pump, registry);
         EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
                                       {u"El fichero no tiene el formato correcto"_s, MessageIcon::Information}}));
-        QFile old(sLibro);
-        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), oldBytes);
+        EXPECT_EQ(workbookBytes(), oldBytes);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   (QStringList{u"DEVOL.TXT"_s, u"DEVOL.xls"_s}));
         EXPECT_FALSE(oExcel);
