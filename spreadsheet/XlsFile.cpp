@@ -104,9 +104,20 @@ bool compoundFile(GsfOutput* sink, const Workbook& book)
     return ok;
 }
 
+// The save's own stream: stdio over the temporary file's descriptor.
+std::FILE* openStdioStream(int fd)
+{
+    return ::fdopen(fd, "wb");
+}
+
 } // namespace
 
 SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisting)
+{
+    return saveXls(book, path, replaceExisting, openStdioStream);
+}
+
+SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisting, StreamOpener openStream)
 {
     if (path.trimmed().isEmpty()) {
         return {SaveError::NoName, 0};
@@ -120,7 +131,7 @@ SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisti
         // stream of its own on a copy of its descriptor, rather than being
         // built whole in memory first.
         const int fd = ::dup(file.fd());
-        FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        FILE* stream = fd >= 0 ? openStream(fd) : nullptr;
         if (!stream) {
             const int why = errno;
             if (fd >= 0) {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdio>
+
 namespace spreadsheet {
 
 struct Workbook;
@@ -14,6 +16,15 @@ struct Workbook;
 // `path` as it was and no temporary file behind. An existing file is
 // replaced only when `replaceExisting`. Returns what failed, if anything.
 SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisting);
+
+// Opens the stream the file's bytes go through, on a descriptor of the
+// temporary file that the stream then owns; nullptr with errno set when it
+// cannot. The save's own is a stdio stream; a test can pass one that writes
+// short or fails part way, as a full disk does.
+using StreamOpener = std::FILE* (*)(int fd);
+
+// saveXls with the stream the bytes go through opened by `openStream`.
+SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisting, StreamOpener openStream);
 
 } // namespace spreadsheet
 

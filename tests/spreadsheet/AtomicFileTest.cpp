@@ -5,6 +5,8 @@
 #include "SpreadsheetTestSupport.h"
 
 #include "spreadsheet/AtomicFile.h"
+#include "spreadsheet/Workbook.h"
+#include "spreadsheet/XlsFile.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QDir>
@@ -16,7 +18,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -314,6 +318,96 @@ TEST_F(AtomicSave, AFullDiskIsToldAndKeepsTheOldWorkbook)
     EXPECT_EQ(full.error, QStringLiteral("No queda espacio en el disco."));
     EXPECT_EQ(contents(old), QByteArray("old"));
     EXPECT_EQ(entriesOf(disk), QStringList{QStringLiteral("DEVOL.xls")});
+}
+
+// A stream on the temporary file that takes bytes until `failAt` of them are
+// written, then fails every write with `error`, as a disk that fills up
+// part way; it seeks as the file does. One save at a time uses it.
+struct FailingStream
+{
+    int fd = -1;
+    std::size_t written = 0;
+    std::size_t failAt = std::numeric_limits<std::size_t>::max();
+    int error = ENOSPC;
+};
+FailingStream gStream;
+
+ssize_t writeFailing(void* cookie, const char* bytes, std::size_t size)
+{
+    auto* stream = static_cast<FailingStream*>(cookie);
+    if (stream->written >= stream->failAt) {
+        errno = stream->error;
+        return -1;
+    }
+    const std::size_t take = std::min(size, stream->failAt - stream->written);
+    std::size_t done = 0;
+    while (done < take) {
+        const ssize_t n = ::write(stream->fd, bytes + done, take - done);
+        if (n <= 0) {
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    stream->written += take;
+    return static_cast<ssize_t>(take);
+}
+
+int seekFailing(void* cookie, off64_t* offset, int whence)
+{
+    const off64_t at = ::lseek64(static_cast<FailingStream*>(cookie)->fd, *offset, whence);
+    if (at < 0) {
+        return -1;
+    }
+    *offset = at;
+    return 0;
+}
+
+int closeFailing(void* cookie)
+{
+    return ::close(static_cast<FailingStream*>(cookie)->fd);
+}
+
+std::FILE* openFailing(int fd)
+{
+    gStream.fd = fd;
+    gStream.written = 0;
+    return ::fopencookie(&gStream, "wb", cookie_io_functions_t{nullptr, writeFailing, seekFailing, closeFailing});
+}
+
+std::shared_ptr<Workbook> someRows()
+{
+    auto book = Workbook::create(1);
+    for (int row = 1; row <= 2000; ++row) {
+        const CellArea cell = *parseArea(QStringLiteral("A%1").arg(row));
+        EXPECT_EQ(book->setValue(*book->sheets[0], cell, QStringLiteral("fila %1").arg(row)), EditError::None);
+    }
+    return book;
+}
+
+TEST(SaveStream, AWriteThatFailsPartWayIsToldAndKeepsTheOldWorkbook)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("DEVOL.xls"));
+    const auto book = someRows();
+    // The whole file through the stream, and through the save's own.
+    gStream.failAt = std::numeric_limits<std::size_t>::max();
+    ASSERT_TRUE(saveXls(*book, target, true, openFailing).ok());
+    const QByteArray whole = contents(target);
+    ASSERT_TRUE(saveXls(*book, target, true).ok());
+    ASSERT_EQ(contents(target), whole);
+    ASSERT_GT(whole.size(), 8192);
+
+    const std::size_t size = static_cast<std::size_t>(whole.size());
+    const std::size_t failures[] = {0, 1, 511, 512, 4096, size / 2, size - 1};
+    for (const std::size_t at : failures) {
+        ASSERT_TRUE(writeFile(target, "old"));
+        gStream.failAt = at;
+        const SaveStatus saved = saveXls(*book, target, true, openFailing);
+        EXPECT_EQ(saved.error, SaveError::Write) << "failing at byte " << at;
+        EXPECT_EQ(saved.systemError, ENOSPC) << "failing at byte " << at;
+        EXPECT_EQ(contents(target), QByteArray("old")) << "failing at byte " << at;
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("DEVOL.xls")}) << "failing at byte " << at;
+    }
 }
 
 TEST(SaveStatusText, OtherReasonsKeepTheSystemsNumber)
