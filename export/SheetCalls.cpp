@@ -17,6 +17,14 @@ ObjectRef objectOf(const Result& result)
 }
 
 namespace {
+// The member names of the per-cell calls, their lengths counted when the
+// program is compiled rather than on every call.
+constexpr QStringView kWorksheets = u"worksheets";
+constexpr QStringView kRange = u"range";
+constexpr QStringView kValue = u"Value";
+constexpr QStringView kFont = u"Font";
+constexpr QStringView kBold = u"Bold";
+
 // Reads one property of `object`, with one index argument or none. The hot
 // path of every cell: no step list is built, nothing is held afterwards.
 ObjectRef read(const ObjectRef& object, QStringView member, const Variant* index = nullptr)
@@ -33,28 +41,28 @@ ObjectRef read(const ObjectRef& object, QStringView member, const Variant* index
 ObjectRef hoja(std::int16_t nHoja)
 {
     const Variant index(nHoja);
-    return read(oExcel, u"worksheets", &index);
+    return read(oExcel, kWorksheets, &index);
 }
 
 // range(address) of worksheets(nHoja) of oExcel.
 ObjectRef rango(std::int16_t nHoja, const QString& address)
 {
     const Variant index(address);
-    return read(hoja(nHoja), u"range", &index);
+    return read(hoja(nHoja), kRange, &index);
 }
 
 // Writes a value to a cell.
 bool setValor(std::int16_t nHoja, const QString& address, const Variant& value)
 {
     const ObjectRef cell = rango(nHoja, address);
-    return cell && cell->set(u"Value", value).ok;
+    return cell && cell->set(kValue, value).ok;
 }
 
 // Makes a cell's font bold.
 bool setNegrita(std::int16_t nHoja, const QString& address)
 {
-    const ObjectRef font = read(rango(nHoja, address), u"Font");
-    return font && font->set(u"Bold", Variant(true)).ok;
+    const ObjectRef font = read(rango(nHoja, address), kFont);
+    return font && font->set(kBold, Variant(true)).ok;
 }
 
 // The A1 address of a cell.
