@@ -19,6 +19,8 @@ constexpr std::uint16_t kDefaultCellXf = 15;
 constexpr std::uint16_t kFirstOwnFont = 5;
 // Built-in function groups, as the application counts them.
 constexpr std::uint16_t kFunctionGroups = 14;
+// A ROW record, header and data.
+constexpr std::size_t kRowRecord = 20;
 
 // Where the workbook's styles land: an XF number per style.
 std::uint16_t xfForStyle(std::uint8_t style)
@@ -229,7 +231,6 @@ void writeCells(RecordBuffer& out, std::uint16_t row, const std::vector<Cell>& c
 // offsets of the DBCELL records; `base` is the stream offset of `out`'s start.
 std::vector<std::uint32_t> writeCellTable(RecordBuffer& out, std::size_t base, const Worksheet& sheet)
 {
-    constexpr std::size_t kRowRecord = 20;
     std::vector<std::uint32_t> dbCells;
     std::uint16_t cellOffsets[kRowsPerBlock];
     for (std::size_t first = 0; first < sheet.rows.size(); first += kRowsPerBlock) {
@@ -280,7 +281,7 @@ std::size_t cellTableSize(const Worksheet& sheet)
                 continue;
             }
             ++rows;
-            size += 20;
+            size += kRowRecord;
             for (const Cell& c : cells) {
                 switch (c.kind) {
                 case CellKind::Text:
