@@ -173,7 +173,7 @@ void empezarHoja(Lectura& estado, const std::string& sLinea)
     }
     estado.bHoja = true;
     estado.nTotalCentimos = 0;
-    estado.nFila = 5;
+    estado.nFila = kPrimeraFilaDevolucion;
     ++estado.nOrdenante;
     estado.nombre = std::string(returns::trimmedField(sLinea, returns::pos::NombreOrdenante));
     // A worksheet position is a 16-bit number: a party beyond the last one
@@ -214,7 +214,7 @@ struct HojaSepa
 {
     QString nombre;
     std::int16_t nHoja = 0;           // 0 when it got no worksheet (positions ran out)
-    std::int32_t nFila = 5;           // row of its next item row
+    std::int32_t nFila = kPrimeraFilaDevolucion; // row of its next item row
     std::int64_t nTotalCentimos = 0;
     std::int64_t omitidos = 0;        // its items that did not fit
 };

@@ -26,6 +26,8 @@ inline constexpr const char* kMotivoSinMemoria = "No hay memoria suficiente.";
 // party's item rows end two rows above it, so that its total line still fits.
 inline constexpr std::int32_t kUltimaFila = 65536;
 inline constexpr std::int32_t kUltimaFilaDevolucion = kUltimaFila - 2;
+// The row of an ordering party's first item row, under the headings of row 3.
+inline constexpr std::int32_t kPrimeraFilaDevolucion = 5;
 
 } // namespace exporting
 
