@@ -136,10 +136,6 @@ ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump,
     return ReadEnd::EndOfFile;
 }
 
-} // namespace returns
-
-namespace returns {
-
 ReadEnd forEachSepaItem(OpenedReturns& file, EventPump& pump,
                         const std::function<bool(const sepa::Devolucion& item)>& examine)
 {
