@@ -1,13 +1,13 @@
 #include "returns/LineReader.h"
 
-#include <QFile>
+#include "returns/RegularFile.h"
+
 #include <QString>
 
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace returns {
@@ -63,24 +63,11 @@ LineReader::~LineReader()
 bool LineReader::open(const QString& path)
 {
     close();
-    if (path.isEmpty()) {
+    const RegularFile file = openRegularFile(path);
+    if (file.fd < 0) {
         return false;
     }
-    const QByteArray native = QFile::encodeName(path);
-    // Opened without waiting: a named pipe would otherwise hold the open
-    // until something writes to it. Only a regular file is a returns file
-    // (a folder opens too on Linux), and it is then read in the usual way.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return false;
-    }
-    open(std::make_unique<FileSource>(fd, info.st_size));
+    open(std::make_unique<FileSource>(file.fd, file.size));
     return true;
 }
 

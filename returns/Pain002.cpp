@@ -1,9 +1,9 @@
 #include "returns/Pain002.h"
 
+#include "returns/RegularFile.h"
+
 #include <iterator>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -114,27 +114,6 @@ bool esEspacioPain002(QStringView uri)
     return version.toInt() >= 3;
 }
 
-// Opens a regular file without waiting on anything (a named pipe would hold
-// the open); -1 for anything else.
-int abrirRegular(const QString& path)
-{
-    if (path.isEmpty()) {
-        return -1;
-    }
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
-        || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool todoDigitos(QStringView text)
 {
     for (const QChar c : text) {
@@ -213,7 +192,7 @@ QString textoFijo(QStringView texto)
 bool Pain002Reader::open(const QString& path)
 {
     m_file.close();
-    const int fd = abrirRegular(path);
+    const int fd = openRegularFile(path).fd;
     if (fd < 0 || !m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0) {
             ::close(fd);
