@@ -1,8 +1,8 @@
 #include "printing/QtReceiptPrinter.h"
 
+#include "core/EventPump.h"
 #include "core/Version.h"
 #include "printing/ReceiptLayout.h"
-#include "core/EventPump.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
