@@ -2,6 +2,8 @@
 // that the receipt form and its texts can be looked at without a printer:
 //   QT_QPA_PLATFORM=offscreen build/printing/tolvan-render-receipt recibos.pdf
 //   pdftoppm -r 300 -png recibos.pdf recibos
+// Given a returns file as well, it prints that file's receipts instead:
+//   QT_QPA_PLATFORM=offscreen build/printing/tolvan-render-receipt recibos.pdf DEVOL.XML
 #include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
 #include "printing/modImprimir.h"
@@ -44,22 +46,12 @@ std::string record(const char* code, std::initializer_list<std::pair<int, const 
     return line;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Writes the sample norm 58 file: one ordering party, two returned items.
+bool writeSample(const QString& path)
 {
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.pdf\n", argv[0]);
-        return 2;
-    }
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("DEVOL.TXT"));
     QFile file(path);
-    if (!dir.isValid() || !file.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "cannot write the sample returns file\n");
-        return 1;
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
     }
     const std::string lines[] = {
         record("51", {{3, "95"}, {17, "311204"}, {93, "0182"}}),
@@ -76,7 +68,25 @@ int main(int argc, char** argv)
         file.write(line.data(), static_cast<qint64>(line.size()));
         file.write("\r\n");
     }
-    file.close();
+    return file.flush() && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.pdf [RETURNS_FILE]\n", argv[0]);
+        return 2;
+    }
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    QTemporaryDir dir;
+    const QString path = argc == 3 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("DEVOL.TXT"));
+    if (argc == 2 && (!dir.isValid() || !writeSample(path))) {
+        std::fprintf(stderr, "cannot write the sample returns file\n");
+        return 1;
+    }
 
     PrintedMessages messages;
     NoEventPump pump;
