@@ -192,7 +192,9 @@ Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale
     }
     t.push_back({Casilla::Importe, importeRecibo(*centimos, locale), 16.0f, kYImporte});
     // Ordering party and its account: a Spanish IBAN in the four boxes of
-    // Entidad, Sucursal, DC and Núm Cuenta, any other one across them.
+    // Entidad, Sucursal, DC and Núm Cuenta; any other one, which has no bank
+    // and branch of that kind, whole in Núm Cuenta, clear of the lines
+    // between the boxes.
     texto(Casilla::NombreOrdenante, item.nombreOrdenante, 1.0f, kYTitulares, kFinTitulares);
     if (const std::optional<sepa::CuentaEspanola> cuenta = sepa::cuentaEspanola(item.cuentaOrdenante)) {
         texto(Casilla::EntidadOrdenante, cuenta->entidad, 13.75f, kYCuenta, kFinEntidad);
@@ -200,10 +202,10 @@ Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale
         texto(Casilla::DCOrdenante, cuenta->dc, 16.2f, kYCuenta, kFinDC);
         texto(Casilla::NumeroCuentaOrdenante, cuenta->numeroCuenta, 17.0f, kYCuenta, kFinFormulario);
     } else {
-        texto(Casilla::EntidadOrdenante, item.cuentaOrdenante, 13.75f, kYCuenta, kFinFormulario);
+        texto(Casilla::EntidadOrdenante, QString(), 13.75f, kYCuenta, kFinEntidad);
         texto(Casilla::OficinaOrdenante, QString(), 15.0f, kYCuenta, kFinSucursal);
         texto(Casilla::DCOrdenante, QString(), 16.2f, kYCuenta, kFinDC);
-        texto(Casilla::NumeroCuentaOrdenante, QString(), 17.0f, kYCuenta, kFinFormulario);
+        texto(Casilla::NumeroCuentaOrdenante, item.cuentaOrdenante, 17.0f, kYCuenta, kFinFormulario);
     }
     return recibo;
 }

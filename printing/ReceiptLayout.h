@@ -121,7 +121,7 @@ Recibo reciboDe(std::string_view line, const Presentador& presentador,
 // The 18 texts of the receipt of a SEPA returned item, in the places of a
 // norm 58 receipt. Every value keeps inside its box: a Spanish IBAN fills the
 // bank, branch, control digits and account boxes, any other one goes whole
-// into the first of them. As for a record, an amount that is no number stops
+// into the account box. As for a record, an amount that is no number stops
 // the texts before Importe.
 Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale);
 

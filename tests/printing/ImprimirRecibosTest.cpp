@@ -652,7 +652,7 @@ TEST_F(ImprimirRecibosTest, SepaReportPrintsAReceiptPerReturnedItemWithEveryValu
               QString(19, QLatin1Char(' ')) + QStringLiteral("0,05"));
 }
 
-TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeAcrossTheAccountBoxes)
+TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeIntoNumCuenta)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("informe.xml"));
@@ -667,12 +667,13 @@ TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeAcrossTheAccountB
     const std::vector<RecordedPage> pages = printer.pages();
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(pages[0].texts.size(), 18u);
-    const PlacedText& account = pages[0].texts[en(0, Casilla::EntidadOrdenante, kConFechaVto)];
+    // Núm Cuenta's own box, so that no line between the boxes crosses it.
+    const PlacedText& account = pages[0].texts[en(0, Casilla::NumeroCuentaOrdenante, kConFechaVto)];
     EXPECT_EQ(account.text, QStringLiteral("FR7630006000011234567890189"));
-    EXPECT_FLOAT_EQ(account.x, 13.75f);
+    EXPECT_FLOAT_EQ(account.x, 17.0f);
     EXPECT_LE(account.x + account.width, 18.89f);
     EXPECT_GT(account.x + account.width, 18.5f);
-    for (const Casilla casilla : {Casilla::OficinaOrdenante, Casilla::DCOrdenante, Casilla::NumeroCuentaOrdenante}) {
+    for (const Casilla casilla : {Casilla::EntidadOrdenante, Casilla::OficinaOrdenante, Casilla::DCOrdenante}) {
         EXPECT_EQ(pages[0].texts[en(0, casilla, kConFechaVto)].text, QString()) << posicionTexto(casilla, true) + 1;
     }
 }

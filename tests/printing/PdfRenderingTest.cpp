@@ -28,8 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
 
 using namespace printing;
 using namespace printing::testing;
@@ -392,6 +392,34 @@ TEST_F(PdfRenderingTest, LongSepaValuesKeepEveryCharacterInsideTheirBoxes)
         const double lineMiddle = printable.top() + c.topCm * kPointsPerCm + normalHeight / 2.0;
         EXPECT_NEAR((b->yMin + b->yMax) / 2.0, lineMiddle, 1.5);
     }
+}
+
+TEST_F(PdfRenderingTest, AForeignCreditorAccountStaysInsideNumCuenta)
+{
+    // The account boxes' inner lines are part of the receipt picture: an IBAN
+    // without a Spanish bank and branch must not run across them.
+    const QString report = dir.filePath(QStringLiteral("informe.xml"));
+    QFile out(report);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
+              "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1"
+              "</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr><CdtrAcct><Id><IBAN>MT84MALT011000012345MTLCAST001S</IBAN>"
+              "</Id></CdtrAcct></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
+    out.close();
+    const QString pdf = dir.filePath(QStringLiteral("extranjera.pdf"));
+    {
+        QtReceiptPrinter printer(pdf);
+        ImprimirRecibos(report, messages, pump, printer, window);
+        ASSERT_TRUE(messages.shown.empty()) << describe(printer.lastError()).toStdString();
+    }
+    const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
+    const std::vector<Box> boxes = boxesOfPage(pdf, 1);
+    const auto account = std::find_if(boxes.begin(), boxes.end(),
+                                      [](const Box& b) { return b.text == u"MT84MALT011000012345MTLCAST001S"; });
+    ASSERT_NE(account, boxes.end()) << "printed whole, as one word";
+    // Núm Cuenta runs from the DC box's line at 16.77 cm to the form's edge.
+    EXPECT_GE(account->xMin, printable.left() + 16.77 * kPointsPerCm);
+    EXPECT_LE(account->xMax, printable.left() + 18.89 * kPointsPerCm);
 }
 
 } // namespace
