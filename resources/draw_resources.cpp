@@ -285,8 +285,8 @@ QImage drawBanner()
     p.setFont(drawingFont(9, false));
     p.drawText(QRect(92, 3, 94, 12), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Recibos devueltos"));
-    p.drawText(QRect(92, 15, 94, 12), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Normas 19 y 58"));
+    p.drawText(QRect(92, 15, 97, 12), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Normas 19, 58, SEPA"));
     p.end();
     // A palette of the band's blues, white and yellow, with the steps
     // between them that the smoothed edges need.
