@@ -27,7 +27,19 @@ printf '5190            311204\r\n5380                        CLUB\r\n5680      
 # No print spooler: the default printer cannot be had.
 export CUPS_SERVER="$work/no-spooler"
 
-fail() { echo "FAILED: $*"; kill "$pid" 2>/dev/null; exit 1; }
+# What the display and the program were doing when a step failed: every
+# visible window with its caption, and the program's state, so that a failure
+# seen once can be explained.
+report() {
+  echo "visible windows:"
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    echo "  $id $(xdotool getwindowname "$id" 2>/dev/null)"
+  done
+  echo "focused window: $(xdotool getwindowfocus 2>/dev/null)"
+  ps -o pid,stat,etime,time,wchan:24,args -p "$pid" 2>/dev/null | sed 's/^/  /'
+}
+
+fail() { echo "FAILED: $*"; report; kill "$pid" 2>/dev/null; exit 1; }
 
 # The id of the visible window whose caption matches, waiting up to 10 s
 # (or the given tenths of a second).
