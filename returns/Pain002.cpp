@@ -203,6 +203,7 @@ bool Pain002Reader::open(const QString& path)
     m_finFichero = m_errorLectura = false;
     m_inicio = true;
     m_leidos = 0;
+    m_sinToken = 0;
     m_tamano = m_file.size();
     m_destino = nullptr;
     m_transacciones = 0;
@@ -249,7 +250,12 @@ QXmlStreamReader::TokenType Pain002Reader::leer()
         const QXmlStreamReader::TokenType token = m_xml.readNext();
         if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
             || m_finFichero) {
+            m_sinToken = 0;
             return token;
+        }
+        if (m_sinToken > kMaxToken) {
+            m_xml.raiseError(QStringLiteral("un texto o una etiqueta demasiado largos"));
+            return QXmlStreamReader::Invalid;
         }
         QByteArray trozo(kTrozo, Qt::Uninitialized);
         const qint64 leidos = m_file.read(trozo.data(), kTrozo);
@@ -263,6 +269,7 @@ QXmlStreamReader::TokenType Pain002Reader::leer()
         }
         trozo.truncate(leidos);
         m_leidos += leidos;
+        m_sinToken += leidos;
         if (m_inicio) {
             // A byte-order mark and white space before the document are passed over.
             qsizetype desde = trozo.startsWith("\xEF\xBB\xBF") ? 3 : 0;

@@ -67,6 +67,10 @@ public:
     // How far into the file the report element must begin: a file that is no
     // report is not read to its end just to be refused.
     static constexpr qint64 kMaxPrologo = 1024 * 1024;
+    // The most bytes the parser is given while it hands out no token: it
+    // holds a text, comment or tag whole until it ends, and a report has none
+    // anywhere near this long, so a file with one is refused instead.
+    static constexpr qint64 kMaxToken = 1024 * 1024;
 
 private:
     // The next token, feeding the parser from the file as it asks for more.
@@ -81,6 +85,7 @@ private:
     bool m_inicio = true; // still skipping a byte-order mark and white space
     qint64 m_leidos = 0;  // bytes read from the file
     qint64 m_tamano = 0;  // its size when it was opened
+    qint64 m_sinToken = 0; // bytes given to the parser since its last token
     QString m_espacio;    // the document's namespace
     // The open elements from the report's root down, each by its place in the
     // tree of elements read, -1 for one that is not read.

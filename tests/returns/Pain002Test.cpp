@@ -235,6 +235,39 @@ TEST_F(Pain002Test, HonoursTheEncodingOfTheXmlDeclaration)
     EXPECT_EQ(r.items[0].nombreTitular, u"Muñoz ¤"_s);
 }
 
+TEST_F(Pain002Test, ATokenLongerThanAnyReportHoldsIsRefused)
+{
+    // The parser holds a text, comment or tag whole until it ends: one of
+    // megabytes is refused before it is read to its end, while a long report
+    // of short tokens is read whole.
+    const std::string huge(3 * 1024 * 1024, 'n');
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a name", report(transaction("RJCT") + transaction("RJCT", huge))},
+        {"a comment", report(transaction("RJCT") + "<!--" + huge + "-->" + transaction("RJCT"))},
+        {"white space", report(transaction("RJCT") + std::string(huge.size(), ' ') + transaction("RJCT"))},
+        {"an attribute", report(transaction("RJCT") + "<Nota texto=\"" + huge + "\"/>" + transaction("RJCT"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(c.bytes));
+        ASSERT_TRUE(r.sepa);
+        EXPECT_EQ(r.end, ReadEnd::FormatError);
+        EXPECT_EQ(r.items.size(), 1u) << "the transaction before it";
+    }
+    std::string body;
+    for (int i = 0; i < 30000; ++i) {
+        body += transaction("RJCT", "E2E-" + std::to_string(i));
+    }
+    const Read many = read(write(report(body)));
+    EXPECT_EQ(many.end, ReadEnd::EndOfFile);
+    EXPECT_EQ(many.items.size(), 30000u);
+}
+
 TEST_F(Pain002Test, AReportCutWhileBeingReadIsAReadError)
 {
     std::string body;
