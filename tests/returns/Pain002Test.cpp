@@ -235,6 +235,71 @@ TEST_F(Pain002Test, HonoursTheEncodingOfTheXmlDeclaration)
     EXPECT_EQ(r.items[0].nombreTitular, u"Muñoz ¤"_s);
 }
 
+TEST_F(Pain002Test, AUtf8ReportMustBeWellFormedUtf8)
+{
+    // A bad byte would reach the workbook as some other character: the report
+    // is refused instead. Well-formed characters of two, three and four bytes
+    // pass, one split across two of the pieces the file is read in too; a
+    // document declared in another encoding is not held to UTF-8.
+    const auto named = [](const std::string& name, const std::string& declaration = "UTF-8") {
+        std::string r = report("<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Dbtr><Nm>" + name
+                               + "</Nm></Dbtr></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>");
+        r.replace(r.find("UTF-8"), 5, declaration);
+        return r;
+    };
+    std::string split = named("x");
+    const std::size_t at = split.find("<Nm>x") + 4;
+    split.replace(at, 1, std::string(64 * 1024 - 1 - at, 'a') + "\xC3\xB1"); // ñ across the first 64 KiB
+    std::string undeclared = named("Mu\xF1oz");
+    undeclared.erase(0, undeclared.find("<Document"));
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"ñ, € and a four-byte character", named("Mu\xC3\xB1oz \xE2\x82\xAC \xF0\x9F\x98\x80"), true},
+        {"a character split between two pieces", split, true},
+        {"Latin-1 declared", named("Mu\xF1oz", "ISO-8859-1"), true},
+        {"a Latin-1 byte in UTF-8", named("Mu\xF1oz"), false},
+        {"no declaration, so UTF-8", undeclared, false},
+        {"a continuation byte alone", named("a\x80z"), false},
+        {"a sequence cut short", named("a\xC3z"), false},
+        {"an overlong form", named("a\xC0\xAFz"), false},
+        {"an overlong three-byte form", named("a\xE0\x80\xAFz"), false},
+        {"a surrogate", named("a\xED\xA0\x80z"), false},
+        {"above U+10FFFF", named("a\xF4\x90\x80\x80z"), false},
+        {"a byte never used", named("a\xFFz"), false},
+    };
+    // Refused with the format message: when opening it if the bad byte comes
+    // before the report element, when reading it otherwise.
+    const auto refused = [](const Read& r) {
+        const std::vector<RecordingMessages::Shown> formatMessage = {
+            {QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information}};
+        return r.items.empty()
+            && ((r.sepa && r.end == ReadEnd::FormatError) || (!r.opened && r.shown == formatMessage));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(c.bytes));
+        if (c.accepted) {
+            ASSERT_TRUE(r.sepa);
+            EXPECT_EQ(r.end, ReadEnd::EndOfFile);
+            EXPECT_EQ(r.items.size(), 1u);
+        } else {
+            EXPECT_TRUE(refused(r));
+        }
+    }
+    std::string late;
+    for (int i = 0; i < 1000; ++i) {
+        late += transaction("RJCT", "E2E-" + std::to_string(i));
+    }
+    const Read r = read(write(report(late + transaction("RJCT", "a\xFFz"))));
+    EXPECT_TRUE(r.sepa) << "bad bytes far into the file show once reading has begun";
+    EXPECT_EQ(r.end, ReadEnd::FormatError);
+}
+
 TEST_F(Pain002Test, ATokenLongerThanAnyReportHoldsIsRefused)
 {
     // The parser holds a text, comment or tag whole until it ends: one of
