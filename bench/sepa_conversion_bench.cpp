@@ -282,7 +282,7 @@ int main(int argc, char** argv)
     report("norm 58", normRuns, normMedian);
     report("SEPA pain.002", sepaRuns, sepaMedian);
     report("XML tokens only", tokenRuns, tokenMedian);
-    std::printf("ratio SEPA / norm 58 (medians): %.2f (goal: at most 1.5)\n", sepaMedian / normMedian);
+    std::printf("ratio SEPA / norm 58 (medians): %.2f\n", sepaMedian / normMedian);
     std::printf("ratio XML tokens only / norm 58 (medians): %.2f; load average %.2f\n", tokenMedian / normMedian,
                 load[0]);
     return 0;
