@@ -656,13 +656,8 @@ TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeIntoNumCuenta)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("informe.xml"));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
-              "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1"
-              "</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr><CdtrAcct><Id><IBAN>FR7630006000011234567890189</IBAN>"
-              "</Id></CdtrAcct></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
-    out.close();
+    ASSERT_TRUE(writeBytes(path, sepaReport(1, "<Amt><InstdAmt Ccy=\"EUR\">1</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr>"
+                                               "<CdtrAcct><Id><IBAN>FR7630006000011234567890189</IBAN></Id></CdtrAcct>")));
     run(path);
     const std::vector<RecordedPage> pages = printer.pages();
     ASSERT_EQ(pages.size(), 1u);

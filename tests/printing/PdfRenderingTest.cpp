@@ -6,6 +6,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordBuilder.h"
+#include "tests/support/SepaReport.h"
 
 #include "core/EventPump.h"
 #include "printing/PictureWindow.h"
@@ -399,13 +400,8 @@ TEST_F(PdfRenderingTest, AForeignCreditorAccountStaysInsideNumCuenta)
     // The account boxes' inner lines are part of the receipt picture: an IBAN
     // without a Spanish bank and branch must not run across them.
     const QString report = dir.filePath(QStringLiteral("informe.xml"));
-    QFile out(report);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
-              "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1"
-              "</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr><CdtrAcct><Id><IBAN>MT84MALT011000012345MTLCAST001S</IBAN>"
-              "</Id></CdtrAcct></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>");
-    out.close();
+    ASSERT_TRUE(writeBytes(report, sepaReport(1, "<Amt><InstdAmt Ccy=\"EUR\">1</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr>"
+                                                 "<CdtrAcct><Id><IBAN>MT84MALT011000012345MTLCAST001S</IBAN></Id></CdtrAcct>")));
     const QString pdf = dir.filePath(QStringLiteral("extranjera.pdf"));
     {
         QtReceiptPrinter printer(pdf);
