@@ -2,6 +2,7 @@
 
 #include "automation/Object.h"
 #include "spreadsheet/CellAddress.h"
+#include "spreadsheet/HeapGrowth.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/XlsFile.h"
 
@@ -893,6 +894,7 @@ ObjectRef workbookObject(const InstanceRef& inst, const std::shared_ptr<Workbook
 
 ObjectRef newApplication()
 {
+    prepareHeapForWorkbooks();
     auto inst = std::make_shared<Instance>();
     auto app = std::make_shared<ApplicationObject>(inst);
     inst->application = app;
