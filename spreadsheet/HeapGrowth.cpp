@@ -38,4 +38,9 @@ void prepareHeapForWorkbooks()
     }
 }
 
+void returnFreeHeap()
+{
+    malloc_trim(0);
+}
+
 } // namespace spreadsheet

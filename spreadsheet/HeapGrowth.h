@@ -13,6 +13,22 @@ namespace spreadsheet {
 // heap cannot grow in place, memory works as before.
 void prepareHeapForWorkbooks();
 
+// Gives the heap's free pages back to the system. A workbook that goes
+// leaves its memory free but still the process's, up to the size of the
+// largest run: a program that converted half a million items would keep
+// some 190 MiB until it ended.
+void returnFreeHeap();
+
+// Returns the free heap when it goes: a workbook holds one as its first
+// member, so that it goes after everything else the workbook held.
+struct ReturnHeapWhenGone
+{
+    ReturnHeapWhenGone() = default;
+    ReturnHeapWhenGone(const ReturnHeapWhenGone&) = default;
+    ReturnHeapWhenGone& operator=(const ReturnHeapWhenGone&) = default;
+    ~ReturnHeapWhenGone() { returnFreeHeap(); }
+};
+
 } // namespace spreadsheet
 
 #endif

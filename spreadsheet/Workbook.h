@@ -3,6 +3,7 @@
 
 #include "spreadsheet/CellAddress.h"
 #include "spreadsheet/ColumnWidth.h"
+#include "spreadsheet/HeapGrowth.h"
 #include "spreadsheet/SheetName.h"
 #include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/StringPool.h"
@@ -93,6 +94,9 @@ struct Worksheet
 // cells share (texts, styles).
 struct Workbook
 {
+    // First, so that it goes last: the memory of the cells and texts goes
+    // back to the system with the workbook.
+    ReturnHeapWhenGone freeHeap;
     std::vector<std::shared_ptr<Worksheet>> sheets;
     Worksheet* active = nullptr; // the active worksheet
     StringPool strings;
