@@ -56,6 +56,9 @@ struct Lectura
     // writes into storage of its own, so what a call was given never changes.
     QString direccion;
     QString texto;
+    // The bytes of a cell the file does not hold as they are (account,
+    // amount, date), built afresh for each item in the same storage.
+    std::string campo;
 };
 
 // True when the text holds nothing but spaces.
@@ -139,19 +142,21 @@ void escribirDevolucion(Lectura& estado, const std::string& sLinea)
     using namespace returns;
     setTexto(estado, 'A', trimmedField(sLinea, pos::CodigoReferencia));
     setTexto(estado, 'B', trimmedField(sLinea, pos::NombreTitular));
-    if (const std::optional<std::string> importe = importeTextoLibro(sLinea)) {
-        setTexto(estado, 'C', *importe);
+    if (importeTextoLibro(sLinea, estado.campo)) {
+        setTexto(estado, 'C', estado.campo);
     }
     if (const std::optional<std::int64_t> centimos = importeCentimosLibro(sLinea)) {
         estado.nTotalCentimos += *centimos;
     }
     setTexto(estado, 'D', motivoLibro(sLinea));
     setTexto(estado, 'E', trimmedField(sLinea, pos::CodigoDevolucion));
-    setTexto(estado, 'F', cuentaLibro(sLinea));
+    cuentaLibro(sLinea, estado.campo);
+    setTexto(estado, 'F', estado.campo);
     setTexto(estado, 'G', trimmedField(sLinea, pos::ReferenciaInterna));
     setTexto(estado, 'H', trimmedField(sLinea, pos::Concepto));
     if (returns::llevaFechaVto()) {
-        setTexto(estado, 'I', fechaVto(sLinea));
+        fechaVto(sLinea, estado.campo);
+        setTexto(estado, 'I', estado.campo);
     }
 }
 

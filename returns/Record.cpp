@@ -62,14 +62,18 @@ std::string_view field(std::string_view line, FieldPos at)
     return line.substr(first, static_cast<std::size_t>(at.length));
 }
 
+// A plain scan from each end, without a search for each byte.
 std::string_view trimmed(std::string_view text)
 {
-    const std::size_t begin = text.find_first_not_of(' ');
-    if (begin == std::string_view::npos) {
-        return {};
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && *begin == ' ') {
+        ++begin;
     }
-    const std::size_t end = text.find_last_not_of(' ');
-    return text.substr(begin, end - begin + 1);
+    while (end > begin && end[-1] == ' ') {
+        --end;
+    }
+    return std::string_view(begin, std::size_t(end - begin));
 }
 
 // Reason codes and their two wordings, in the order they are compared.
@@ -115,7 +119,13 @@ const char* motivoRecibo(std::string_view line)
 std::string cuentaLibro(std::string_view line)
 {
     std::string text;
-    text.reserve(24);
+    cuentaLibro(line, text);
+    return text;
+}
+
+void cuentaLibro(std::string_view line, std::string& text)
+{
+    text.clear();
     text.append(trimmedField(line, pos::Entidad));
     text.push_back('-');
     text.append(trimmedField(line, pos::Oficina));
@@ -123,7 +133,6 @@ std::string cuentaLibro(std::string_view line)
     text.append(trimmedField(line, pos::DC));
     text.push_back('-');
     text.append(trimmedField(line, pos::NumeroCuenta));
-    return text;
 }
 
 std::string entidadOficinaRecibo(std::string_view line)
@@ -137,12 +146,18 @@ std::string entidadOficinaRecibo(std::string_view line)
 std::string fechaVto(std::string_view line)
 {
     std::string text;
+    fechaVto(line, text);
+    return text;
+}
+
+void fechaVto(std::string_view line, std::string& text)
+{
+    text.clear();
     text.append(trimmedField(line, {156, 2}));
     text.push_back('/');
     text.append(trimmedField(line, {158, 2}));
     text.push_back('/');
     text.append(trimmedField(line, {160, 2}));
-    return text;
 }
 
 std::string fechaCabecera(std::string_view line)
@@ -158,18 +173,27 @@ std::string fechaCabecera(std::string_view line)
 
 std::optional<std::string> importeTextoLibro(std::string_view line)
 {
+    std::string text;
+    if (!importeTextoLibro(line, text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool importeTextoLibro(std::string_view line, std::string& text)
+{
     const std::string_view whole = trimmedField(line, pos::ImporteEnteros);
     const std::string_view cents = trimmedField(line, pos::ImporteCentimos);
     // The cents are shown as the bank sent them, letters too, so that the
     // cell tells what the file holds; such an amount counts in no total.
     if (!allDigits(whole)) {
-        return std::nullopt;
+        return false;
     }
     const std::string_view significant = whole.substr(std::min(whole.find_first_not_of('0'), whole.size() - 1));
-    std::string text(significant);
+    text.assign(significant);
     text.push_back(',');
     text.append(cents);
-    return text;
+    return true;
 }
 
 std::optional<std::int64_t> importeCentimosLibro(std::string_view line)

@@ -73,6 +73,8 @@ const char* motivoRecibo(std::string_view line);
 
 // Account groups each trimmed and joined by "-", as the workbook shows them.
 std::string cuentaLibro(std::string_view line);
+// The same into `text`, whose storage is kept for the next item.
+void cuentaLibro(std::string_view line, std::string& text);
 
 // Entidad and Oficina of the item's account, untrimmed, joined by "  -  ",
 // as the receipt shows them.
@@ -81,6 +83,7 @@ std::string entidadOficinaRecibo(std::string_view line);
 // The due date of a norm 58 item: its three groups of two, each trimmed,
 // joined by "/" in file order ("311204" gives "31/12/04").
 std::string fechaVto(std::string_view line);
+void fechaVto(std::string_view line, std::string& text);
 
 // The presenter header's date: group 1, "/", group 2, "/20", group 3,
 // untrimmed and unchecked ("311204" gives "31/12/2004").
@@ -91,6 +94,8 @@ std::string fechaCabecera(std::string_view line);
 // "123,45"), cents that are no digits included ("00000001AB" gives "1,AB").
 // No value when the whole part is blank or not all digits.
 std::optional<std::string> importeTextoLibro(std::string_view line);
+// The same into `text`; false (and `text` as it was) when there is no value.
+bool importeTextoLibro(std::string_view line, std::string& text);
 
 // The amount the workbook adds to its total, in cents: the trimmed whole part,
 // a comma and the trimmed cents read as one decimal number. No value when that
