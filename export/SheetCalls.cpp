@@ -94,4 +94,16 @@ void direccion(char column, std::int32_t row, QString& address)
     }
 }
 
+// The address of column `column` of row `row`.
+const QString& DireccionCelda::en(char column, std::int32_t row)
+{
+    if (row == m_fila && !m_texto.isEmpty()) {
+        m_texto.data()[0] = QLatin1Char(column);
+    } else {
+        direccion(column, row, m_texto);
+        m_fila = row;
+    }
+    return m_texto;
+}
+
 } // namespace exporting

@@ -34,6 +34,20 @@ QString direccion(char column, std::int32_t row);
 // else holds it (one address per cell written, so no allocation each time).
 void direccion(char column, std::int32_t row, QString& address);
 
+// The address of the cell being written, kept from cell to cell. Along a
+// row only the column letter changes, so that is all that is written again,
+// unless a call still holds the address (then it gets storage of its own,
+// and what the call was given never changes).
+class DireccionCelda
+{
+public:
+    const QString& en(char column, std::int32_t row);
+
+private:
+    QString m_texto;
+    std::int32_t m_fila = -1; // the row m_texto names, -1 before the first
+};
+
 } // namespace exporting
 
 #endif

@@ -54,7 +54,7 @@ struct Lectura
     // The address and the text of the cell being written, reused cell after
     // cell: a call that keeps either shares it, and the next cell then
     // writes into storage of its own, so what a call was given never changes.
-    QString direccion;
+    DireccionCelda direccion;
     QString texto;
     // The bytes of a cell the file does not hold as they are (account,
     // amount, date), built afresh for each item in the same storage.
@@ -130,9 +130,9 @@ void escribirTotal(const Lectura& estado)
 // Writes one text cell of an item row from the returns file's bytes.
 void setTexto(Lectura& estado, char column, std::string_view bytes)
 {
-    direccion(column, estado.nFila, estado.direccion);
+    const QString& address = estado.direccion.en(column, estado.nFila);
     returns::fromWindows1252(bytes, estado.texto);
-    setValor(estado.nHoja, estado.direccion, Variant(estado.texto));
+    setValor(estado.nHoja, address, Variant(estado.texto));
 }
 
 // Writes the item row of a returned item record at row nFila and adds its
@@ -232,9 +232,8 @@ struct LecturaSepa
     QHash<QString, std::size_t> porNombre;
     std::int16_t nHoja = 0;
     // The address of the cell being written, reused cell after cell as the
-    // norm runs do: a call that keeps it shares it, and the next cell then
-    // writes into storage of its own.
-    QString direccion;
+    // norm runs do.
+    DireccionCelda direccion;
 };
 
 // The ordering party of an item: the one of that name met before, or a new
@@ -269,8 +268,7 @@ void escribirDevolucionSepa(LecturaSepa& estado, const returns::sepa::Devolucion
     const std::int16_t n = hoja.nHoja;
     const std::int32_t fila = hoja.nFila;
     const auto texto = [n, fila, &estado](char column, const QString& value) {
-        direccion(column, fila, estado.direccion);
-        setValor(n, estado.direccion, Variant(value));
+        setValor(n, estado.direccion.en(column, fila), Variant(value));
     };
     texto('A', item.codigoReferencia);
     texto('B', item.nombreTitular);

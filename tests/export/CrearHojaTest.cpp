@@ -243,8 +243,8 @@ TEST_F(CrearHojaTest, ReturnsNormallyWithNoApplication)
 }
 
 // A cell's address at each length of row number, into one reused text
-// going longer and shorter: each comes out whole, and a copy taken of an
-// earlier one keeps what it held.
+// going longer and shorter, and along a row: each comes out whole, and a
+// copy taken of an earlier one keeps what it held.
 TEST(Direccion, WritesTheColumnLetterAndTheRowNumber)
 {
     const struct
@@ -253,19 +253,24 @@ TEST(Direccion, WritesTheColumnLetterAndTheRowNumber)
         std::int32_t row;
         const char* address;
     } cases[] = {
-        {'A', 1, "A1"},          {'C', 12, "C12"},        {'I', 9, "I9"},
+        {'A', 1, "A1"},          {'C', 12, "C12"},        {'D', 12, "D12"},
+        {'I', 12, "I12"},        {'I', 9, "I9"},
         {'B', 10, "B10"},        {'B', 99, "B99"},        {'B', 100, "B100"},
         {'H', 32767, "H32767"},  {'H', 65536, "H65536"},  {'D', 999999999, "D999999999"},
         {'D', 1000000000, "D1000000000"}, {'D', 2147483647, "D2147483647"}, {'E', 7, "E7"},
         {'F', 0, "F0"},          {'G', -5, "G0"},
     };
     QString address;
+    exporting::DireccionCelda celda;
     std::vector<std::pair<QString, const char*>> kept;
     for (const auto& c : cases) {
         exporting::direccion(c.column, c.row, address);
         EXPECT_EQ(address, QLatin1StringView(c.address)) << c.address;
         EXPECT_EQ(exporting::direccion(c.column, c.row), QLatin1StringView(c.address)) << c.address;
         kept.emplace_back(address, c.address);
+        const QString& next = celda.en(c.column, c.row);
+        EXPECT_EQ(next, QLatin1StringView(c.address)) << c.address;
+        kept.emplace_back(next, c.address);
     }
     for (const auto& [copy, expected] : kept) {
         EXPECT_EQ(copy, QLatin1StringView(expected));
