@@ -26,8 +26,8 @@ QString fromWindows1252(std::string_view bytes)
 // Resizing and writing through data() make the text its own first if a
 // copy handed out earlier still shares it, so that copy never changes.
 // Eight bytes at a time while none is above 0x7F (ASCII is its own UTF-16
-// code unit, so each byte only widens); a group with a byte above it goes
-// byte by byte.
+// code unit, so each byte only widens), then four; a group with a byte
+// above it goes byte by byte.
 void fromWindows1252(std::string_view bytes, QString& text)
 {
     const std::size_t n = bytes.size();
@@ -56,6 +56,18 @@ void fromWindows1252(std::string_view bytes, QString& text)
             for (std::size_t k = 0; k < 8; ++k) {
                 out[i + k] = one(in[i + k]);
             }
+        }
+    }
+    // The last few bytes four at a time too, when they are ASCII.
+    if (i + 4 <= n) {
+        std::uint32_t group;
+        std::memcpy(&group, in + i, sizeof group);
+        if (std::endian::native == std::endian::little && (group & 0x80808080u) == 0) {
+            std::uint64_t four = group;
+            four = (four | (four << 16)) & 0x0000FFFF0000FFFFull;
+            four = (four | (four << 8)) & 0x00FF00FF00FF00FFull;
+            std::memcpy(out + i, &four, sizeof four);
+            i += 4;
         }
     }
     for (; i < n; ++i) {
