@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <limits>
 #include <new>
 #include <vector>
@@ -54,8 +55,11 @@ struct Lectura
     // The address and the text of the cell being written, reused cell after
     // cell: a call that keeps either shares it, and the next cell then
     // writes into storage of its own, so what a call was given never changes.
+    // A text for each column of an item row (A to I): codes, dates and
+    // accounts keep their length from row to row, and their text is then
+    // rewritten in place without being resized.
     DireccionCelda direccion;
-    QString texto;
+    std::array<QString, 9> textos;
     // The bytes of a cell the file does not hold as they are (account,
     // amount, date), built afresh for each item in the same storage.
     std::string campo;
@@ -131,8 +135,9 @@ void escribirTotal(const Lectura& estado)
 void setTexto(Lectura& estado, char column, std::string_view bytes)
 {
     const QString& address = estado.direccion.en(column, estado.nFila);
-    returns::fromWindows1252(bytes, estado.texto);
-    setValor(estado.nHoja, address, Variant(estado.texto));
+    QString& texto = estado.textos.at(std::size_t(column - 'A'));
+    returns::fromWindows1252(bytes, texto);
+    setValor(estado.nHoja, address, Variant(texto));
 }
 
 // Writes the item row of a returned item record at row nFila and adds its
