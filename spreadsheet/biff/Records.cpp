@@ -261,11 +261,6 @@ void writeDbCell(RecordBuffer& out, std::uint32_t toFirstRow, std::span<const st
     out.end();
 }
 
-void writeLabelSst(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf, std::uint32_t sst)
-{
-    RecordBuffer::put32(cellRecord(out, rec::LabelSst, 10, row, col, xf), sst);
-}
-
 void writeRk(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf, std::uint32_t rk)
 {
     RecordBuffer::put32(cellRecord(out, rec::Rk, 10, row, col, xf), rk);

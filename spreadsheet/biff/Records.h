@@ -6,6 +6,7 @@
 // tests check each against its exact bytes.
 
 #include "spreadsheet/CellAddress.h"
+#include "spreadsheet/biff/RecordBuffer.h"
 
 #include <QStringView>
 
@@ -14,8 +15,6 @@
 #include <span>
 
 namespace spreadsheet::biff {
-
-class RecordBuffer;
 
 constexpr std::uint16_t kGlobalsSubstream = 0x0005;
 constexpr std::uint16_t kWorksheetSubstream = 0x0010;
@@ -77,8 +76,17 @@ void writeRow(RecordBuffer& out, std::uint16_t row, std::uint16_t firstCol, std:
 // where its first cell starts (the first from the end of the first ROW, the
 // others from the previous row's first cell).
 void writeDbCell(RecordBuffer& out, std::uint32_t toFirstRow, std::span<const std::uint16_t> cellOffsets);
-// LABELSST: a text cell showing shared string `sst`.
-void writeLabelSst(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf, std::uint32_t sst);
+// LABELSST: a text cell showing shared string `sst`. Inline: most cells of
+// a workbook are this one record.
+inline void writeLabelSst(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                          std::uint32_t sst)
+{
+    std::uint8_t* p = out.fixed(rec::LabelSst, 10);
+    RecordBuffer::put16(p, row);
+    RecordBuffer::put16(p + 2, col);
+    RecordBuffer::put16(p + 4, xf);
+    RecordBuffer::put32(p + 6, sst);
+}
 // RK: a number cell in the compact 30-bit form of `rkValue`.
 void writeRk(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf, std::uint32_t rk);
 // NUMBER: a number cell as a whole double.
