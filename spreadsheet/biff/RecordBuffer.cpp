@@ -1,5 +1,7 @@
 #include "spreadsheet/biff/RecordBuffer.h"
 
+#include <bit>
+
 namespace spreadsheet::biff {
 
 void RecordBuffer::chars(QStringView s, bool compressed)
@@ -8,7 +10,23 @@ void RecordBuffer::chars(QStringView s, bool compressed)
     std::uint8_t* p = room(compressed ? n : 2 * n);
     const char16_t* from = reinterpret_cast<const char16_t*>(s.utf16());
     if (compressed) {
-        for (std::size_t i = 0; i < n; ++i) {
+        // Four units at a time: the low byte of each, packed together.
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            std::uint64_t four;
+            std::memcpy(&four, from + i, sizeof four);
+            if constexpr (std::endian::native == std::endian::little) {
+                four = (four | (four >> 8)) & 0x0000FFFF0000FFFFull;
+                four = (four | (four >> 16)) & 0x00000000FFFFFFFFull;
+                const auto bytes = std::uint32_t(four);
+                std::memcpy(p + i, &bytes, sizeof bytes);
+            } else {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    p[i + k] = std::uint8_t(from[i + k]);
+                }
+            }
+        }
+        for (; i < n; ++i) {
             p[i] = std::uint8_t(from[i]);
         }
     } else {
@@ -21,8 +39,19 @@ void RecordBuffer::chars(QStringView s, bool compressed)
 
 bool fitsInLatin1(QStringView s)
 {
-    for (const QChar c : s) {
-        if (c.unicode() > 0xFF) {
+    const char16_t* units = reinterpret_cast<const char16_t*>(s.utf16());
+    const std::size_t n = std::size_t(s.size());
+    std::size_t i = 0;
+    // Four units at a time: none may have a bit set in its high byte.
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t four;
+        std::memcpy(&four, units + i, sizeof four);
+        if ((four & 0xFF00FF00FF00FF00ull) != 0) {
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        if (units[i] > 0xFF) {
             return false;
         }
     }

@@ -183,6 +183,32 @@ TEST(BiffRecords, RkHoldsANumberOnlyWhenItGivesItBackExactly)
     }
 }
 
+// A text is stored one byte a character only when every character is below
+// U+0100, wherever a wider one stands; stored so, each byte is its character.
+TEST(BiffSharedStrings, TextsAreStoredInOneByteOnlyWhenEveryCharacterFits)
+{
+    for (qsizetype length = 1; length <= 13; ++length) {
+        QString latin1(length, QChar(0xFF));
+        for (qsizetype i = 0; i < length; ++i) {
+            latin1[i] = QChar(char16_t(0xA0 + 3 * i));
+        }
+        EXPECT_TRUE(fitsInLatin1(latin1)) << length;
+        RecordBuffer out;
+        out.chars(latin1, true);
+        ASSERT_EQ(out.size(), std::size_t(length));
+        for (qsizetype i = 0; i < length; ++i) {
+            EXPECT_EQ(out.data()[i], std::uint8_t(0xA0 + 3 * i)) << length << " at " << i;
+        }
+        for (qsizetype at = 0; at < length; ++at) {
+            for (const char16_t wide : {char16_t(0x100), u'€', u'\uFFFF'}) {
+                QString text = latin1;
+                text[at] = QChar(wide);
+                EXPECT_FALSE(fitsInLatin1(text)) << length << " at " << at;
+            }
+        }
+    }
+}
+
 TEST(BiffSharedStrings, TextsSplitAcrossContinueRecordsAtTheRecordLimit)
 {
     // The SST record holds 8 bytes of counts before its first string; a
