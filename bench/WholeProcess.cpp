@@ -69,4 +69,9 @@ double loadAverage()
     return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
+void settleDisk()
+{
+    ::sync();
+}
+
 } // namespace bench

@@ -32,6 +32,11 @@ Spread spread(std::vector<double> values);
 // The load average over the last minute, as the kernel reports it.
 double loadAverage();
 
+// Writes out to the disk whatever earlier runs left unwritten (files they
+// did not flush, files removed), untimed, so that the next run's own flush
+// does not pay for it.
+void settleDisk();
+
 } // namespace bench
 
 #endif

@@ -6,6 +6,15 @@
 //   - the same run through the program's main window, offscreen;
 //   - the xlwt script that writes the same workbook (bench/conversion_xlwt.py).
 //
+// Before each run the workbook of the run before is removed and the disk
+// brought up to date, untimed: the xlwt script does not flush its file, and
+// writing it out would otherwise fall into the next run's own flush (a
+// headless run right after the script took 18-20 ms to flush its workbook
+// instead of 10-11). The order changes from round to round so that, over
+// two rounds, each command follows each of the others once: a run right
+// after one that used much memory is slower (the headless run after the
+// script's 140 MiB took a median 0.123 s, after another headless run 0.117).
+//
 // Every run is counted, the first one too. Prints, for each command, the
 // wall time and the peak memory (smallest, median, largest), and the ratios
 // of each pair of runs.
@@ -93,8 +102,12 @@ int main(int argc, char** argv)
     std::printf("%d runs of each command, taking turns, every run counted; load average %.2f at the start\n", runs,
                 bench::loadAverage());
     for (int r = 0; r < runs; ++r) {
-        for (Command& c : commands) {
+        // Headless, window, script; then headless, script, window.
+        const std::size_t order[2][3] = {{0, 1, 2}, {0, 2, 1}};
+        for (const std::size_t k : order[r % 2]) {
+            Command& c = commands[k];
             QFile::remove(QString::fromStdString(c.workbook));
+            bench::settleDisk();
             const bench::ProcessRun run = bench::runProcess(c.argv);
             if (!run.ok || !QFileInfo::exists(QString::fromStdString(c.workbook))) {
                 std::fprintf(stderr, "%s failed on run %d\n", c.name, r + 1);
@@ -115,7 +128,7 @@ int main(int argc, char** argv)
             printSpread("conversion inside it", bench::spread(c.inside), "s");
         printSpread("peak memory", bench::spread(c.peaks), "MiB");
     }
-    // Ratios run by run: each pair ran one right after the other.
+    // Ratios run by run: each pair ran in the same round.
     auto ratios = [&](std::size_t a, std::size_t b) {
         std::vector<double> r;
         for (int i = 0; i < runs; ++i)

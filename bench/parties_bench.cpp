@@ -41,6 +41,7 @@ int main(int argc, char** argv)
         std::vector<double> whole, inside;
         for (int r = 0; r < runs; ++r) {
             QFile::remove(QString::fromStdString(out));
+            bench::settleDisk();
             const bench::ProcessRun run = bench::runProcess({TOLVAN_CONVERT, in, out});
             const std::size_t at = run.output.find("run ");
             if (!run.ok || at == std::string::npos) {
