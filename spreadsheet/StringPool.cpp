@@ -41,14 +41,20 @@ std::uint32_t StringPool::hash(QStringView s)
     return std::uint32_t(mix(h ^ tail));
 }
 
-std::uint32_t StringPool::add(QStringView s)
+std::uint32_t StringPool::prepare(QStringView s)
 {
-    const std::size_t length = std::size_t(s.size());
-    Q_ASSERT(length < kBlockChars);
     if (2 * (m_places.size() + 1) > m_slots.size()) {
         grow();
     }
     const std::uint32_t hash = StringPool::hash(s);
+    __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+    return hash;
+}
+
+std::uint32_t StringPool::add(QStringView s, std::uint32_t hash)
+{
+    const std::size_t length = std::size_t(s.size());
+    Q_ASSERT(length < kBlockChars);
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = hash & mask;
     for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {

@@ -23,7 +23,14 @@ public:
     static constexpr std::size_t kBlockChars = 1 << 16;
 
     // The number of `s`: that of the equal text already held, or a new one.
-    std::uint32_t add(QStringView s);
+    std::uint32_t add(QStringView s) { return add(s, prepare(s)); }
+    // The first half of add(): makes room, hashes `s` and starts fetching
+    // the slot it will look at, so that the caller can do other work while
+    // that memory comes (the table is megabytes, and the slot of a new text
+    // is never in the cache). add(s, hash), given the hash prepare returned,
+    // then finishes.
+    std::uint32_t prepare(QStringView s);
+    std::uint32_t add(QStringView s, std::uint32_t hash);
 
     QStringView text(std::uint32_t id) const
     {

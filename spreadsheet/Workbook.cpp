@@ -156,7 +156,16 @@ EditError Workbook::setValue(Worksheet& sheet, const CellArea& area, const CellV
             return EditError::TooManyCells;
         }
         proto.kind = CellKind::Text;
-        proto.text = strings.add(*text);
+        // The cell is made while the pool's slot for the text is fetched.
+        const std::uint32_t hash = strings.prepare(*text);
+        if (area.firstRow == area.lastRow && area.firstColumn == area.lastColumn) {
+            Cell* cell = sheet.cell(area.firstRow, area.firstColumn, true);
+            const std::uint32_t id = strings.add(*text, hash);
+            cell->kind = CellKind::Text;
+            cell->text = id;
+            return EditError::None;
+        }
+        proto.text = strings.add(*text, hash);
     } else if (const double* number = std::get_if<double>(&value)) {
         if (!std::isfinite(*number)) {
             return EditError::NumberNotFinite;
