@@ -56,8 +56,10 @@ QString describe(EditError why);
 using CellValue = std::variant<std::monostate, QStringView, double>;
 
 // One cell of a row: a text (by its number in the workbook's pool), a
-// number, or a blank that carries a style only.
-struct Cell
+// number, or a blank that carries a style only. Twelve bytes rather than
+// sixteen (the number needs no eight-byte alignment): a conversion holds
+// hundreds of thousands of cells, all in fresh memory.
+struct [[gnu::packed, gnu::aligned(4)]] Cell
 {
     std::uint16_t column = 0;
     CellKind kind = CellKind::Blank;
@@ -68,6 +70,7 @@ struct Cell
     };
     Cell() : number(0) {}
 };
+static_assert(sizeof(Cell) == 12);
 
 // One worksheet: its rows, each a list of cells in column order, its merged
 // areas, column widths and page set-up.
