@@ -13,6 +13,8 @@
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -72,7 +74,7 @@ bool writeSummaries(GsfOutfile* ole)
 // The compound file of a workbook, written to `sink` as its worksheets
 // are made: the root marked as an Excel workbook, the "Workbook" stream and
 // the two summary streams; false when libgsf could not build it.
-bool compoundFile(GsfOutput* sink, const Workbook& book)
+bool compoundFile(GsfOutput* sink, const Workbook& book, int fd)
 {
     static const bool initialised = [] {
         gsf_init();
@@ -88,7 +90,12 @@ bool compoundFile(GsfOutput* sink, const Workbook& book)
         std::size_t size = 0;
         bool written = biff::writeWorkbookStream(book, [&](const biff::RecordBuffer& piece) {
             size += piece.size();
-            return bool(gsf_output_write(out, piece.size(), piece.data()));
+            const bool pieceWritten = gsf_output_write(out, piece.size(), piece.data());
+            // The disk starts on what has reached the file so far while the
+            // next worksheet is made, so that the flush at the end has less
+            // left to wait for.
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            return pieceWritten;
         });
         // A stream under 4096 bytes would go into the compound file's small
         // blocks; Excel's own files keep the Workbook stream in the large
@@ -144,7 +151,7 @@ SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisti
             std::fclose(stream);
             return {SaveError::Compose, 0};
         }
-        bool ok = compoundFile(sink.get(), book);
+        bool ok = compoundFile(sink.get(), book, fd);
         ok = (gsf_output_is_closed(sink.get()) || gsf_output_close(sink.get())) && ok;
         if (!ok) {
             // A failed write leaves the system's error number as the stream's error.
