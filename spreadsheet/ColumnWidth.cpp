@@ -161,8 +161,10 @@ std::int64_t textUnits(QStringView text, bool bold)
 // Pixels of the pool's text `id`, measured once.
 double poolTextPixels(const StringPool& strings, TextWidths& known, std::uint32_t id, bool bold)
 {
+    // Each table grows only as far as the texts measured in its font: the
+    // bold one holds the headings and the total lines, not every text.
     std::vector<std::uint32_t>& units = known.units[bold ? 1 : 0];
-    if (units.size() < strings.count()) {
+    if (id >= units.size()) {
         units.resize(strings.count(), 0);
     }
     if (units[id] != 0) {
