@@ -83,6 +83,16 @@ struct Cells
 
 QString text(const QString& t) { return u'"' + t + u'"'; }
 
+// The end of a run that saved nothing: the user's running application gets
+// its alerts back and its workbook closed unsaved; one the run started is quit.
+void expectLetGoUnsaved(const QStringList& changes, bool running)
+{
+    EXPECT_EQ(changes.last(), running ? u"set oExcel.Application.displayalerts = true"_s : u"call oExcel.quit()"_s);
+    if (running) {
+        EXPECT_TRUE(changes.contains(u"call oExcel.workbooks.Add().Close(SaveChanges:=false)"_s));
+    }
+}
+
 // A record of a code the run leaves alone.
 std::string otro(std::string_view code) { return RecordBuilder(code).width(162); }
 
@@ -487,10 +497,7 @@ TEST_F(GenerarLibroTest, ProgramClosingStopsTheRunWithoutSaving)
         EXPECT_FALSE(all.contains(u"range(\"A6\")"_s));
         EXPECT_FALSE(all.contains(u"SaveAs"_s));
         EXPECT_FALSE(all.contains(u"Total importes"_s));
-        EXPECT_EQ(changes.last(), running ? u"set oExcel.Application.displayalerts = true"_s : u"call oExcel.quit()"_s);
-        if (running) {
-            EXPECT_TRUE(changes.contains(u"call oExcel.workbooks.Add().Close(SaveChanges:=false)"_s));
-        }
+        expectLetGoUnsaved(changes, running);
         EXPECT_TRUE(messages.shown.empty());
         EXPECT_FALSE(QFile::exists(sLibro));
     }
@@ -516,10 +523,7 @@ TEST_F(GenerarLibroTest, ASepaReportBrokenInTheMiddleIsToldAndNeverSaved)
         // ... but the run neither closes the worksheets nor saves.
         EXPECT_FALSE(all.contains(u"Total importes"_s));
         EXPECT_FALSE(all.contains(u"SaveAs"_s));
-        EXPECT_EQ(changes.last(), running ? u"set oExcel.Application.displayalerts = true"_s : u"call oExcel.quit()"_s);
-        if (running) {
-            EXPECT_TRUE(changes.contains(u"call oExcel.workbooks.Add().Close(SaveChanges:=false)"_s));
-        }
+        expectLetGoUnsaved(changes, running);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text, u"El fichero no tiene el formato correcto"_s);
         EXPECT_EQ(messages.shown[0].icon, MessageIcon::Information);
