@@ -7,7 +7,9 @@
 // (fed as the reader feeds it), the least any conversion through it can take.
 //
 //   sepa_conversion_bench [RUNS]          (default 5 runs of each)
+#include "bench/WholeProcess.h"
 #include "tests/support/RecordBuilder.h"
+#include "tests/support/RecordingMessages.h"
 
 #include "automation/ClassRegistry.h"
 #include "export/modMain.h"
@@ -30,28 +32,12 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 constexpr int kParties = 10;
 constexpr int kItemsPerParty = 5000;
-
-class PrintedMessages final : public UserMessages
-{
-public:
-    void showMessage(const QString& text, MessageIcon) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        ++shown;
-    }
-    int shown = 0;
-};
 
 // The values of item i of party p, shared by both files.
 struct Item
@@ -139,7 +125,7 @@ int convertOnce(const char* in, const char* out)
     GenerarLibro(QString::fromLocal8Bit(in), QString::fromLocal8Bit(out), messages, pump, registry);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     returns::openfiles::closeAll();
-    if (messages.shown > 0 || !QFileInfo::exists(QString::fromLocal8Bit(out))) {
+    if (messages.count > 0 || !QFileInfo::exists(QString::fromLocal8Bit(out))) {
         return 1;
     }
     std::printf("%.6f\n", seconds);
@@ -177,59 +163,33 @@ int tokensOnce(const char* in)
     return 0;
 }
 
+// One run in a child process of this program: the seconds it printed (its
+// own time, start-up left out) and its peak memory; no value when it failed.
 struct Measure
 {
     double seconds = -1;
-    double peakMegabytes = 0;
+    double peakMiB = 0;
 };
 
-// Runs one conversion in a child process: its own time and peak memory.
-Measure measure(const char* self, const std::string& in, const std::string& out, const char* mode = "--convert")
+Measure measure(const std::string& self, const std::string& mode, const std::string& in, const std::string& out)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string flag = mode;
-    std::string a = in, b = out, s = self;
-    char* argv[] = {s.data(), flag.data(), a.data(), b.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return {};
-    }
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return {};
-    }
-    return {std::atof(text.c_str()), usage.ru_maxrss / 1024.0};
+    const bench::ProcessRun run = bench::runProcess({self, mode, in, out});
+    return run.ok ? Measure{std::atof(run.output.c_str()), run.peakMiB} : Measure{};
 }
 
-void report(const char* what, std::vector<Measure> runs, double& median)
+// Prints the spread of the runs' own times and their largest peak; gives the median.
+double report(const char* what, const std::vector<Measure>& runs)
 {
-    std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
-    median = runs[runs.size() / 2].seconds;
+    std::vector<double> seconds;
     double peak = 0;
     for (const Measure& m : runs) {
-        peak = std::max(peak, m.peakMegabytes);
+        seconds.push_back(m.seconds);
+        peak = std::max(peak, m.peakMiB);
     }
-    std::printf("%-16s min %.3f s  median %.3f s  max %.3f s  peak RSS %.1f MB\n", what, runs.front().seconds,
-                median, runs.back().seconds, peak);
+    const bench::Spread s = bench::spread(seconds);
+    std::printf("%-16s min %.3f s  median %.3f s  max %.3f s  peak RSS %.1f MiB\n", what, s.min, s.median, s.max,
+                peak);
+    return s.median;
 }
 
 } // namespace
@@ -265,9 +225,9 @@ int main(int argc, char** argv)
     exe[len] = '\0';
     std::vector<Measure> normRuns, sepaRuns, tokenRuns;
     for (int run = 0; run < runs; ++run) {
-        const Measure n = measure(exe, norma, dir.filePath(QStringLiteral("n.xls")).toStdString());
-        const Measure s = measure(exe, sepa, dir.filePath(QStringLiteral("s.xls")).toStdString());
-        const Measure t = measure(exe, sepa, std::string(), "--tokens");
+        const Measure n = measure(exe, "--convert", norma, dir.filePath(QStringLiteral("n.xls")).toStdString());
+        const Measure s = measure(exe, "--convert", sepa, dir.filePath(QStringLiteral("s.xls")).toStdString());
+        const Measure t = measure(exe, "--tokens", sepa, std::string());
         if (n.seconds < 0 || s.seconds < 0 || t.seconds < 0) {
             std::fprintf(stderr, "a conversion wrote no workbook, or the report did not parse\n");
             return 1;
@@ -276,14 +236,11 @@ int main(int argc, char** argv)
         sepaRuns.push_back(s);
         tokenRuns.push_back(t);
     }
-    double normMedian = 0, sepaMedian = 0, tokenMedian = 0;
-    double load[1] = {-1};
-    getloadavg(load, 1);
-    report("norm 58", normRuns, normMedian);
-    report("SEPA pain.002", sepaRuns, sepaMedian);
-    report("XML tokens only", tokenRuns, tokenMedian);
+    const double normMedian = report("norm 58", normRuns);
+    const double sepaMedian = report("SEPA pain.002", sepaRuns);
+    const double tokenMedian = report("XML tokens only", tokenRuns);
     std::printf("ratio SEPA / norm 58 (medians): %.2f\n", sepaMedian / normMedian);
     std::printf("ratio XML tokens only / norm 58 (medians): %.2f; load average %.2f\n", tokenMedian / normMedian,
-                load[0]);
+                bench::loadAverage());
     return 0;
 }
