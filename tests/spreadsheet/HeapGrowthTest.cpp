@@ -14,23 +14,23 @@
 
 namespace {
 
-// Bytes of the heap held in huge pages, as the process's memory map tells.
+// Bytes of the heap held in huge pages, as the process's memory map tells
+// (the heap may be mapped in several pieces, each with its own advice).
 std::size_t heapHugePageBytes()
 {
     std::ifstream smaps("/proc/self/smaps");
-    std::size_t kib = 0;
+    std::size_t bytes = 0;
     bool inHeap = false;
     for (std::string line; std::getline(smaps, line);) {
         if (line.find("-") != std::string::npos && line.find(':') > line.find(' ')) {
             inHeap = line.size() >= 6 && line.compare(line.size() - 6, 6, "[heap]") == 0;
         } else if (inHeap && line.rfind("AnonHugePages:", 0) == 0) {
+            std::size_t kib = 0;
             std::istringstream(line.substr(14)) >> kib;
-            if (kib > 0) {
-                return kib * 1024;
-            }
+            bytes += kib * 1024;
         }
     }
-    return 0;
+    return bytes;
 }
 
 // The process's resident memory, in bytes.
@@ -58,20 +58,28 @@ std::string hugePageMode()
 } // namespace
 
 // The rows of a large workbook are many small blocks; after the heap is
-// readied they come in huge pages rather than one 4 KiB page at a time.
+// readied they come in huge pages rather than one 4 KiB page at a time, the
+// last of them too in a workbook of some 100 MiB (half a million items).
 TEST(HeapGrowth, SmallBlocksOfALargeWorkbookLandInHugePages)
 {
     const std::string mode = hugePageMode();
     if (mode.empty() || mode.find("[never]") != std::string::npos) {
         GTEST_SKIP() << "this system gives no huge pages";
     }
+    // As between two runs of the program: what earlier tests left is given back.
+    spreadsheet::returnFreeHeap();
     spreadsheet::prepareHeapForWorkbooks();
+    constexpr std::size_t kRowBytes = 160;
+    constexpr std::size_t kRows = 640000; // 112 MiB with the allocator's own bytes
     std::vector<std::unique_ptr<char[]>> rows;
-    for (int i = 0; i < 60000; ++i) {
-        rows.push_back(std::make_unique<char[]>(160));
-        std::memset(rows.back().get(), 1, 160);
+    rows.reserve(kRows);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        rows.push_back(std::make_unique_for_overwrite<char[]>(kRowBytes));
+        std::memset(rows.back().get(), 1, kRowBytes);
     }
-    EXPECT_GE(heapHugePageBytes(), std::size_t(4) << 20);
+    EXPECT_GE(heapHugePageBytes(), std::size_t(96) << 20);
+    rows.clear();
+    spreadsheet::returnFreeHeap();
 }
 
 // A workbook of 300,000 different texts takes tens of megabytes; once it
