@@ -15,18 +15,6 @@ constexpr std::uint16_t kBiff8 = 0x0600;
 constexpr std::uint16_t kDefaultRowHeight = 255; // twentieths of a point
 constexpr std::uint16_t kCountrySpain = 34;
 
-// A cell record of `length` bytes of data: row, column and XF filled in;
-// returns where the rest of its data goes.
-std::uint8_t* cellRecord(RecordBuffer& out, std::uint16_t type, std::uint16_t length, std::uint16_t row,
-                         std::uint16_t col, std::uint16_t xf)
-{
-    std::uint8_t* p = out.fixed(type, length);
-    RecordBuffer::put16(p, row);
-    RecordBuffer::put16(p + 2, col);
-    RecordBuffer::put16(p + 4, xf);
-    return p + 6;
-}
-
 } // namespace
 
 void writeBof(RecordBuffer& out, std::uint16_t kind)

@@ -76,16 +76,23 @@ void writeRow(RecordBuffer& out, std::uint16_t row, std::uint16_t firstCol, std:
 // where its first cell starts (the first from the end of the first ROW, the
 // others from the previous row's first cell).
 void writeDbCell(RecordBuffer& out, std::uint32_t toFirstRow, std::span<const std::uint16_t> cellOffsets);
+// A cell record of `length` bytes of data: row, column and XF filled in;
+// returns where the rest of its data goes.
+inline std::uint8_t* cellRecord(RecordBuffer& out, std::uint16_t type, std::uint16_t length, std::uint16_t row,
+                                std::uint16_t col, std::uint16_t xf)
+{
+    std::uint8_t* p = out.fixed(type, length);
+    RecordBuffer::put16(p, row);
+    RecordBuffer::put16(p + 2, col);
+    RecordBuffer::put16(p + 4, xf);
+    return p + 6;
+}
 // LABELSST: a text cell showing shared string `sst`. Inline: most cells of
 // a workbook are this one record.
 inline void writeLabelSst(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                           std::uint32_t sst)
 {
-    std::uint8_t* p = out.fixed(rec::LabelSst, 10);
-    RecordBuffer::put16(p, row);
-    RecordBuffer::put16(p + 2, col);
-    RecordBuffer::put16(p + 4, xf);
-    RecordBuffer::put32(p + 6, sst);
+    RecordBuffer::put32(cellRecord(out, rec::LabelSst, 10, row, col, xf), sst);
 }
 // RK: a number cell in the compact 30-bit form of `rkValue`.
 void writeRk(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf, std::uint32_t rk);
