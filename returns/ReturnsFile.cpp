@@ -3,10 +3,12 @@
 #include "core/EventPump.h"
 #include "core/Messages.h"
 #include "core/UserMessages.h"
+#include "returns/FixedWidth.h"
 #include "returns/LineReader.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
 #include "returns/Pain002.h"
+#include "returns/Pain002Items.h"
 
 #include <QString>
 
@@ -167,6 +169,11 @@ ReadEnd forEachSepaItem(OpenedReturns& file, EventPump& pump,
             return ReadEnd::StoppedByUser;
         }
     }
+}
+
+ReadEnd forEachItem(OpenedReturns& file, EventPump& pump, ItemSink& sink)
+{
+    return file.sepa ? sepa::readPain002(file, pump, sink) : readFixedWidth(file, pump, sink);
 }
 
 } // namespace returns

@@ -14,6 +14,8 @@ class EventPump;
 
 namespace returns {
 
+class ItemSink;
+
 namespace sepa {
 struct Devolucion;
 }
@@ -80,6 +82,12 @@ ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump,
 // then leave no workbook and no printed receipt behind.
 ReadEnd forEachSepaItem(OpenedReturns& file, EventPump& pump,
                         const std::function<bool(const sepa::Devolucion& item)>& examine);
+
+// Reads an opened returns file of any format through its reader, handing its
+// presenters, ordering parties and returned items to `sink` in file order;
+// the window events are let through as the reader's loop above says. This is
+// all the runs read a file by.
+ReadEnd forEachItem(OpenedReturns& file, EventPump& pump, ItemSink& sink);
 
 } // namespace returns
 
