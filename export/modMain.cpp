@@ -6,13 +6,10 @@
 #include "core/UserMessages.h"
 #include "export/CrearHoja.h"
 #include "export/SheetCalls.h"
+#include "returns/Devolucion.h"
 #include "returns/Norma.h"
-#include "returns/Pain002.h"
-#include "returns/Record.h"
 #include "returns/ReturnsFile.h"
-#include "returns/Windows1252.h"
 
-#include <QHash>
 #include <QString>
 
 #include <array>
@@ -41,28 +38,16 @@ struct Omitidos
     std::int64_t devoluciones; // its returned items left out
 };
 
-// The state of one run while it reads the records.
-struct Lectura
+// An ordering party of the file and its worksheet.
+struct Hoja
 {
-    std::int16_t nHoja = 0;  // position of the current party's worksheet
-    bool bHoja = false;      // a worksheet has been started
-    bool bSinHoja = false;   // the current party got no worksheet (positions ran out)
-    std::int32_t nFila = 0;  // row of the next item row
-    std::int64_t nTotalCentimos = 0; // the current worksheet's total, in whole cents
-    std::int64_t nOrdenante = 0; // header records met so far
-    std::string nombre;      // the current party's name, for the left-out report
-    std::vector<Omitidos> omitidos;
-    // The address and the text of the cell being written, reused cell after
-    // cell: a call that keeps either shares it, and the next cell then
-    // writes into storage of its own, so what a call was given never changes.
-    // A text for each column of an item row (A to I): codes, dates and
-    // accounts keep their length from row to row, and their text is then
-    // rewritten in place without being resized.
-    DireccionCelda direccion;
-    std::array<QString, 9> textos;
-    // The bytes of a cell the file does not hold as they are (account,
-    // amount, date), built afresh for each item in the same storage.
-    std::string campo;
+    QString nombre;      // the ordering party's name, for the left-out report
+    std::int16_t nHoja = 0; // its worksheet's position, 0 when it got none (positions ran out)
+    std::int32_t nFila = kPrimeraFilaDevolucion; // row of its next item row
+    std::int64_t nTotalCentimos = 0; // its total, in whole cents
+    std::int64_t omitidos = 0; // its items that did not fit
+    bool ultimoBloque = false; // complete once the next party begins
+    bool cerrada = false;      // its total line is written
 };
 
 // True when the text holds nothing but spaces.
@@ -125,190 +110,111 @@ void escribirTotal(std::int16_t nHoja, std::int32_t nFila, std::int64_t totalCen
     }
 }
 
-// Writes the total line of the current worksheet of a returns file.
-void escribirTotal(const Lectura& estado)
+// The conversion's side of the reading: every ordering party met so far, in
+// order of first appearance, each with its own worksheet, and the item rows
+// written into them.
+class Conversion final : public returns::ItemSink
 {
-    escribirTotal(estado.nHoja, estado.nFila, estado.nTotalCentimos);
-}
+public:
+    bool presentador(const returns::Presentador&) override { return true; }
 
-// Writes one text cell of an item row from the returns file's bytes.
-void setTexto(Lectura& estado, char column, std::string_view bytes)
-{
-    const QString& address = estado.direccion.en(column, estado.nFila);
-    QString& texto = estado.textos.at(std::size_t(column - 'A'));
-    returns::fromWindows1252(bytes, texto);
-    setValor(estado.nHoja, address, Variant(texto));
-}
-
-// Writes the item row of a returned item record at row nFila and adds its
-// amount to the worksheet's total.
-void escribirDevolucion(Lectura& estado, const std::string& sLinea)
-{
-    using namespace returns;
-    setTexto(estado, 'A', trimmedField(sLinea, pos::CodigoReferencia));
-    setTexto(estado, 'B', trimmedField(sLinea, pos::NombreTitular));
-    if (importeTextoLibro(sLinea, estado.campo)) {
-        setTexto(estado, 'C', estado.campo);
-    }
-    if (const std::optional<std::int64_t> centimos = importeCentimosLibro(sLinea)) {
-        estado.nTotalCentimos += *centimos;
-    }
-    setTexto(estado, 'D', motivoLibro(sLinea));
-    setTexto(estado, 'E', trimmedField(sLinea, pos::CodigoDevolucion));
-    cuentaLibro(sLinea, estado.campo);
-    setTexto(estado, 'F', estado.campo);
-    setTexto(estado, 'G', trimmedField(sLinea, pos::ReferenciaInterna));
-    setTexto(estado, 'H', trimmedField(sLinea, pos::Concepto));
-    if (returns::llevaFechaVto()) {
-        fechaVto(sLinea, estado.campo);
-        setTexto(estado, 'I', estado.campo);
-    }
-}
-
-// Counts an item that has no row left in its party's worksheet.
-void omitirDevolucion(Lectura& estado)
-{
-    if (estado.omitidos.empty() || estado.omitidos.back().ordenante != estado.nOrdenante) {
-        const std::int16_t nHoja = estado.bSinHoja ? std::int16_t(0) : estado.nHoja;
-        estado.omitidos.push_back({returns::fromWindows1252(estado.nombre), nHoja, estado.nOrdenante, 0});
-    }
-    ++estado.omitidos.back().devoluciones;
-}
-
-// Starts the worksheet of an ordering party, closing the previous one.
-void empezarHoja(Lectura& estado, const std::string& sLinea)
-{
-    if (estado.bHoja && !estado.bSinHoja) {
-        escribirTotal(estado);
-    }
-    estado.bHoja = true;
-    estado.nTotalCentimos = 0;
-    estado.nFila = kPrimeraFilaDevolucion;
-    ++estado.nOrdenante;
-    estado.nombre = std::string(returns::trimmedField(sLinea, returns::pos::NombreOrdenante));
-    // A worksheet position is a 16-bit number: a party beyond the last one
-    // gets no worksheet and all its items are reported as left out.
-    if (estado.bSinHoja || estado.nHoja == std::numeric_limits<std::int16_t>::max()) {
-        estado.bSinHoja = true;
-        return;
-    }
-    ++estado.nHoja;
-    CrearHoja(sLinea, estado.nHoja);
-}
-
-// Examines one record by its code.
-void examinar(Lectura& estado, const std::string& sLinea)
-{
-    switch (returns::recordKind(sLinea)) {
-    case returns::RecordKind::Ordenante:
-        empezarHoja(estado, sLinea);
-        break;
-    case returns::RecordKind::Devolucion:
-        if (!estado.bHoja) {
-            break; // before the first ordering party: no worksheet, no total
+    // A party's worksheet is prepared when the party first appears; one whose
+    // block is complete gets its total line as soon as the next one begins.
+    bool ordenante(const returns::Ordenante& ordenante) override
+    {
+        if (m_actual < m_hojas.size() && m_hojas[m_actual].ultimoBloque) {
+            cerrar(m_hojas[m_actual]);
         }
-        if (estado.bSinHoja || estado.nFila > kUltimaFilaDevolucion) {
-            omitirDevolucion(estado);
-            break;
+        if (ordenante.numero >= 1 && std::size_t(ordenante.numero) <= m_hojas.size()) {
+            m_actual = std::size_t(ordenante.numero - 1);
+            return true;
         }
-        escribirDevolucion(estado, sLinea);
-        ++estado.nFila;
-        break;
-    default:
-        break;
+        Hoja& hoja = m_hojas.emplace_back();
+        hoja.nombre = ordenante.nombre;
+        hoja.ultimoBloque = ordenante.ultimoBloque;
+        // A worksheet position is a 16-bit number: a party beyond the last one
+        // gets no worksheet and all its items are reported as left out.
+        if (m_nHoja < std::numeric_limits<std::int16_t>::max()) {
+            hoja.nHoja = ++m_nHoja;
+            CrearHojaOrdenante(hoja.nombre, hoja.nHoja);
+        }
+        m_actual = m_hojas.size() - 1;
+        return true;
     }
-}
 
-// An ordering party of a SEPA report and its worksheet.
-struct HojaSepa
-{
-    QString nombre;
-    std::int16_t nHoja = 0;           // 0 when it got no worksheet (positions ran out)
-    std::int32_t nFila = kPrimeraFilaDevolucion; // row of its next item row
-    std::int64_t nTotalCentimos = 0;
-    std::int64_t omitidos = 0;        // its items that did not fit
-};
+    // Writes the item row of a returned item at its party's next row and adds
+    // its amount to the worksheet's total. An item before the first party
+    // reaches nothing: no worksheet, no total.
+    bool devolucion(const returns::Devolucion& item) override
+    {
+        if (m_actual >= m_hojas.size()) {
+            return true;
+        }
+        Hoja& hoja = m_hojas[m_actual];
+        if (hoja.nHoja == 0 || hoja.nFila > kUltimaFilaDevolucion) {
+            ++hoja.omitidos;
+            return true;
+        }
+        texto(hoja, 'A', item.codigoReferencia);
+        texto(hoja, 'B', item.nombreTitular);
+        if (!item.importe.isEmpty()) {
+            texto(hoja, 'C', item.importe);
+        }
+        if (item.centimos) {
+            hoja.nTotalCentimos += *item.centimos;
+        }
+        texto(hoja, 'D', item.motivoLibro);
+        texto(hoja, 'E', item.codigoDevolucion);
+        texto(hoja, 'F', item.cuentaCorriente);
+        texto(hoja, 'G', item.referenciaInterna);
+        texto(hoja, 'H', item.concepto);
+        if (returns::llevaFechaVto()) {
+            texto(hoja, 'I', item.fechaVto);
+        }
+        ++hoja.nFila;
+        return true;
+    }
 
-// The state of a run over a SEPA report: every ordering party met so far, in
-// order of first appearance, each with its own worksheet.
-struct LecturaSepa
-{
-    std::vector<HojaSepa> hojas;
-    QHash<QString, std::size_t> porNombre;
-    std::int16_t nHoja = 0;
-    // The address of the cell being written, reused cell after cell as the
-    // norm runs do.
-    DireccionCelda direccion;
-};
+    // Closes every worksheet still open with its total line, in worksheet
+    // order, and lists the parties that lost items.
+    std::vector<Omitidos> terminar()
+    {
+        std::vector<Omitidos> omitidos;
+        std::int64_t ordenante = 0;
+        for (Hoja& hoja : m_hojas) {
+            ++ordenante;
+            cerrar(hoja);
+            if (hoja.omitidos > 0) {
+                omitidos.push_back({hoja.nombre, hoja.nHoja, ordenante, hoja.omitidos});
+            }
+        }
+        return omitidos;
+    }
 
-// The ordering party of an item: the one of that name met before, or a new
-// one whose worksheet is prepared now.
-HojaSepa& hojaSepa(LecturaSepa& estado, const QString& nombre)
-{
-    const auto found = estado.porNombre.constFind(nombre);
-    if (found != estado.porNombre.cend()) {
-        return estado.hojas[*found];
+private:
+    void texto(const Hoja& hoja, char column, const QString& value)
+    {
+        setValor(hoja.nHoja, m_direccion.en(column, hoja.nFila), Variant(value));
     }
-    HojaSepa hoja;
-    hoja.nombre = nombre;
-    if (estado.nHoja < std::numeric_limits<std::int16_t>::max()) {
-        hoja.nHoja = ++estado.nHoja;
-        CrearHojaOrdenante(nombre, hoja.nHoja);
-    }
-    estado.porNombre.insert(nombre, estado.hojas.size());
-    estado.hojas.push_back(hoja);
-    return estado.hojas.back();
-}
 
-// Writes the item row of a SEPA returned item in its ordering party's
-// worksheet, in the layout of a norm 58 item row.
-void escribirDevolucionSepa(LecturaSepa& estado, const returns::sepa::Devolucion& item)
-{
-    namespace sepa = returns::sepa;
-    HojaSepa& hoja = hojaSepa(estado, item.nombreOrdenante);
-    if (hoja.nHoja == 0 || hoja.nFila > kUltimaFilaDevolucion) {
-        ++hoja.omitidos;
-        return;
-    }
-    const std::int16_t n = hoja.nHoja;
-    const std::int32_t fila = hoja.nFila;
-    const auto texto = [n, fila, &estado](char column, const QString& value) {
-        setValor(n, estado.direccion.en(column, fila), Variant(value));
-    };
-    texto('A', item.codigoReferencia);
-    texto('B', item.nombreTitular);
-    if (const std::optional<QString> importe = sepa::importeTextoLibro(item.importe)) {
-        texto('C', *importe);
-    }
-    if (const std::optional<std::int64_t> centimos = sepa::importeCentimos(item.importe)) {
-        hoja.nTotalCentimos += *centimos;
-    }
-    texto('D', sepa::motivoLibro(item.codigoDevolucion));
-    texto('E', item.codigoDevolucion);
-    texto('F', item.cuentaCorriente);
-    texto('G', item.referenciaInterna);
-    texto('H', item.concepto);
-    texto('I', sepa::fechaVto(item.fechaVto));
-    ++hoja.nFila;
-}
-
-// Closes every worksheet of a SEPA report with its total line, in worksheet
-// order, and lists the parties that lost items.
-std::vector<Omitidos> cerrarHojasSepa(const LecturaSepa& estado)
-{
-    std::vector<Omitidos> omitidos;
-    std::int64_t ordenante = 0;
-    for (const HojaSepa& hoja : estado.hojas) {
-        ++ordenante;
-        if (hoja.nHoja > 0) {
+    static void cerrar(Hoja& hoja)
+    {
+        if (!hoja.cerrada && hoja.nHoja > 0) {
             escribirTotal(hoja.nHoja, hoja.nFila, hoja.nTotalCentimos);
         }
-        if (hoja.omitidos > 0) {
-            omitidos.push_back({hoja.nombre, hoja.nHoja, ordenante, hoja.omitidos});
-        }
+        hoja.cerrada = true;
     }
-    return omitidos;
-}
+
+    // The parties by their number; the current one by its place, as the
+    // elements move when the table grows. None before the first party.
+    std::vector<Hoja> m_hojas;
+    std::size_t m_actual = std::numeric_limits<std::size_t>::max();
+    std::int16_t m_nHoja = 0;
+    // The address of the cell being written, reused cell after cell: a call
+    // that keeps it shares it, and the next cell then writes into storage of
+    // its own, so what a call was given never changes.
+    DireccionCelda m_direccion;
+};
 
 // Saves the run's workbook under sLibro, as given; the application's reason
 // when it could not.
@@ -393,17 +299,8 @@ void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages
 {
     const ObjectRef& libro = conexion.libro;
     const bool adjunta = conexion.adjunta;
-    Lectura estado;
-    LecturaSepa estadoSepa;
-    const returns::ReadEnd end = file.sepa
-        ? returns::forEachSepaItem(file, pump, [&estadoSepa](const returns::sepa::Devolucion& item) {
-              escribirDevolucionSepa(estadoSepa, item);
-              return true;
-          })
-        : returns::forEachRecord(file, pump, [&estado](const std::string& sLinea) {
-              examinar(estado, sLinea);
-              return true;
-          });
+    Conversion conversion;
+    const returns::ReadEnd end = returns::forEachItem(file, pump, conversion);
     if (end == returns::ReadEnd::StoppedByUser) {
         // The program is closing: nothing is saved, a workbook already at
         // sLibro stays as it was.
@@ -419,19 +316,15 @@ void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages
         messages.showMessage(returns::describe(end), returns::iconOf(end));
         return;
     }
-    if (file.sepa) {
-        estado.omitidos = cerrarHojasSepa(estadoSepa);
-    } else if (estado.bHoja && !estado.bSinHoja) {
-        escribirTotal(estado);
-    }
+    const std::vector<Omitidos> omitidos = conversion.terminar();
     const Result guardado = guardar(libro, sLibro);
     soltar(libro, adjunta, guardado.ok);
     oExcel.reset();
 
     if (!guardado.ok) {
         messages.showMessage(mensajeNoGuardado(guardado.error), MessageIcon::Critical);
-    } else if (!estado.omitidos.empty()) {
-        messages.showMessage(mensajeOmitidos(estado.omitidos), MessageIcon::Information);
+    } else if (!omitidos.empty()) {
+        messages.showMessage(mensajeOmitidos(omitidos), MessageIcon::Information);
     }
 }
 
