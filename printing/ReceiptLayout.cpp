@@ -1,19 +1,12 @@
 #include "printing/ReceiptLayout.h"
 
-#include "returns/Pain002.h"
-#include "returns/Record.h"
-#include "returns/Windows1252.h"
+#include "returns/Devolucion.h"
 
 #include <QLocale>
 
 namespace printing {
 
 namespace {
-
-using returns::field;
-using returns::fromWindows1252;
-using returns::trimmedField;
-namespace pos = returns::pos;
 
 // The fixed words and boxes of the receipt form, in centimetres.
 constexpr float kYFilaValores = 1.5f;
@@ -42,11 +35,6 @@ constexpr float kFinEntidad = 14.63f - kMargen;
 constexpr float kFinSucursal = 16.06f - kMargen;
 constexpr float kFinDC = 16.77f - kMargen;
 
-QString text(std::string_view bytes)
-{
-    return fromWindows1252(bytes);
-}
-
 // Removes leading and trailing spaces, and nothing else.
 QString sinEspacios(const QString& s)
 {
@@ -62,18 +50,6 @@ QString sinEspacios(const QString& s)
 }
 
 } // namespace
-
-Presentador presentadorDe(std::string_view line)
-{
-    return {text(returns::fechaCabecera(line)), text(field(line, pos::OficinaCabecera))};
-}
-
-Ordenante ordenanteDe(std::string_view line)
-{
-    return {text(trimmedField(line, pos::NombreOrdenante)), text(field(line, pos::Entidad)),
-            text(field(line, pos::Oficina)), text(field(line, pos::DC)),
-            text(field(line, pos::NumeroCuenta))};
-}
 
 QString importeFormateado(std::int64_t centimos, const QLocale& locale)
 {
@@ -102,111 +78,65 @@ QString importeRecibo(std::int64_t centimos, const QLocale& locale)
     return sinEspacios(importeFormateado(centimos, locale)).rightJustified(kAnchoImporte, QLatin1Char(' '));
 }
 
-Recibo reciboDe(std::string_view line, const Presentador& presentador,
-                const Ordenante& ordenante, bool norma58, const QLocale& locale)
+Recibo reciboDe(const returns::Devolucion& item, const returns::Presentador& presentador,
+                const returns::Ordenante& ordenante, bool conFechaVto, const QLocale& locale)
 {
     Recibo recibo;
     std::vector<TextoRecibo>& t = recibo.textos;
     t.reserve(textosPorRecibo(true));
-    const auto texto = [&t](Casilla casilla, const QString& value, float x, float y) {
-        t.push_back({casilla, value, x, y});
+    // Each text with the room its box leaves from its x on, where the item's
+    // texts keep inside their boxes.
+    const bool dentro = item.dentroDeCasillas;
+    const auto texto = [&t, dentro](Casilla casilla, const QString& value, float x, float y, float fin) {
+        t.push_back({casilla, value, x, y, dentro ? fin - x : 0.0f});
     };
     // First row: date, office, currency, reason code, reference
-    texto(Casilla::Fecha, presentador.fecha, 1.0f, kYFilaValores);
-    texto(Casilla::Oficina, presentador.oficina, 3.5f, kYFilaValores);
-    texto(Casilla::Moneda, QStringLiteral("EUR"), 12.0f, kYFilaValores);
-    texto(Casilla::CodigoMotivo, text(field(line, pos::MotivoDevolucion)), 14.5f, kYFilaValores);
-    texto(Casilla::Referencia, text(field(line, pos::CodigoReferencia)), 16.4f, kYFilaValores);
-    // Second row: debtor and reason
-    texto(Casilla::Titular, text(trimmedField(line, pos::NombreTitular)), 1.0f, kYTitular);
-    texto(Casilla::Motivo, QString::fromLatin1(returns::motivoRecibo(line)), 12.5f, kYTitular);
-    // Body
-    texto(Casilla::Concepto, QStringLiteral("CONCEPTO: ") + text(trimmedField(line, pos::Concepto)), 1.0f,
-          kYConcepto);
-    texto(Casilla::ReferenciaInterna,
-          QStringLiteral("REFERENCIA INTERNA: ") + text(trimmedField(line, pos::ReferenciaInterna)), 1.0f,
-          kYReferenciaInterna);
-    if (norma58) {
-        texto(Casilla::FechaVto, QStringLiteral("FECHA VTO: ") + text(returns::fechaVto(line)), 1.0f, kYFechaVto);
-    }
-    // Presenter strip: the item's bank and branch, then its account number
-    texto(Casilla::EntidadOficina, text(returns::entidadOficinaRecibo(line)), 4.0f, kYPresentadora);
-    texto(Casilla::NumeroCuenta, text(field(line, pos::NumeroCuenta)), 8.0f, kYPresentadora);
-    // Amount
-    const std::optional<std::int64_t> centimos = returns::importeCentimosRecibo(line);
-    if (!centimos) {
-        recibo.completo = false;
-        return recibo;
-    }
-    texto(Casilla::Importe, importeRecibo(*centimos, locale), 16.0f, kYImporte);
-    // Ordering party and its account
-    texto(Casilla::NombreOrdenante, ordenante.nombre, 1.0f, kYTitulares);
-    texto(Casilla::EntidadOrdenante, ordenante.entidad, 13.75f, kYCuenta);
-    texto(Casilla::OficinaOrdenante, ordenante.oficina, 15.0f, kYCuenta);
-    texto(Casilla::DCOrdenante, ordenante.dc, 16.2f, kYCuenta);
-    texto(Casilla::NumeroCuentaOrdenante, ordenante.numeroCuenta, 17.0f, kYCuenta);
-    return recibo;
-}
-
-Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale)
-{
-    namespace sepa = returns::sepa;
-    Recibo recibo;
-    std::vector<TextoRecibo>& t = recibo.textos;
-    t.reserve(textosPorRecibo(true));
-    // Each text with the room its box leaves from its x on.
-    const auto texto = [&t](Casilla casilla, const QString& value, float x, float y, float fin) {
-        t.push_back({casilla, value, x, y, fin - x});
-    };
-    // First row: date, office (none in a report), currency, reason code, reference
-    texto(Casilla::Fecha, item.fechaCabecera, 1.0f, kYFilaValores, kFinFecha);
-    texto(Casilla::Oficina, QString(), 3.5f, kYFilaValores, kFinOficina);
-    texto(Casilla::Moneda, item.moneda.isEmpty() ? QStringLiteral("EUR") : item.moneda, 12.0f, kYFilaValores,
-          kFinMoneda);
-    texto(Casilla::CodigoMotivo, item.codigoDevolucion, 14.5f, kYFilaValores, kFinCodigo);
-    texto(Casilla::Referencia, item.codigoReferencia, 16.4f, kYFilaValores, kFinFormulario);
+    texto(Casilla::Fecha, presentador.fecha, 1.0f, kYFilaValores, kFinFecha);
+    texto(Casilla::Oficina, presentador.oficina, 3.5f, kYFilaValores, kFinOficina);
+    texto(Casilla::Moneda, item.moneda, 12.0f, kYFilaValores, kFinMoneda);
+    texto(Casilla::CodigoMotivo, item.codigoMotivo, 14.5f, kYFilaValores, kFinCodigo);
+    texto(Casilla::Referencia, item.referenciaRecibo, 16.4f, kYFilaValores, kFinFormulario);
     // Second row: debtor and reason
     texto(Casilla::Titular, item.nombreTitular, 1.0f, kYTitular, kFinTitular);
-    texto(Casilla::Motivo, sepa::motivoRecibo(item.codigoDevolucion), 12.5f, kYTitular, kFinFormulario);
+    texto(Casilla::Motivo, item.motivoRecibo, 12.5f, kYTitular, kFinFormulario);
     // Body
     texto(Casilla::Concepto, QStringLiteral("CONCEPTO: ") + item.concepto, 1.0f, kYConcepto, kFinFormulario);
     texto(Casilla::ReferenciaInterna, QStringLiteral("REFERENCIA INTERNA: ") + item.referenciaInterna, 1.0f,
           kYReferenciaInterna, kFinFormulario);
-    texto(Casilla::FechaVto, QStringLiteral("FECHA VTO: ") + sepa::fechaVto(item.fechaVto), 1.0f, kYFechaVto,
-          kFinFormulario);
+    if (conFechaVto) {
+        texto(Casilla::FechaVto, QStringLiteral("FECHA VTO: ") + item.fechaVto, 1.0f, kYFechaVto, kFinFormulario);
+    }
     // Presenter strip: the debtor's bank and branch, then its account number;
-    // an IBAN of another country whole in the first box.
-    if (const std::optional<sepa::CuentaEspanola> cuenta = sepa::cuentaEspanola(item.cuentaCorriente)) {
-        texto(Casilla::EntidadOficina, cuenta->entidad + QStringLiteral("  -  ") + cuenta->oficina, 4.0f,
-              kYPresentadora, kFinPresentadora);
-        texto(Casilla::NumeroCuenta, cuenta->numeroCuenta, 8.0f, kYPresentadora, kFinSoporte);
-    } else {
-        texto(Casilla::EntidadOficina, item.cuentaCorriente, 4.0f, kYPresentadora, kFinPresentadora);
+    // an account without groups whole in the first box.
+    if (item.cuenta.entera) {
+        texto(Casilla::EntidadOficina, item.cuenta.numeroCuenta, 4.0f, kYPresentadora, kFinPresentadora);
         texto(Casilla::NumeroCuenta, QString(), 8.0f, kYPresentadora, kFinSoporte);
+    } else {
+        texto(Casilla::EntidadOficina, item.cuenta.entidad + QStringLiteral("  -  ") + item.cuenta.oficina, 4.0f,
+              kYPresentadora, kFinPresentadora);
+        texto(Casilla::NumeroCuenta, item.cuenta.numeroCuenta, 8.0f, kYPresentadora, kFinSoporte);
     }
     // Amount, padded as on every receipt
-    const std::optional<std::int64_t> centimos = sepa::importeCentimos(item.importe);
-    if (!centimos) {
+    if (!item.centimosRecibo) {
         recibo.completo = false;
         return recibo;
     }
-    t.push_back({Casilla::Importe, importeRecibo(*centimos, locale), 16.0f, kYImporte});
-    // Ordering party and its account: a Spanish IBAN in the four boxes of
-    // Entidad, Sucursal, DC and Núm Cuenta; any other one, which has no bank
-    // and branch of that kind, whole in Núm Cuenta, clear of the lines
-    // between the boxes.
-    texto(Casilla::NombreOrdenante, item.nombreOrdenante, 1.0f, kYTitulares, kFinTitulares);
-    if (const std::optional<sepa::CuentaEspanola> cuenta = sepa::cuentaEspanola(item.cuentaOrdenante)) {
-        texto(Casilla::EntidadOrdenante, cuenta->entidad, 13.75f, kYCuenta, kFinEntidad);
-        texto(Casilla::OficinaOrdenante, cuenta->oficina, 15.0f, kYCuenta, kFinSucursal);
-        texto(Casilla::DCOrdenante, cuenta->dc, 16.2f, kYCuenta, kFinDC);
-        texto(Casilla::NumeroCuentaOrdenante, cuenta->numeroCuenta, 17.0f, kYCuenta, kFinFormulario);
-    } else {
+    t.push_back({Casilla::Importe, importeRecibo(*item.centimosRecibo, locale), 16.0f, kYImporte});
+    // Ordering party and its account: in the four boxes of Entidad, Sucursal,
+    // DC and Núm Cuenta; one without groups (which has no bank and branch of
+    // that kind) whole in Núm Cuenta, clear of the lines between the boxes.
+    texto(Casilla::NombreOrdenante, ordenante.nombre, 1.0f, kYTitulares, kFinTitulares);
+    const returns::Cuenta& cuenta = ordenante.cuenta;
+    if (cuenta.entera) {
         texto(Casilla::EntidadOrdenante, QString(), 13.75f, kYCuenta, kFinEntidad);
         texto(Casilla::OficinaOrdenante, QString(), 15.0f, kYCuenta, kFinSucursal);
         texto(Casilla::DCOrdenante, QString(), 16.2f, kYCuenta, kFinDC);
-        texto(Casilla::NumeroCuentaOrdenante, item.cuentaOrdenante, 17.0f, kYCuenta, kFinFormulario);
+    } else {
+        texto(Casilla::EntidadOrdenante, cuenta.entidad, 13.75f, kYCuenta, kFinEntidad);
+        texto(Casilla::OficinaOrdenante, cuenta.oficina, 15.0f, kYCuenta, kFinSucursal);
+        texto(Casilla::DCOrdenante, cuenta.dc, 16.2f, kYCuenta, kFinDC);
     }
+    texto(Casilla::NumeroCuentaOrdenante, cuenta.numeroCuenta, 17.0f, kYCuenta, kFinFormulario);
     return recibo;
 }
 

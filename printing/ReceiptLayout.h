@@ -11,8 +11,10 @@
 
 class QLocale;
 
-namespace returns::sepa {
+namespace returns {
 struct Devolucion;
+struct Ordenante;
+struct Presentador;
 }
 
 namespace printing {
@@ -33,26 +35,6 @@ inline constexpr double kPuntosTexto = 6.5;
 
 // The width every amount is padded to, with spaces on the left.
 inline constexpr int kAnchoImporte = 23;
-
-// Values of the latest presenter header record ("51"); empty before the first.
-struct Presentador
-{
-    QString fecha;   // FechaCabecera as day/month/20year, unchecked
-    QString oficina; // OficinaCabecera, untrimmed
-};
-
-// Values of the latest ordering-party header record ("53"); empty before the first.
-struct Ordenante
-{
-    QString nombre;       // NombreOrdenante, trimmed
-    QString entidad;      // the four groups of CuentaOrdenante, untrimmed
-    QString oficina;
-    QString dc;
-    QString numeroCuenta;
-};
-
-Presentador presentadorDe(std::string_view line);
-Ordenante ordenanteDe(std::string_view line);
 
 // The texts of a receipt, one for each box of the receipt picture that the
 // run fills, in the order they are printed. FechaVto is printed only for a
@@ -106,7 +88,7 @@ struct TextoRecibo
 };
 
 // The texts of one receipt in the order of their boxes (Casilla): 17, or 18
-// for a norm 58 file (the due date). When the amount is no number the texts
+// for a file whose items carry a due date. When the amount is no number the texts
 // stop before Importe, after the debtor's account number, and `completo` is
 // false: the run prints those and then fails.
 struct Recibo
@@ -115,15 +97,13 @@ struct Recibo
     bool completo = true;
 };
 
-Recibo reciboDe(std::string_view line, const Presentador& presentador,
-                const Ordenante& ordenante, bool norma58, const QLocale& locale);
-
-// The 18 texts of the receipt of a SEPA returned item, in the places of a
-// norm 58 receipt. Every value keeps inside its box: a Spanish IBAN fills the
-// bank, branch, control digits and account boxes, any other one goes whole
-// into the account box. As for a record, an amount that is no number stops
-// the texts before Importe.
-Recibo reciboSepaDe(const returns::sepa::Devolucion& item, const QLocale& locale);
+// The receipt of a returned item, with the values of its presenter and
+// ordering party: 17 texts, or 18 with the due date. Where the item says so,
+// each text keeps inside its box: an account in groups fills the bank,
+// branch, control digits and account boxes, a whole one goes into the
+// account box.
+Recibo reciboDe(const returns::Devolucion& item, const returns::Presentador& presentador,
+                const returns::Ordenante& ordenante, bool conFechaVto, const QLocale& locale);
 
 // An amount in cents by the pattern "##,##0.00": thousands grouped, at least
 // one whole digit and two decimals, with the locale's group and decimal

@@ -5,9 +5,8 @@
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
 #include "printing/ReceiptPrinter.h"
+#include "returns/Devolucion.h"
 #include "returns/Norma.h"
-#include "returns/Pain002.h"
-#include "returns/Record.h"
 #include "returns/ReturnsFile.h"
 
 #include <QLocale>
@@ -60,30 +59,59 @@ bool imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPr
     return true;
 }
 
-// Prints one receipt for a returned item record in the next free slot:
-// picture first, then its texts. False as soon as a step fails.
-bool imprimirRecibo(const std::string& sLinea, short& nHueco, const Presentador& presentador,
-                    const Ordenante& ordenante, const QLocale& locale, ReceiptPrinter& printer,
-                    PictureWindow& pictureWindow)
+// Prints one receipt for a returned item in the next free slot: picture
+// first, then its texts. False as soon as a step fails.
+bool imprimirRecibo(const returns::Devolucion& item, const returns::Presentador& presentador,
+                    const returns::Ordenante& ordenante, short& nHueco, const QLocale& locale,
+                    ReceiptPrinter& printer, PictureWindow& pictureWindow)
 {
     float origen = 0.0f;
     if (!empezarRecibo(nHueco, origen, printer, pictureWindow)) {
         return false;
     }
-    const Recibo recibo = reciboDe(sLinea, presentador, ordenante, returns::llevaFechaVto(), locale);
+    const Recibo recibo = reciboDe(item, presentador, ordenante, returns::llevaFechaVto(), locale);
     return imprimirTextos(recibo, origen, nHueco, printer);
 }
 
-// Prints one receipt for a SEPA returned item in the next free slot.
-bool imprimirReciboSepa(const returns::sepa::Devolucion& item, short& nHueco, const QLocale& locale,
-                        ReceiptPrinter& printer, PictureWindow& pictureWindow)
+// The print run's side of the reading: the latest presenter and ordering
+// party are kept for the receipts of the items after them.
+class Impresion final : public returns::ItemSink
 {
-    float origen = 0.0f;
-    if (!empezarRecibo(nHueco, origen, printer, pictureWindow)) {
-        return false;
+public:
+    Impresion(ReceiptPrinter& printer, PictureWindow& pictureWindow) : m_printer(printer), m_pictureWindow(pictureWindow)
+    {
     }
-    return imprimirTextos(reciboSepaDe(item, locale), origen, nHueco, printer);
-}
+
+    bool presentador(const returns::Presentador& presentador) override
+    {
+        m_presentador = presentador;
+        return true;
+    }
+    bool ordenante(const returns::Ordenante& ordenante) override
+    {
+        m_ordenante = ordenante;
+        return true;
+    }
+    bool devolucion(const returns::Devolucion& item) override
+    {
+        if (!imprimirRecibo(item, m_presentador, m_ordenante, m_nHueco, m_locale, m_printer, m_pictureWindow)) {
+            fallo = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool fallo = false;
+
+private:
+    ReceiptPrinter& m_printer;
+    PictureWindow& m_pictureWindow;
+    // The separators of the amount follow the user's regional settings.
+    const QLocale m_locale;
+    short m_nHueco = kHuecoSuperior;
+    returns::Presentador m_presentador;
+    returns::Ordenante m_ordenante;
+};
 
 // Ends a run that failed while printing: what was drawn is thrown away, or
 // its pages would come out later inside another job, and the user is told,
@@ -106,43 +134,10 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
         return;
     }
 
-    // The separators of the amount follow the user's regional settings.
-    const QLocale locale;
-    short nHueco = kHuecoSuperior;
-    Presentador presentador;
-    Ordenante ordenante;
-    bool fallo = false;
-    const auto examinarLinea = [&](const std::string& sLinea) {
-        switch (returns::recordKind(sLinea)) {
-        case returns::RecordKind::Presentador:
-            presentador = presentadorDe(sLinea);
-            break;
-        case returns::RecordKind::Ordenante:
-            ordenante = ordenanteDe(sLinea);
-            break;
-        case returns::RecordKind::Devolucion:
-            if (!imprimirRecibo(sLinea, nHueco, presentador, ordenante, locale, printer, pictureWindow)) {
-                fallo = true;
-                return false;
-            }
-            break;
-        case returns::RecordKind::Otro:
-            break;
-        }
-        return true;
-    };
-    // A SEPA report's items carry the values that header records give.
-    const auto imprimirDevolucion = [&](const returns::sepa::Devolucion& item) {
-        if (!imprimirReciboSepa(item, nHueco, locale, printer, pictureWindow)) {
-            fallo = true;
-            return false;
-        }
-        return true;
-    };
-    const returns::ReadEnd end = file.sepa ? returns::forEachSepaItem(file, pump, imprimirDevolucion)
-                                           : returns::forEachRecord(file, pump, examinarLinea);
+    Impresion impresion(printer, pictureWindow);
+    const returns::ReadEnd end = returns::forEachItem(file, pump, impresion);
 
-    if (fallo) {
+    if (impresion.fallo) {
         falloImpresion(messages, pump, printer);
         return;
     }

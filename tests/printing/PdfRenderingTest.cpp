@@ -13,6 +13,7 @@
 #include "printing/QtReceiptPrinter.h"
 #include "printing/ReceiptLayout.h"
 #include "printing/modImprimir.h"
+#include "returns/FixedWidth.h"
 #include "returns/OpenFiles.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -148,13 +149,13 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
 
     const std::vector<std::vector<Word>> pages = wordsByPage(pdf);
     ASSERT_EQ(pages.size(), 2u);
-    const Presentador p = presentadorDe(pres);
-    const Ordenante o = ordenanteDe(ord);
+    const returns::Presentador p = returns::presentadorDe(pres);
+    const returns::Ordenante o = returns::ordenanteDe(ord);
     int checked = 0;
     for (int r = 0; r < 3; ++r) {
         const std::vector<Word>& words = pages[static_cast<std::size_t>(r / 2)];
         const float origin = r % 2 == 0 ? kOrigenSuperior : kOrigenInferior;
-        const Recibo recibo = reciboDe(items[static_cast<std::size_t>(r)], p, o, true, QLocale());
+        const Recibo recibo = reciboDe(returns::devolucionDe(items[static_cast<std::size_t>(r)]), p, o, true, QLocale());
         ASSERT_EQ(recibo.textos.size(), 18u);
         for (const TextoRecibo& t : recibo.textos) {
             qsizetype lead = 0;

@@ -7,6 +7,7 @@
 #include "printing/PictureWindow.h"
 #include "printing/QtReceiptPrinter.h"
 #include "printing/ReceiptLayout.h"
+#include "returns/FixedWidth.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -113,8 +114,8 @@ protected:
 TEST_F(ReceiptBoxesTest, TheWidestValuesFitTheirBoxes)
 {
     const QLocale spanish(QLocale::Spanish, QLocale::Spain);
-    const Presentador p = presentadorDe(presentador("58", "311204", "8888"));
-    const Ordenante o = ordenanteDe(ordenante("ASOCIACION CULTURAL Y DEPORTIVA SAN JUAN", "88888888888888888888"));
+    const returns::Presentador p = returns::presentadorDe(presentador("58", "311204", "8888"));
+    const returns::Ordenante o = returns::ordenanteDe(ordenante("ASOCIACION CULTURAL Y DEPORTIVA SAN JUAN", "88888888888888888888"));
     for (const char* motivo : {"1", "2", "3", "4", "5"}) {
         Devolucion item;
         item.referencia = "888888888888";
@@ -126,7 +127,7 @@ TEST_F(ReceiptBoxesTest, TheWidestValuesFitTheirBoxes)
         item.motivo = motivo;
         item.fechaVto = "311299";
         SCOPED_TRACE(motivo);
-        expectInsideTheirBoxes(reciboDe(item.str(), p, o, true, spanish));
+        expectInsideTheirBoxes(reciboDe(returns::devolucionDe(item.str()), p, o, true, spanish));
     }
 }
 

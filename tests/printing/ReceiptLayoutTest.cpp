@@ -4,7 +4,9 @@
 
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
+#include "returns/FixedWidth.h"
 #include "returns/Pain002.h"
+#include "returns/Pain002Items.h"
 
 #include <QFile>
 #include <QLocale>
@@ -14,6 +16,24 @@
 using namespace printing;
 
 namespace {
+
+// The receipt of a record, with the presenter and ordering party given.
+Recibo reciboDe(const std::string& line, const returns::Presentador& p, const returns::Ordenante& o, bool conFechaVto,
+                const QLocale& locale)
+{
+    return printing::reciboDe(returns::devolucionDe(line), p, o, conFechaVto, locale);
+}
+
+// The receipt of a SEPA report's returned item.
+Recibo reciboSepaDe(const returns::sepa::Devolucion& origen, const QLocale& locale)
+{
+    returns::Devolucion item;
+    returns::sepa::leerDevolucion(origen, item);
+    returns::Ordenante ordenante;
+    returns::sepa::cuentaRecibo(origen.cuentaOrdenante, ordenante.cuenta);
+    ordenante.nombre = origen.nombreOrdenante;
+    return printing::reciboDe(item, returns::Presentador{origen.fechaCabecera, {}}, ordenante, true, locale);
+}
 
 TEST(ReceiptAmount, SpanishSeparatorsByThePattern)
 {
@@ -60,8 +80,8 @@ TEST(ReceiptAmount, SeparatorsFollowTheRegionalSettings)
 TEST(ReceiptTexts, EachTextStandsWhereItsBoxPlacesIt)
 {
     const QLocale es(QLocale::Spanish, QLocale::Spain);
-    const Presentador p = presentadorDe(presentador("58", "311204", "0001"));
-    const Ordenante o = ordenanteDe(ordenante("ACME", "21000418450200051332"));
+    const returns::Presentador p = returns::presentadorDe(presentador("58", "311204", "0001"));
+    const returns::Ordenante o = returns::ordenanteDe(ordenante("ACME", "21000418450200051332"));
     returns::sepa::Devolucion sepa;
     sepa.importe = QStringLiteral("1.00");
     returns::sepa::Devolucion sepaSinImporte;
