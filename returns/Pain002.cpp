@@ -17,9 +17,22 @@ constexpr qint64 kTrozo = 64 * 1024;
 // The elements the report is read for.
 enum class Campo {
     Ninguno,
-    Transaccion,
+    Informe,
     CreDtTm,
     Iniciador,
+    Grupo,
+    IdMensaje,
+    AdeudosGrupo,
+    SumaGrupo,
+    EstadoGrupo,
+    MotivoGrupo,
+    Remesa,
+    IdRemesa,
+    AdeudosRemesa,
+    SumaRemesa,
+    EstadoRemesa,
+    MotivoRemesa,
+    Transaccion,
     Referencia,
     Estado,
     Motivo,
@@ -44,47 +57,86 @@ struct Nodo
     Campo campo;
 };
 
-// Later versions of the report put the parties' names one level deeper
-// (Dbtr/Pty/Nm); both are read. Transaction values are under TxInfAndSts.
+// The status and the reason may be given for the original group, for a batch
+// (OrgnlPmtInfAndSts) or for a transaction (TxInfAndSts). Later versions of
+// the report put the parties' names one level deeper (Dbtr/Pty/Nm) and the
+// mandate inside DrctDbtMndt; both are read. A parent always comes before its
+// children.
 constexpr int kRaiz = 0;
 constexpr Nodo kNodos[] = {
-    /* 0 */ {-1, u"CstmrPmtStsRpt", Campo::Ninguno},
+    /* 0 */ {-1, u"CstmrPmtStsRpt", Campo::Informe},
     /* 1 */ {0, u"GrpHdr", Campo::Ninguno},
     /* 2 */ {1, u"CreDtTm", Campo::CreDtTm},
     /* 3 */ {1, u"InitgPty", Campo::Ninguno},
     /* 4 */ {3, u"Nm", Campo::Iniciador},
-    /* 5 */ {0, u"OrgnlPmtInfAndSts", Campo::Ninguno},
-    /* 6 */ {5, u"TxInfAndSts", Campo::Transaccion},
-    /* 7 */ {6, u"OrgnlEndToEndId", Campo::Referencia},
-    /* 8 */ {6, u"TxSts", Campo::Estado},
-    /* 9 */ {6, u"StsRsnInf", Campo::Ninguno},
-    /* 10 */ {9, u"Rsn", Campo::Ninguno},
-    /* 11 */ {10, u"Cd", Campo::Motivo},
-    /* 12 */ {10, u"Prtry", Campo::Motivo},
-    /* 13 */ {6, u"OrgnlTxRef", Campo::Ninguno},
-    /* 14 */ {13, u"Amt", Campo::Ninguno},
-    /* 15 */ {14, u"InstdAmt", Campo::Importe},
-    /* 16 */ {13, u"ReqdColltnDt", Campo::FechaVto},
-    /* 17 */ {16, u"Dt", Campo::FechaVto},
-    /* 18 */ {13, u"MndtRltdInf", Campo::Ninguno},
-    /* 19 */ {18, u"MndtId", Campo::Mandato},
-    /* 20 */ {13, u"RmtInf", Campo::Ninguno},
-    /* 21 */ {20, u"Ustrd", Campo::Concepto},
-    /* 22 */ {13, u"Dbtr", Campo::Ninguno},
-    /* 23 */ {22, u"Nm", Campo::Titular},
-    /* 24 */ {22, u"Pty", Campo::Ninguno},
-    /* 25 */ {24, u"Nm", Campo::Titular},
-    /* 26 */ {13, u"DbtrAcct", Campo::Ninguno},
-    /* 27 */ {26, u"Id", Campo::Ninguno},
-    /* 28 */ {27, u"IBAN", Campo::Cuenta},
-    /* 29 */ {13, u"Cdtr", Campo::Ninguno},
-    /* 30 */ {29, u"Nm", Campo::Ordenante},
-    /* 31 */ {29, u"Pty", Campo::Ninguno},
-    /* 32 */ {31, u"Nm", Campo::Ordenante},
-    /* 33 */ {13, u"CdtrAcct", Campo::Ninguno},
-    /* 34 */ {33, u"Id", Campo::Ninguno},
-    /* 35 */ {34, u"IBAN", Campo::CuentaOrdenante},
+    /* 5 */ {0, u"OrgnlGrpInfAndSts", Campo::Grupo},
+    /* 6 */ {5, u"OrgnlMsgId", Campo::IdMensaje},
+    /* 7 */ {5, u"OrgnlNbOfTxs", Campo::AdeudosGrupo},
+    /* 8 */ {5, u"OrgnlCtrlSum", Campo::SumaGrupo},
+    /* 9 */ {5, u"GrpSts", Campo::EstadoGrupo},
+    /* 10 */ {5, u"StsRsnInf", Campo::Ninguno},
+    /* 11 */ {10, u"Rsn", Campo::Ninguno},
+    /* 12 */ {11, u"Cd", Campo::MotivoGrupo},
+    /* 13 */ {11, u"Prtry", Campo::MotivoGrupo},
+    /* 14 */ {0, u"OrgnlPmtInfAndSts", Campo::Remesa},
+    /* 15 */ {14, u"TxInfAndSts", Campo::Transaccion},
+    /* 16 */ {14, u"OrgnlPmtInfId", Campo::IdRemesa},
+    /* 17 */ {14, u"OrgnlNbOfTxs", Campo::AdeudosRemesa},
+    /* 18 */ {14, u"OrgnlCtrlSum", Campo::SumaRemesa},
+    /* 19 */ {14, u"PmtInfSts", Campo::EstadoRemesa},
+    /* 20 */ {14, u"StsRsnInf", Campo::Ninguno},
+    /* 21 */ {20, u"Rsn", Campo::Ninguno},
+    /* 22 */ {21, u"Cd", Campo::MotivoRemesa},
+    /* 23 */ {21, u"Prtry", Campo::MotivoRemesa},
+    /* 24 */ {15, u"OrgnlEndToEndId", Campo::Referencia},
+    /* 25 */ {15, u"TxSts", Campo::Estado},
+    /* 26 */ {15, u"StsRsnInf", Campo::Ninguno},
+    /* 27 */ {26, u"Rsn", Campo::Ninguno},
+    /* 28 */ {27, u"Cd", Campo::Motivo},
+    /* 29 */ {27, u"Prtry", Campo::Motivo},
+    /* 30 */ {15, u"OrgnlTxRef", Campo::Ninguno},
+    /* 31 */ {30, u"Amt", Campo::Ninguno},
+    /* 32 */ {31, u"InstdAmt", Campo::Importe},
+    /* 33 */ {30, u"ReqdColltnDt", Campo::FechaVto},
+    /* 34 */ {33, u"Dt", Campo::FechaVto},
+    /* 35 */ {30, u"MndtRltdInf", Campo::Ninguno},
+    /* 36 */ {35, u"MndtId", Campo::Mandato},
+    /* 37 */ {35, u"DrctDbtMndt", Campo::Ninguno},
+    /* 38 */ {37, u"MndtId", Campo::Mandato},
+    /* 39 */ {30, u"RmtInf", Campo::Ninguno},
+    /* 40 */ {39, u"Ustrd", Campo::Concepto},
+    /* 41 */ {30, u"Dbtr", Campo::Ninguno},
+    /* 42 */ {41, u"Nm", Campo::Titular},
+    /* 43 */ {41, u"Pty", Campo::Ninguno},
+    /* 44 */ {43, u"Nm", Campo::Titular},
+    /* 45 */ {30, u"DbtrAcct", Campo::Ninguno},
+    /* 46 */ {45, u"Id", Campo::Ninguno},
+    /* 47 */ {46, u"IBAN", Campo::Cuenta},
+    /* 48 */ {30, u"Cdtr", Campo::Ninguno},
+    /* 49 */ {48, u"Nm", Campo::Ordenante},
+    /* 50 */ {48, u"Pty", Campo::Ninguno},
+    /* 51 */ {50, u"Nm", Campo::Ordenante},
+    /* 52 */ {30, u"CdtrAcct", Campo::Ninguno},
+    /* 53 */ {52, u"Id", Campo::Ninguno},
+    /* 54 */ {53, u"IBAN", Campo::CuentaOrdenante},
 };
+
+// XML white space: what a pretty-printed report puts around its values.
+bool esBlancoXml(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+QStringView sinBlancosXml(QStringView text)
+{
+    while (!text.isEmpty() && esBlancoXml(text.front())) {
+        text = text.mid(1);
+    }
+    while (!text.isEmpty() && esBlancoXml(text.back())) {
+        text.chop(1);
+    }
+    return text;
+}
 
 // The child of element `padre` of the given name, or -1 (for -1 too).
 int hijo(int padre, QStringView nombre)
@@ -136,7 +188,9 @@ bool partesFecha(QStringView text, QStringView& dia, QStringView& mes, QStringVi
     return todoDigitos(anio) && todoDigitos(mes) && todoDigitos(dia);
 }
 
-// Reason codes of SEPA direct debit returns and their two wordings.
+// Reason codes of SEPA direct debit returns and rejections, as the Spanish
+// lists hold them, and their two wordings; every SEPA returns file reads its
+// codes here.
 struct Motivo
 {
     QStringView codigo;
@@ -209,6 +263,13 @@ bool Pain002Reader::open(const QString& path)
     m_transacciones = 0;
     m_iniciador.clear();
     m_fechaCabecera.clear();
+    m_idMensaje.clear();
+    m_adeudosGrupo.clear();
+    m_sumaGrupo.clear();
+    m_estadoGrupo.clear();
+    m_motivoGrupo.clear();
+    m_remesas = 0;
+    empezarRemesa();
 
     // The root element must be the report's Document, and its first child the
     // status report itself; a DTD before it is refused.
@@ -298,15 +359,70 @@ void Pain002Reader::empezarTransaccion()
     m_estado.clear();
 }
 
+void Pain002Reader::empezarRemesa()
+{
+    m_idRemesa.clear();
+    m_adeudosRemesa.clear();
+    m_sumaRemesa.clear();
+    m_estadoRemesa.clear();
+    m_motivoRemesa.clear();
+    m_transaccionesRemesa = 0;
+}
+
+// The characters of the element that starts go to `destino`, after what it
+// holds.
+void Pain002Reader::empezarValor(QString& destino)
+{
+    m_destino = &destino;
+    m_inicioValor = destino.size();
+}
+
+// The value ends: the white space after its last character goes (the white
+// space before its first one was never kept).
+void Pain002Reader::terminarValor()
+{
+    if (m_destino) {
+        qsizetype fin = m_destino->size();
+        while (fin > m_inicioValor && esBlancoXml(m_destino->at(fin - 1))) {
+            --fin;
+        }
+        m_destino->truncate(fin);
+    }
+    m_destino = nullptr;
+    m_separar = false;
+}
+
+Devolucion Pain002Reader::remesaCompleta(const QString& id, const QString& adeudos, const QString& suma,
+                                         const QString& motivo) const
+{
+    Devolucion item;
+    item.remesaCompleta = true;
+    item.codigoReferencia = id;
+    item.numeroAdeudos = adeudos;
+    item.importe = suma;
+    item.codigoDevolucion = motivo;
+    item.nombreOrdenante = m_iniciador;
+    item.fechaCabecera = m_fechaCabecera;
+    return item;
+}
+
 Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
 {
     if (!m_file.isOpen()) {
         return Siguiente::Fin;
     }
+    // A status or reason given for the group or a batch holds for what
+    // follows it: one given after the transactions it would hold for could
+    // change their status when they have already been handed on, and such a
+    // report is refused rather than read another way than it says.
+    const auto fueraDeOrden = [this] {
+        m_file.close();
+        return Siguiente::Formato;
+    };
     for (;;) {
         switch (leer()) {
         case QXmlStreamReader::StartElement: {
-            m_destino = nullptr;
+            terminarValor();
             // Elements of another namespace, and everything inside an element
             // not read, belong to no element of the report's tree.
             int nodo = hijo(m_nodos.empty() ? -1 : m_nodos.back(), m_xml.name());
@@ -318,52 +434,130 @@ Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
                 break;
             }
             switch (kNodos[nodo].campo) {
-            case Campo::Transaccion: empezarTransaccion(); break;
+            case Campo::Ninguno:
+            case Campo::Informe: break;
             case Campo::CreDtTm:
                 m_creDtTm.clear();
-                m_destino = &m_creDtTm;
+                empezarValor(m_creDtTm);
                 break;
             case Campo::Iniciador:
                 m_iniciador.clear();
-                m_destino = &m_iniciador;
+                empezarValor(m_iniciador);
                 break;
-            case Campo::Ninguno: break;
-            case Campo::Referencia: m_destino = &m_actual.codigoReferencia; break;
-            case Campo::Estado: m_destino = &m_estado; break;
+            case Campo::Grupo:
+                if (m_remesas > 0) {
+                    return fueraDeOrden();
+                }
+                break;
+            case Campo::IdMensaje:
+                m_idMensaje.clear();
+                empezarValor(m_idMensaje);
+                break;
+            case Campo::AdeudosGrupo:
+                m_adeudosGrupo.clear();
+                empezarValor(m_adeudosGrupo);
+                break;
+            case Campo::SumaGrupo:
+                m_sumaGrupo.clear();
+                empezarValor(m_sumaGrupo);
+                break;
+            case Campo::EstadoGrupo:
+                m_estadoGrupo.clear();
+                empezarValor(m_estadoGrupo);
+                break;
+            case Campo::MotivoGrupo:
+                // At each level the first reason given is the one reported.
+                if (m_motivoGrupo.isEmpty()) {
+                    empezarValor(m_motivoGrupo);
+                }
+                break;
+            case Campo::Remesa:
+                ++m_remesas;
+                empezarRemesa();
+                break;
+            case Campo::IdRemesa:
+                m_idRemesa.clear();
+                empezarValor(m_idRemesa);
+                break;
+            case Campo::AdeudosRemesa:
+                m_adeudosRemesa.clear();
+                empezarValor(m_adeudosRemesa);
+                break;
+            case Campo::SumaRemesa:
+                m_sumaRemesa.clear();
+                empezarValor(m_sumaRemesa);
+                break;
+            case Campo::EstadoRemesa:
+                if (m_transaccionesRemesa > 0) {
+                    return fueraDeOrden();
+                }
+                m_estadoRemesa.clear();
+                empezarValor(m_estadoRemesa);
+                break;
+            case Campo::MotivoRemesa:
+                if (m_transaccionesRemesa > 0) {
+                    return fueraDeOrden();
+                }
+                if (m_motivoRemesa.isEmpty()) {
+                    empezarValor(m_motivoRemesa);
+                }
+                break;
+            case Campo::Transaccion:
+                ++m_transaccionesRemesa;
+                empezarTransaccion();
+                break;
+            case Campo::Referencia: empezarValor(m_actual.codigoReferencia); break;
+            case Campo::Estado:
+                m_estado.clear();
+                empezarValor(m_estado);
+                break;
             case Campo::Motivo:
-                // The first reason given is the one reported.
                 if (m_actual.codigoDevolucion.isEmpty()) {
-                    m_destino = &m_actual.codigoDevolucion;
+                    empezarValor(m_actual.codigoDevolucion);
                 }
                 break;
-            case Campo::Titular: m_destino = &m_actual.nombreTitular; break;
+            case Campo::Titular: empezarValor(m_actual.nombreTitular); break;
             case Campo::Importe:
-                m_actual.moneda = m_xml.attributes().value(QString(), u"Ccy"_s).toString();
-                m_destino = &m_actual.importe;
+                m_actual.moneda =
+                    sinBlancosXml(m_xml.attributes().value(QString(), u"Ccy"_s)).toString();
+                empezarValor(m_actual.importe);
                 break;
-            case Campo::Cuenta: m_destino = &m_actual.cuentaCorriente; break;
-            case Campo::Mandato: m_destino = &m_actual.referenciaInterna; break;
+            case Campo::Cuenta: empezarValor(m_actual.cuentaCorriente); break;
+            case Campo::Mandato: empezarValor(m_actual.referenciaInterna); break;
             case Campo::Concepto:
-                if (!m_actual.concepto.isEmpty()) {
-                    m_actual.concepto += u' ';
-                }
-                m_destino = &m_actual.concepto;
+                m_separar = !m_actual.concepto.isEmpty();
+                empezarValor(m_actual.concepto);
                 break;
-            case Campo::FechaVto: m_destino = &m_actual.fechaVto; break;
-            case Campo::Ordenante: m_destino = &m_actual.nombreOrdenante; break;
-            case Campo::CuentaOrdenante: m_destino = &m_actual.cuentaOrdenante; break;
+            case Campo::FechaVto: empezarValor(m_actual.fechaVto); break;
+            case Campo::Ordenante: empezarValor(m_actual.nombreOrdenante); break;
+            case Campo::CuentaOrdenante: empezarValor(m_actual.cuentaOrdenante); break;
             }
             break;
         }
         case QXmlStreamReader::Characters:
             if (m_destino && m_destino->size() < kMaxValor) {
-                m_destino->append(m_xml.text().left(kMaxValor - m_destino->size()));
+                QStringView texto = m_xml.text();
+                if (m_destino->size() == m_inicioValor) {
+                    // White space before the value's first character is no part of it.
+                    while (!texto.isEmpty() && esBlancoXml(texto.front())) {
+                        texto = texto.mid(1);
+                    }
+                    if (texto.isEmpty()) {
+                        break;
+                    }
+                    if (m_separar) {
+                        m_destino->append(u' ');
+                        m_inicioValor = m_destino->size();
+                        m_separar = false;
+                    }
+                }
+                m_destino->append(texto.left(kMaxValor - m_destino->size()));
             }
             break;
         case QXmlStreamReader::EndElement: {
-            m_destino = nullptr;
+            terminarValor();
             if (m_nodos.empty()) {
-                // The root element closed: the report is complete.
+                // The document's root closed: the report is complete.
                 m_file.close();
                 return Siguiente::Fin;
             }
@@ -379,7 +573,14 @@ Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
             }
             if (campo == Campo::Transaccion) {
                 ++m_transacciones;
-                if (m_estado == u"RJCT") {
+                // The transaction's own status, else its batch's, else its group's.
+                const QString& estado = !m_estado.isEmpty()        ? m_estado
+                                        : !m_estadoRemesa.isEmpty() ? m_estadoRemesa
+                                                                    : m_estadoGrupo;
+                if (estado == u"RJCT") {
+                    if (m_actual.codigoDevolucion.isEmpty()) {
+                        m_actual.codigoDevolucion = !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo;
+                    }
                     if (m_actual.nombreOrdenante.isEmpty()) {
                         m_actual.nombreOrdenante = m_iniciador;
                     }
@@ -389,6 +590,20 @@ Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
                     return Siguiente::Devolucion;
                 }
                 return Siguiente::Otra;
+            }
+            if (campo == Campo::Remesa && m_transaccionesRemesa == 0) {
+                // A batch rejected with none of its transactions listed.
+                const QString& estado = !m_estadoRemesa.isEmpty() ? m_estadoRemesa : m_estadoGrupo;
+                if (estado == u"RJCT") {
+                    item = remesaCompleta(!m_idRemesa.isEmpty() ? m_idRemesa : m_idMensaje, m_adeudosRemesa,
+                                          m_sumaRemesa, !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo);
+                    return Siguiente::Devolucion;
+                }
+            }
+            if (campo == Campo::Informe && m_remesas == 0 && m_estadoGrupo == u"RJCT") {
+                // A report rejected at group level with no batch listed.
+                item = remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo, m_motivoGrupo);
+                return Siguiente::Devolucion;
             }
             break;
         }
@@ -461,6 +676,44 @@ std::optional<QString> importeTextoLibro(const QString& importe)
         out[i] = QChar(cifras[n - 1 - i]);
     }
     return texto;
+}
+
+bool enEuros(const QString& moneda)
+{
+    return moneda.isEmpty() || moneda == u"EUR";
+}
+
+QString importeLibro(const QString& importe, const QString& moneda)
+{
+    QString texto = importeTextoLibro(importe).value_or(importe);
+    if (!enEuros(moneda) && !texto.isEmpty()) {
+        texto += u' ';
+        texto += moneda;
+    }
+    return texto;
+}
+
+std::optional<std::int64_t> importeTotalCentimos(const QString& importe, const QString& moneda)
+{
+    return enEuros(moneda) ? importeCentimos(importe) : std::nullopt;
+}
+
+std::optional<QString> importeTalRecibo(const QString& importe)
+{
+    return importeCentimos(importe) ? std::nullopt : std::optional<QString>(importe);
+}
+
+QString remesaCompletaLibro(const QString& numeroAdeudos)
+{
+    if (numeroAdeudos.isEmpty()) {
+        return u"Remesa completa"_s;
+    }
+    return u"Remesa completa: "_s + numeroAdeudos + (numeroAdeudos == u"1" ? u" adeudo"_s : u" adeudos"_s);
+}
+
+QString importeRemesaLibro(const QString& suma)
+{
+    return suma.isEmpty() ? u"0,00"_s : importeLibro(suma, QString());
 }
 
 QString fechaVto(const QString& fecha)

@@ -14,24 +14,35 @@
 // The SEPA returns file: the ISO 20022 customer payment status report
 // (pain.002.001.03 and later versions with the same elements), in which a
 // Spanish bank reports the direct debits that came back. Every transaction
-// whose status is RJCT is one returned item.
+// whose status is RJCT (its own, else its batch's, else its group's) is one
+// returned item, and so is every rejected batch that lists no transaction.
 namespace returns::sepa {
 
-// One returned item, its values as the report gives them.
+// One returned item, its values as the report gives them, each without the
+// XML white space around it. The status and the reason of a transaction may
+// come from its batch or its group when it has none of its own.
 struct Devolucion
 {
-    QString codigoReferencia;  // OrgnlEndToEndId
+    QString codigoReferencia;  // OrgnlEndToEndId; of a whole batch, its id
     QString nombreTitular;     // OrgnlTxRef/Dbtr/Nm
-    QString importe;           // OrgnlTxRef/Amt/InstdAmt, e.g. "123.45"
-    QString moneda;            // its Ccy attribute
-    QString codigoDevolucion;  // StsRsnInf/Rsn/Cd, or Prtry
+    QString importe;           // OrgnlTxRef/Amt/InstdAmt, e.g. "123.45"; of a whole batch, OrgnlCtrlSum
+    QString moneda;            // its Ccy attribute (empty: euros)
+    QString codigoDevolucion;  // StsRsnInf/Rsn/Cd, or Prtry: the transaction's, its batch's or its group's
     QString cuentaCorriente;   // OrgnlTxRef/DbtrAcct/Id/IBAN
-    QString referenciaInterna; // OrgnlTxRef/MndtRltdInf/MndtId
+    QString referenciaInterna; // OrgnlTxRef/MndtRltdInf/MndtId (or DrctDbtMndt/MndtId)
     QString concepto;          // OrgnlTxRef/RmtInf/Ustrd, several joined by a space
     QString fechaVto;          // OrgnlTxRef/ReqdColltnDt, YYYY-MM-DD
     QString nombreOrdenante;   // OrgnlTxRef/Cdtr/Nm, else GrpHdr/InitgPty/Nm
     QString cuentaOrdenante;   // OrgnlTxRef/CdtrAcct/Id/IBAN
     QString fechaCabecera;     // the report's GrpHdr/CreDtTm as dd/mm/yyyy
+    // A batch the bank rejected whole without listing its transactions (or a
+    // report rejected at group level with no batch listed): the item stands
+    // for all of them. It has no debtor; its id is the batch's OrgnlPmtInfId
+    // (else the report's OrgnlMsgId), `importe` its OrgnlCtrlSum and
+    // `numeroAdeudos` its OrgnlNbOfTxs, each empty when absent; the ordering
+    // party is the report's GrpHdr/InitgPty/Nm.
+    bool remesaCompleta = false;
+    QString numeroAdeudos;
 };
 
 // Reads a payment status report as a stream: one transaction is held at a
@@ -77,6 +88,12 @@ private:
     QXmlStreamReader::TokenType leer();
     Siguiente fallo() const;
     void empezarTransaccion();
+    void empezarRemesa();
+    void empezarValor(QString& destino);
+    void terminarValor();
+    // A whole rejected batch, or the whole rejected report, as one item.
+    Devolucion remesaCompleta(const QString& id, const QString& adeudos, const QString& suma,
+                              const QString& motivo) const;
 
     QFile m_file;
     QXmlStreamReader m_xml;
@@ -91,11 +108,27 @@ private:
     // tree of elements read, -1 for one that is not read.
     std::vector<int> m_nodos;
     QString* m_destino = nullptr;
+    qsizetype m_inicioValor = 0; // where the value being read began in m_destino
+    bool m_separar = false;      // a space goes before the value's first character
     Devolucion m_actual;
     QString m_estado;
     QString m_iniciador;
     QString m_creDtTm;
     QString m_fechaCabecera;
+    // The original group: its message id, count, sum, status and first reason.
+    QString m_idMensaje;
+    QString m_adeudosGrupo;
+    QString m_sumaGrupo;
+    QString m_estadoGrupo;
+    QString m_motivoGrupo;
+    // The batch being read: the same, and how many transactions it listed.
+    QString m_idRemesa;
+    QString m_adeudosRemesa;
+    QString m_sumaRemesa;
+    QString m_estadoRemesa;
+    QString m_motivoRemesa;
+    std::int64_t m_transaccionesRemesa = 0;
+    std::int64_t m_remesas = 0; // batches met so far
     std::int64_t m_transacciones = 0;
 };
 
@@ -106,6 +139,30 @@ std::optional<std::int64_t> importeCentimos(const QString& importe);
 // The amount as the workbook writes it: the whole units without leading
 // zeros, a comma and two decimals ("123.4" gives "123,40").
 std::optional<QString> importeTextoLibro(const QString& importe);
+
+// True for an amount in euros: a Ccy of "EUR", or none.
+bool enEuros(const QString& moneda);
+
+// An item's amount as column C holds it: a plain amount as importeTextoLibro
+// gives it, any other as the report sent it ("1.5E2"); either followed by its
+// currency code when it is not in euros ("8,00 USD").
+QString importeLibro(const QString& importe, const QString& moneda);
+
+// What an item's amount adds to its worksheet's total, which is in euros, in
+// cents: nothing for an amount that is not plain or not in euros.
+std::optional<std::int64_t> importeTotalCentimos(const QString& importe, const QString& moneda);
+
+// An amount the receipt prints as the report sent it: none for a plain
+// amount, which the receipt writes from its cents with the separators of the
+// user's regional settings; the text itself for any other. The currency has
+// a box of its own on the receipt.
+std::optional<QString> importeTalRecibo(const QString& importe);
+
+// Column B and column C of a whole rejected batch: "Remesa completa: N
+// adeudos" ("Remesa completa" when the report gives no count), and its sum as
+// the workbook writes amounts ("0,00" when the report gives none).
+QString remesaCompletaLibro(const QString& numeroAdeudos);
+QString importeRemesaLibro(const QString& suma);
 
 // A date YYYY-MM-DD as dd/mm/yy; any other text as it is.
 QString fechaVto(const QString& fecha);

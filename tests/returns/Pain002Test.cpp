@@ -487,4 +487,274 @@ TEST_F(Pain002Test, AmountsDatesReasonsAndSpanishAccounts)
     EXPECT_FALSE(sepa::cuentaEspanola(u"FR7630006000011234567890189"_s));
 }
 
+// A batch of the report: its status and reasons (elements as they stand in
+// the batch before its transactions) and its transactions.
+std::string batch(const std::string& head, const std::string& transactions)
+{
+    return "<OrgnlPmtInfAndSts>" + head + transactions + "</OrgnlPmtInfAndSts>";
+}
+
+// A transaction of the given reference, with `inside` (a TxSts, a reason)
+// before its original transaction reference.
+std::string tx(const std::string& reference, const std::string& inside = "")
+{
+    return "<TxInfAndSts><OrgnlEndToEndId>" + reference + "</OrgnlEndToEndId>" + inside
+        + "<OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts>";
+}
+
+std::string reason(const std::string& code, const char* kind = "Cd")
+{
+    return std::string("<StsRsnInf><Rsn><") + kind + ">" + code + "</" + kind + "></Rsn></StsRsnInf>";
+}
+
+std::string group(const std::string& inside)
+{
+    return "<OrgnlGrpInfAndSts><OrgnlMsgId>MSG-1</OrgnlMsgId>" + inside + "</OrgnlGrpInfAndSts>";
+}
+
+TEST_F(Pain002Test, TheStatusAndReasonOfATransactionComeFromTheNearestLevelThatGivesThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        std::vector<std::pair<QString, QString>> items; // reference and reason code, in order
+    };
+    const Case cases[] = {
+        {"rejected at batch level with the reason there",
+         batch("<PmtInfSts>RJCT</PmtInfSts>" + reason("AC04"), tx("A") + tx("B")),
+         {{u"A"_s, u"AC04"_s}, {u"B"_s, u"AC04"_s}}},
+        {"rejected at group level with the reason there",
+         group("<GrpSts>RJCT</GrpSts>" + reason("FF05")) + batch("", tx("A")) + batch("", tx("B")),
+         {{u"A"_s, u"FF05"_s}, {u"B"_s, u"FF05"_s}}},
+        {"batch and transaction levels mixed: none lost",
+         group("<GrpSts>PART</GrpSts>")
+             + batch("<PmtInfSts>RJCT</PmtInfSts>" + reason("MS03"), tx("A") + tx("B", reason("AM04")))
+             + batch("<PmtInfSts>PART</PmtInfSts>",
+                     tx("C", "<TxSts>ACCP</TxSts>") + tx("D", "<TxSts>RJCT</TxSts>" + reason("MD01")) + tx("E"))
+             + batch("", tx("F", "<TxSts>RJCT</TxSts>" + reason("AC01"))),
+         {{u"A"_s, u"MS03"_s}, {u"B"_s, u"AM04"_s}, {u"D"_s, u"MD01"_s}, {u"F"_s, u"AC01"_s}}},
+        {"a transaction's own status beats its batch's, a batch's its group's",
+         group("<GrpSts>RJCT</GrpSts>")
+             + batch("<PmtInfSts>RJCT</PmtInfSts>", tx("A", "<TxSts>ACCP</TxSts>") + tx("B"))
+             + batch("<PmtInfSts>ACCP</PmtInfSts>", tx("C") + tx("D", "<TxSts>RJCT</TxSts>")),
+         {{u"B"_s, QString()}, {u"D"_s, QString()}}},
+        {"empty statuses count as absent",
+         group("<GrpSts>RJCT</GrpSts>")
+             + batch("<PmtInfSts></PmtInfSts>", tx("A", "<TxSts/>") + tx("B", "<TxSts>\n  </TxSts>")),
+         {{u"A"_s, QString()}, {u"B"_s, QString()}}},
+        {"statuses and reasons pretty-printed",
+         batch("<PmtInfSts>\n    RJCT\n  </PmtInfSts><StsRsnInf>\n<Rsn>\n  <Cd>\n   AM05\n  </Cd>\n</Rsn></StsRsnInf>",
+               tx("A")),
+         {{u"A"_s, u"AM05"_s}}},
+        {"a batch's reason beats its group's, the transaction's beats both",
+         group("<GrpSts>RJCT</GrpSts>" + reason("FF01"))
+             + batch(reason("MD07"), tx("A") + tx("B", reason("RR01")))
+             + batch("", tx("C")),
+         {{u"A"_s, u"MD07"_s}, {u"B"_s, u"RR01"_s}, {u"C"_s, u"FF01"_s}}},
+        {"the first reason where a level has several",
+         group("<GrpSts>RJCT</GrpSts>" + reason("GRP1") + reason("GRP2"))
+             + batch(reason("BAT1", "Prtry") + reason("BAT2"),
+                     tx("A") + tx("B", reason("") + reason("TX01") + reason("TX02")))
+             + batch("", tx("C")),
+         {{u"A"_s, u"BAT1"_s}, {u"B"_s, u"TX01"_s}, {u"C"_s, u"GRP1"_s}}},
+        {"a batch's reason holds for its own transactions only",
+         batch("<PmtInfSts>RJCT</PmtInfSts>" + reason("AC06"), tx("A"))
+             + batch("", tx("B", "<TxSts>RJCT</TxSts>")),
+         {{u"A"_s, u"AC06"_s}, {u"B"_s, QString()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(report(c.body)));
+        ASSERT_TRUE(r.sepa);
+        EXPECT_EQ(r.end, ReadEnd::EndOfFile);
+        std::vector<std::pair<QString, QString>> items;
+        for (const sepa::Devolucion& item : r.items) {
+            EXPECT_FALSE(item.remesaCompleta);
+            items.emplace_back(item.codigoReferencia, item.codigoDevolucion);
+        }
+        EXPECT_EQ(items, c.items);
+    }
+}
+
+TEST_F(Pain002Test, ABatchRejectedWithNoTransactionListedIsOneItemForTheWholeBatch)
+{
+    const std::string header = "<GrpHdr><CreDtTm>2026-03-05T10:15:00</CreDtTm><InitgPty><Nm>Gimnasio Águila</Nm>"
+                               "</InitgPty></GrpHdr>";
+    struct Whole
+    {
+        QString id, adeudos, suma, motivo;
+        bool operator==(const Whole&) const = default;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        std::vector<Whole> wholes;   // the whole-batch items, in order
+        std::vector<QString> others; // references of the transaction items
+    };
+    const Case cases[] = {
+        {"a rejected batch with its id, count, sum and reason",
+         batch("<OrgnlPmtInfId>REM-A</OrgnlPmtInfId><OrgnlNbOfTxs>12</OrgnlNbOfTxs><OrgnlCtrlSum>1500.5</OrgnlCtrlSum>"
+               "<PmtInfSts>RJCT</PmtInfSts>" + reason("FF01"),
+               ""),
+         {{u"REM-A"_s, u"12"_s, u"1500.5"_s, u"FF01"_s}},
+         {}},
+        {"no batch id: the original message's; no count, no sum",
+         group("<GrpSts>PART</GrpSts>") + batch("<PmtInfSts>RJCT</PmtInfSts>" + reason("AG01"), ""),
+         {{u"MSG-1"_s, QString(), QString(), u"AG01"_s}},
+         {}},
+        {"rejected at group level with no batch listed",
+         "<OrgnlGrpInfAndSts><OrgnlMsgId>PRE-2026</OrgnlMsgId><OrgnlNbOfTxs>3</OrgnlNbOfTxs>"
+         "<OrgnlCtrlSum>45.00</OrgnlCtrlSum><GrpSts>RJCT</GrpSts>" + reason("DNOR") + "</OrgnlGrpInfAndSts>",
+         {{u"PRE-2026"_s, u"3"_s, u"45.00"_s, u"DNOR"_s}},
+         {}},
+        {"rejected at group level, batches listed without transactions",
+         group("<GrpSts>RJCT</GrpSts>" + reason("ED05"))
+             + batch("<OrgnlPmtInfId>B1</OrgnlPmtInfId><OrgnlNbOfTxs>2</OrgnlNbOfTxs>", "")
+             + batch("<OrgnlPmtInfId>B2</OrgnlPmtInfId>" + reason("AM05"), ""),
+         {{u"B1"_s, u"2"_s, QString(), u"ED05"_s}, {u"B2"_s, QString(), QString(), u"AM05"_s}},
+         {}},
+        {"between batches of listed transactions, in file order",
+         batch("", tx("A", "<TxSts>RJCT</TxSts>" + reason("AM04")))
+             + batch("<OrgnlPmtInfId>B2</OrgnlPmtInfId><PmtInfSts>RJCT</PmtInfSts>" + reason("BE05"), "")
+             + batch("<PmtInfSts>RJCT</PmtInfSts>", tx("C")),
+         {{u"B2"_s, QString(), QString(), u"BE05"_s}},
+         {u"A"_s, u"C"_s}},
+        {"a batch that is not rejected, or lists its transactions, is no whole item",
+         batch("<OrgnlPmtInfId>B1</OrgnlPmtInfId><PmtInfSts>ACCP</PmtInfSts>", "")
+             + batch("<OrgnlPmtInfId>B2</OrgnlPmtInfId><PmtInfSts></PmtInfSts>", "")
+             + batch("<OrgnlPmtInfId>B3</OrgnlPmtInfId><PmtInfSts>RJCT</PmtInfSts>", tx("C", "<TxSts>ACCP</TxSts>"))
+             + batch("", tx("D", "<TxSts>RJCT</TxSts>")),
+         {},
+         {u"D"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(report(header + c.body)));
+        ASSERT_TRUE(r.sepa);
+        EXPECT_EQ(r.end, ReadEnd::EndOfFile);
+        std::vector<Whole> wholes;
+        std::vector<QString> others;
+        for (const sepa::Devolucion& item : r.items) {
+            if (!item.remesaCompleta) {
+                others.push_back(item.codigoReferencia);
+                continue;
+            }
+            wholes.push_back({item.codigoReferencia, item.numeroAdeudos, item.importe, item.codigoDevolucion});
+            // The ordering party and the date as the report gives them; no debtor.
+            EXPECT_EQ(item.nombreOrdenante, u"Gimnasio Águila"_s);
+            EXPECT_EQ(item.fechaCabecera, u"05/03/2026"_s);
+            EXPECT_EQ(item.nombreTitular, QString());
+            EXPECT_EQ(item.cuentaCorriente, QString());
+        }
+        EXPECT_EQ(wholes, c.wholes);
+        EXPECT_EQ(others, c.others);
+    }
+    // A report whose only rejection is a batch not rejected holds no returned item.
+    const Read none = read(write(report(batch("<PmtInfSts>ACCP</PmtInfSts>", ""))));
+    EXPECT_EQ(none.end, ReadEnd::FormatError);
+}
+
+TEST_F(Pain002Test, AStatusOrReasonGivenAfterTheTransactionsItCoversIsRefused)
+{
+    // Read in order, such a status would come too late for the transactions
+    // before it: the report is refused rather than read otherwise than it says.
+    struct Case
+    {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a batch status after its transactions", batch(tx("A"), "<PmtInfSts>RJCT</PmtInfSts>")},
+        {"a batch reason after its transactions", batch("<PmtInfSts>RJCT</PmtInfSts>" + tx("A"), reason("AC01"))},
+        {"the group after a batch", batch("", tx("A", "<TxSts>RJCT</TxSts>")) + group("<GrpSts>RJCT</GrpSts>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(report(c.body)));
+        ASSERT_TRUE(r.sepa);
+        EXPECT_EQ(r.end, ReadEnd::FormatError);
+    }
+}
+
+TEST_F(Pain002Test, APrettyPrintedLaterVersionReportGivesEveryValueWithoutItsWhiteSpace)
+{
+    const Read r = read(fixture("devoluciones_v10.xml"));
+    ASSERT_TRUE(r.opened && r.sepa);
+    ASSERT_EQ(r.end, ReadEnd::EndOfFile);
+    ASSERT_EQ(r.items.size(), 2u);
+    const sepa::Devolucion& first = r.items[0];
+    EXPECT_EQ(first.codigoReferencia, u"E2E-V10-0001"_s);
+    EXPECT_EQ(first.nombreTitular, u"José Muñoz Peña"_s);
+    EXPECT_EQ(first.importe, u"123.45"_s);
+    EXPECT_EQ(first.moneda, u"EUR"_s);
+    EXPECT_EQ(first.codigoDevolucion, u"BE01"_s);
+    EXPECT_EQ(first.cuentaCorriente, u"ES9121000418450200051332"_s);
+    EXPECT_EQ(first.referenciaInterna, u"MND-V10-0001"_s) << "MndtRltdInf/DrctDbtMndt/MndtId";
+    EXPECT_EQ(first.concepto, u"Cuota marzo Recibo 3/12"_s) << "an empty Ustrd adds no space";
+    EXPECT_EQ(first.fechaVto, u"2026-03-02"_s);
+    EXPECT_EQ(sepa::fechaVto(first.fechaVto), u"02/03/26"_s);
+    EXPECT_EQ(first.nombreOrdenante, u"Cerámicas Ñandú S.L."_s);
+    EXPECT_EQ(first.cuentaOrdenante, u"ES7921000813610123456789"_s);
+    EXPECT_EQ(first.fechaCabecera, u"05/03/2026"_s);
+
+    const sepa::Devolucion& second = r.items[1];
+    EXPECT_EQ(second.codigoReferencia, u"E2E-V10-0002"_s);
+    EXPECT_EQ(second.codigoDevolucion, u"ZZ99"_s);
+    EXPECT_EQ(second.referenciaInterna, u"MND-V10-0002"_s);
+    EXPECT_EQ(second.fechaVto, u"2026-03-09"_s);
+    EXPECT_EQ(second.nombreTitular, u"Ana Ibáñez"_s);
+    EXPECT_EQ(second.nombreOrdenante, u"Banco Emisor de Prueba"_s) << "the initiating party, trimmed";
+    EXPECT_EQ(second.concepto, QString());
+}
+
+TEST_F(Pain002Test, AmountsThatAreNotPlainOrNotInEurosKeepTheirTextAndStayOutOfTheTotal)
+{
+    struct Case
+    {
+        const char* what;
+        std::string amt;          // the Amt element's content
+        const char* importe;      // the item's amount as read
+        const char* libro;        // column C
+        std::optional<std::int64_t> total; // what the total gets, in cents
+        const char* tal;          // what the receipt prints as sent; none: from the cents
+    };
+    const Case cases[] = {
+        {"plain", "<InstdAmt Ccy=\"EUR\">1234.5</InstdAmt>", "1234.5", "1234,50", 123450, nullptr},
+        {"pretty-printed", "<InstdAmt Ccy=\"EUR\">\n   12.30\n  </InstdAmt>", "12.30", "12,30", 1230, nullptr},
+        {"no currency is euros", "<InstdAmt>8.00</InstdAmt>", "8.00", "8,00", 800, nullptr},
+        {"three decimals", "<InstdAmt Ccy=\"EUR\">12.345</InstdAmt>", "12.345", "12.345", std::nullopt, "12.345"},
+        {"negative", "<InstdAmt Ccy=\"EUR\">-5.00</InstdAmt>", "-5.00", "-5.00", std::nullopt, "-5.00"},
+        {"exponent", "<InstdAmt Ccy=\"EUR\">1.5E2</InstdAmt>", "1.5E2", "1.5E2", std::nullopt, "1.5E2"},
+        {"decimal comma", "<InstdAmt Ccy=\"EUR\">9,50</InstdAmt>", "9,50", "9,50", std::nullopt, "9,50"},
+        {"empty", "<InstdAmt Ccy=\"EUR\"></InstdAmt>", "", "", std::nullopt, ""},
+        {"missing", "", "", "", std::nullopt, ""},
+        {"in dollars", "<InstdAmt Ccy=\"USD\">8.00</InstdAmt>", "8.00", "8,00 USD", std::nullopt, nullptr},
+        {"in dollars, not plain", "<InstdAmt Ccy=\"USD\">8,5</InstdAmt>", "8,5", "8,5 USD", std::nullopt, "8,5"},
+        {"a currency with white space", "<InstdAmt Ccy=\" EUR \">2</InstdAmt>", "2", "2,00", 200, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(report(
+            "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>" + c.amt
+            + "</Amt></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>")));
+        ASSERT_EQ(r.items.size(), 1u);
+        const sepa::Devolucion& item = r.items[0];
+        EXPECT_EQ(item.importe, QString::fromUtf8(c.importe));
+        EXPECT_EQ(sepa::importeLibro(item.importe, item.moneda), QString::fromUtf8(c.libro));
+        EXPECT_EQ(sepa::importeTotalCentimos(item.importe, item.moneda), c.total);
+        EXPECT_EQ(sepa::importeTalRecibo(item.importe),
+                  c.tal ? std::optional<QString>(QString::fromUtf8(c.tal)) : std::nullopt);
+    }
+
+    // A whole batch: its sum as the workbook writes amounts, 0,00 without one.
+    EXPECT_EQ(sepa::importeRemesaLibro(u"1500.5"_s), u"1500,50"_s);
+    EXPECT_EQ(sepa::importeRemesaLibro(QString()), u"0,00"_s);
+    EXPECT_EQ(sepa::importeRemesaLibro(u"1.5E3"_s), u"1.5E3"_s);
+    EXPECT_EQ(sepa::remesaCompletaLibro(u"12"_s), u"Remesa completa: 12 adeudos"_s);
+    EXPECT_EQ(sepa::remesaCompletaLibro(u"1"_s), u"Remesa completa: 1 adeudo"_s);
+    EXPECT_EQ(sepa::remesaCompletaLibro(QString()), u"Remesa completa"_s);
+}
+
 } // namespace
