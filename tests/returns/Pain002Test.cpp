@@ -698,6 +698,7 @@ TEST_F(Pain002Test, APrettyPrintedLaterVersionReportGivesEveryValueWithoutItsWhi
     EXPECT_EQ(first.nombreOrdenante, u"Cerámicas Ñandú S.L."_s);
     EXPECT_EQ(first.cuentaOrdenante, u"ES7921000813610123456789"_s);
     EXPECT_EQ(first.fechaCabecera, u"05/03/2026"_s);
+    EXPECT_EQ(sepa::motivoLibro(first.codigoDevolucion), u"El titular de la cuenta no coincide con el deudor"_s);
 
     const sepa::Devolucion& second = r.items[1];
     EXPECT_EQ(second.codigoReferencia, u"E2E-V10-0002"_s);
@@ -755,6 +756,31 @@ TEST_F(Pain002Test, AmountsThatAreNotPlainOrNotInEurosKeepTheirTextAndStayOutOfT
     EXPECT_EQ(sepa::remesaCompletaLibro(u"12"_s), u"Remesa completa: 12 adeudos"_s);
     EXPECT_EQ(sepa::remesaCompletaLibro(u"1"_s), u"Remesa completa: 1 adeudo"_s);
     EXPECT_EQ(sepa::remesaCompletaLibro(QString()), u"Remesa completa"_s);
+}
+
+TEST_F(Pain002Test, TheReasonTableHoldsTheCodesOfTheSpanishLists)
+{
+    struct Case
+    {
+        const char* code;
+        const char* libro;
+    };
+    const Case added[] = {
+        {"BE01", "El titular de la cuenta no coincide con el deudor"},
+        {"FF05", "Tipo de adeudo incorrecto"},
+        {"ED05", "Liquidación fallida"},
+    };
+    for (const Case& c : added) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(sepa::motivoLibro(QString::fromLatin1(c.code)), QString::fromUtf8(c.libro));
+        EXPECT_EQ(sepa::motivoRecibo(QString::fromLatin1(c.code)), QString::fromUtf8(c.libro).toUpper());
+    }
+    EXPECT_EQ(sepa::motivoRecibo(u"ED05"_s), u"LIQUIDACIÓN FALLIDA"_s);
+    // Codes of no list stay unknown, verbatim in the item.
+    for (const QString& unknown : {u"BE04"_s, u"ED06"_s, u"FF5"_s, u"be01"_s}) {
+        EXPECT_EQ(sepa::motivoLibro(unknown), u"Desconocido"_s);
+        EXPECT_EQ(sepa::motivoRecibo(unknown), u"DESCONOCIDO"_s);
+    }
 }
 
 } // namespace
