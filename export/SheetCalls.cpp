@@ -51,11 +51,29 @@ ObjectRef rango(std::int16_t nHoja, const QString& address)
     return read(hoja(nHoja), kRange, &index);
 }
 
-// Writes a value to a cell.
+// Writes a value to a cell, a text cut to what a cell holds.
 bool setValor(std::int16_t nHoja, const QString& address, const Variant& value)
 {
     const ObjectRef cell = rango(nHoja, address);
-    return cell && cell->set(kValue, value).ok;
+    if (!cell) {
+        return false;
+    }
+    if (const QString* texto = std::get_if<QString>(&value.value()); texto && texto->size() > kMaxTextoCelda) {
+        return cell->set(kValue, Variant(textoDeCelda(*texto))).ok;
+    }
+    return cell->set(kValue, value).ok;
+}
+
+// The first kMaxTextoCelda characters of a text; one fewer where the last
+// would be the first half of a character written as two (a lone half is no
+// character at all).
+QString textoDeCelda(const QString& texto)
+{
+    if (texto.size() <= kMaxTextoCelda) {
+        return texto;
+    }
+    const qsizetype n = texto.at(kMaxTextoCelda - 1).isHighSurrogate() ? kMaxTextoCelda - 1 : kMaxTextoCelda;
+    return texto.left(n);
 }
 
 // Makes a cell's font bold.

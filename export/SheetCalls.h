@@ -22,8 +22,17 @@ automation::ObjectRef hoja(std::int16_t nHoja);
 // range(address) of worksheets(nHoja) of oExcel.
 automation::ObjectRef rango(std::int16_t nHoja, const QString& address);
 
-// Writes a value to a cell: range(address).Value = value.
+// The most characters a cell holds. The spreadsheet application refuses a
+// longer text, as Excel does, and the cell would stay empty.
+inline constexpr qsizetype kMaxTextoCelda = 32767;
+
+// Writes a value to a cell: range(address).Value = value. A text longer than
+// a cell holds goes in cut to its first kMaxTextoCelda characters.
 bool setValor(std::int16_t nHoja, const QString& address, const automation::Variant& value);
+
+// A text as a cell holds it: cut to kMaxTextoCelda characters, never inside a
+// character written as two.
+QString textoDeCelda(const QString& texto);
 
 // Makes a cell's font bold: range(address).Font.Bold = true.
 bool setNegrita(std::int16_t nHoja, const QString& address);

@@ -588,6 +588,28 @@ TEST_F(EndToEndTest, ABrokenOrEmptySepaReportWritesNoWorkbook)
     }
 }
 
+TEST_F(EndToEndTest, ATextLongerThanACellHoldsGoesInCutToWhatItHolds)
+{
+    // A cell holds 32,767 characters: a longer text is cut there, never left
+    // out, and never cut between the two halves of one character.
+    const QByteArray longName(40000, 'n');
+    const QByteArray emoji = "\xF0\x9F\x98\x80"; // one character written as two
+    const QByteArray splitName = QByteArray(32766, 's') + emoji + "tail";
+    const QByteArray longConcept = QByteArray(70000, 'c');
+    QByteArray report = sepaReport(2, "@");
+    report.replace(report.indexOf('@'), 1, "<Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt><Dbtr><Nm>" + longName
+                                 + "</Nm></Dbtr><RmtInf><Ustrd>" + longConcept + "</Ustrd></RmtInf>");
+    report.replace(report.indexOf('@'), 1, "<Amt><InstdAmt Ccy=\"EUR\">2.00</InstdAmt></Amt><Dbtr><Nm>" + splitName
+                                               + "</Nm></Dbtr>");
+    ASSERT_TRUE(writeBytes(sFileIn, report));
+    const SavedWorkbook book = convertFile();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(book.value(1, u"B5"_s).toString(), QString(32767, u'n'));
+    EXPECT_EQ(book.value(1, u"H5"_s).toString(), QString(32767, u'c'));
+    EXPECT_EQ(book.value(1, u"B6"_s).toString(), QString(32766, u's'));
+    EXPECT_DOUBLE_EQ(book.value(1, u"C8"_s).toDouble(), 3.0) << "both rows written whole";
+}
+
 // What LibreOffice Calc makes of a run's workbook: `soffice` converts each
 // to .xlsx (read by read_xlsx.py) and to PDF (its text by pdftotext).
 class LibreOfficeReadBack : public EndToEndTest
