@@ -70,12 +70,20 @@ struct Devolucion
     QString moneda;            // the currency box
     Cuenta cuenta;             // the debtor's account boxes
     // The amount printed, in cents; none when it is no number (the print run
-    // then stops at this item).
+    // then stops at this item, unless importeTalRecibo has a value).
     std::optional<std::int64_t> centimosRecibo;
+    // An amount the receipt prints as the file sent it, where the format has
+    // amounts that are no number printed so (a SEPA amount that is not plain).
+    std::optional<QString> importeTalRecibo;
     // Each text of the receipt keeps inside its box (values of any length, in
     // a smaller size where needed); otherwise each is printed as it is from
     // its place, as the fixed-width fields always were.
     bool dentroDeCasillas = false;
+
+    // A batch the bank rejected whole without listing its transactions: its
+    // row stands for all of them (A its id, B the count, C its sum), and it
+    // gets no receipt, as it has no debtor.
+    bool remesaCompleta = false;
 };
 
 // Receives what a reader reads, in file order. Each returns false to stop

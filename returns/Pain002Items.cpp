@@ -55,10 +55,16 @@ void cuentaRecibo(const QString& iban, Cuenta& cuenta)
 
 void leerDevolucion(const Devolucion& origen, returns::Devolucion& item)
 {
+    item.remesaCompleta = origen.remesaCompleta;
     item.codigoReferencia = origen.codigoReferencia;
-    item.nombreTitular = origen.nombreTitular;
-    item.importe = importeTextoLibro(origen.importe).value_or(QString());
-    item.centimos = importeCentimos(origen.importe);
+    if (origen.remesaCompleta) {
+        item.nombreTitular = remesaCompletaLibro(origen.numeroAdeudos);
+        item.importe = importeRemesaLibro(origen.importe);
+    } else {
+        item.nombreTitular = origen.nombreTitular;
+        item.importe = importeLibro(origen.importe, origen.moneda);
+    }
+    item.centimos = importeTotalCentimos(origen.importe, origen.moneda);
     item.motivoLibro = motivoLibro(origen.codigoDevolucion);
     item.codigoDevolucion = origen.codigoDevolucion;
     item.cuentaCorriente = origen.cuentaCorriente;
@@ -71,7 +77,8 @@ void leerDevolucion(const Devolucion& origen, returns::Devolucion& item)
     item.motivoRecibo = motivoRecibo(origen.codigoDevolucion);
     item.moneda = origen.moneda.isEmpty() ? QStringLiteral("EUR") : origen.moneda;
     cuentaRecibo(origen.cuentaCorriente, item.cuenta);
-    item.centimosRecibo = item.centimos;
+    item.centimosRecibo = importeCentimos(origen.importe);
+    item.importeTalRecibo = importeTalRecibo(origen.importe);
     item.dentroDeCasillas = true;
 }
 

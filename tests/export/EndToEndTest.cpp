@@ -588,6 +588,87 @@ TEST_F(EndToEndTest, ABrokenOrEmptySepaReportWritesNoWorkbook)
     }
 }
 
+TEST_F(EndToEndTest, SepaBatchesRejectedWholeAndAmountsNotPlainInTheWorkbook)
+{
+    const auto tx = [](const char* reference, const char* amt) {
+        return std::string("<TxInfAndSts><OrgnlEndToEndId>") + reference + "</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
+            + "<StsRsnInf><Rsn><Cd>AM04</Cd></Rsn></StsRsnInf><OrgnlTxRef><Amt>" + amt
+            + "</Amt><ReqdColltnDt>2026-03-02</ReqdColltnDt><Dbtr><Nm>Deudor</Nm></Dbtr>"
+              "<Cdtr><Nm>Acreedor Uno</Nm></Cdtr></OrgnlTxRef></TxInfAndSts>";
+    };
+    const std::string report =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
+        "<GrpHdr><CreDtTm>2026-03-05T10:00:00</CreDtTm><InitgPty><Nm>Banco Emisor</Nm></InitgPty></GrpHdr>"
+        "<OrgnlGrpInfAndSts><OrgnlMsgId>MSG-1</OrgnlMsgId><GrpSts>PART</GrpSts></OrgnlGrpInfAndSts>"
+        "<OrgnlPmtInfAndSts><OrgnlPmtInfId>REM-1</OrgnlPmtInfId>"
+        + tx("T1", "<InstdAmt Ccy=\"EUR\">10.00</InstdAmt>") + tx("T2", "<InstdAmt Ccy=\"EUR\">12.345</InstdAmt>")
+        + tx("T3", "<InstdAmt Ccy=\"USD\">8.00</InstdAmt>") + tx("T4", "")
+        + tx("T5", "<InstdAmt Ccy=\"EUR\">1.5E2</InstdAmt>") + tx("T6", "<InstdAmt Ccy=\"EUR\">-5.00</InstdAmt>")
+        + "</OrgnlPmtInfAndSts>"
+          "<OrgnlPmtInfAndSts><OrgnlPmtInfId>REM-2</OrgnlPmtInfId><OrgnlNbOfTxs>12</OrgnlNbOfTxs>"
+          "<OrgnlCtrlSum>1500.5</OrgnlCtrlSum><PmtInfSts>RJCT</PmtInfSts>"
+          "<StsRsnInf><Rsn><Cd>FF05</Cd></Rsn></StsRsnInf></OrgnlPmtInfAndSts>"
+          "<OrgnlPmtInfAndSts><PmtInfSts>RJCT</PmtInfSts><StsRsnInf><Rsn><Cd>ED05</Cd></Rsn></StsRsnInf>"
+          "</OrgnlPmtInfAndSts>"
+          "<OrgnlPmtInfAndSts><OrgnlPmtInfId>REM-4</OrgnlPmtInfId><OrgnlNbOfTxs>1</OrgnlNbOfTxs>"
+          "<OrgnlCtrlSum>2.25</OrgnlCtrlSum><PmtInfSts>RJCT</PmtInfSts>"
+          "<StsRsnInf><Rsn><Cd>BE01</Cd></Rsn></StsRsnInf></OrgnlPmtInfAndSts>"
+          "</CstmrPmtStsRpt></Document>\n";
+    ASSERT_TRUE(writeBytes(sFileIn, QByteArray::fromStdString(report)));
+    const SavedWorkbook book = convertFile();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"Acreedor Uno"_s, u"Banco Emisor"_s}));
+
+    // Column C as sent where the amount is not plain, with its code in
+    // another currency; only the plain euro amount reaches the total.
+    const QString amounts[] = {u"10,00"_s, u"12.345"_s, u"8,00 USD"_s, QString(), u"1.5E2"_s, u"-5.00"_s};
+    for (int i = 0; i < 6; ++i) {
+        const QString c = u"C"_s + QString::number(5 + i);
+        SCOPED_TRACE(c.toStdString());
+        EXPECT_EQ(book.value(1, u"A"_s + QString::number(5 + i)).toString(), u"T"_s + QString::number(i + 1));
+        if (amounts[i].isEmpty()) {
+            EXPECT_TRUE(book.cell(1, c).isEmpty() || book.kind(1, c) == u"blank"_s);
+        } else {
+            EXPECT_EQ(book.kind(1, c), u"text"_s);
+            EXPECT_EQ(book.value(1, c).toString(), amounts[i]);
+        }
+    }
+    EXPECT_EQ(book.value(1, u"B12"_s).toString(), u"Total importes"_s);
+    EXPECT_DOUBLE_EQ(book.value(1, u"C12"_s).toDouble(), 10.0);
+
+    // One row per batch rejected whole, on the worksheet of the report's
+    // initiating party; their sums are added, a missing one as nothing.
+    struct Row
+    {
+        int row;
+        QStringList values; // columns A to I
+    };
+    const Row rows[] = {
+        {5, {u"REM-2"_s, u"Remesa completa: 12 adeudos"_s, u"1500,50"_s, u"Tipo de adeudo incorrecto"_s, u"FF05"_s,
+             QString(), QString(), QString(), QString()}},
+        {6, {u"MSG-1"_s, u"Remesa completa"_s, u"0,00"_s, u"Liquidación fallida"_s, u"ED05"_s, QString(), QString(),
+             QString(), QString()}},
+        {7, {u"REM-4"_s, u"Remesa completa: 1 adeudo"_s, u"2,25"_s,
+             u"El titular de la cuenta no coincide con el deudor"_s, u"BE01"_s, QString(), QString(), QString(),
+             QString()}},
+    };
+    for (const Row& r : rows) {
+        for (int column = 0; column < 9; ++column) {
+            const QString address = QChar(u'A' + column) + QString::number(r.row);
+            SCOPED_TRACE(address.toStdString());
+            if (r.values[column].isEmpty()) {
+                EXPECT_TRUE(book.cell(2, address).isEmpty() || book.kind(2, address) == u"blank"_s);
+            } else {
+                EXPECT_EQ(book.kind(2, address), u"text"_s);
+                EXPECT_EQ(book.value(2, address).toString(), r.values[column]);
+            }
+        }
+    }
+    EXPECT_EQ(book.value(2, u"B9"_s).toString(), u"Total importes"_s);
+    EXPECT_DOUBLE_EQ(book.value(2, u"C9"_s).toDouble(), 1502.75);
+}
+
 TEST_F(EndToEndTest, ATextLongerThanACellHoldsGoesInCutToWhatItHolds)
 {
     // A cell holds 32,767 characters: a longer text is cut there, never left
