@@ -116,12 +116,17 @@ Recibo reciboDe(const returns::Devolucion& item, const returns::Presentador& pre
               kYPresentadora, kFinPresentadora);
         texto(Casilla::NumeroCuenta, item.cuenta.numeroCuenta, 8.0f, kYPresentadora, kFinSoporte);
     }
-    // Amount, padded as on every receipt
-    if (!item.centimosRecibo) {
+    // Amount, padded as on every receipt; one the file sent as no plain
+    // amount as it was sent, kept inside the receipt however long.
+    if (item.centimosRecibo) {
+        t.push_back({Casilla::Importe, importeRecibo(*item.centimosRecibo, locale), 16.0f, kYImporte});
+    } else if (item.importeTalRecibo) {
+        t.push_back({Casilla::Importe, item.importeTalRecibo->rightJustified(kAnchoImporte, QLatin1Char(' ')), 16.0f,
+                     kYImporte, kFinFormulario - 16.0f});
+    } else {
         recibo.completo = false;
         return recibo;
     }
-    t.push_back({Casilla::Importe, importeRecibo(*item.centimosRecibo, locale), 16.0f, kYImporte});
     // Ordering party and its account: in the four boxes of Entidad, Sucursal,
     // DC and Núm Cuenta; one without groups (which has no bank and branch of
     // that kind) whole in Núm Cuenta, clear of the lines between the boxes.

@@ -10,6 +10,7 @@
 #include "returns/ReturnsFile.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <new>
 
@@ -94,6 +95,10 @@ public:
     }
     bool devolucion(const returns::Devolucion& item) override
     {
+        if (item.remesaCompleta) {
+            remesasCompletas.push_back(item.codigoReferencia);
+            return true;
+        }
         if (!imprimirRecibo(item, m_presentador, m_ordenante, m_nHueco, m_locale, m_printer, m_pictureWindow)) {
             fallo = true;
             return false;
@@ -102,6 +107,8 @@ public:
     }
 
     bool fallo = false;
+    // The ids of the batches rejected whole, which got no receipt.
+    QStringList remesasCompletas;
 
 private:
     ReceiptPrinter& m_printer;
@@ -122,6 +129,27 @@ void falloImpresion(UserMessages& messages, EventPump& pump, ReceiptPrinter& pri
     if (pump.processEvents()) {
         messages.showMessage(QString::fromUtf8(kMsgProblemaImpresora), MessageIcon::None);
     }
+}
+
+// Batches named in the message on batches rejected whole; the rest are
+// counted, so that the box fits on the screen with its button.
+constexpr qsizetype kRemesasNombradas = 20;
+
+// The message that names the batches rejected whole.
+QString mensajeRemesasCompletas(const QStringList& ids)
+{
+    QString text = QString::fromUtf8(kMsgRemesasCompletas);
+    const QString separador = QString::fromLatin1(kSeparadorRemesas);
+    for (qsizetype i = 0; i < ids.size() && i < kRemesasNombradas; ++i) {
+        if (i > 0) {
+            text += separador;
+        }
+        text += ids[i].isEmpty() ? QStringLiteral("(sin identificador)") : ids[i];
+    }
+    if (const qsizetype resto = ids.size() - kRemesasNombradas; resto > 0) {
+        text += resto == 1 ? QStringLiteral(" y 1 más") : QStringLiteral(" y %1 más").arg(resto);
+    }
+    return text;
 }
 
 // Prints the receipts of an opened returns file and ends the document.
@@ -155,6 +183,10 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
     }
     if (!printer.endDocument()) {
         falloImpresion(messages, pump, printer);
+        return;
+    }
+    if (!impresion.remesasCompletas.isEmpty()) {
+        messages.showMessage(mensajeRemesasCompletas(impresion.remesasCompletas), MessageIcon::Information);
     }
 }
 

@@ -673,24 +673,147 @@ TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeIntoNumCuenta)
     }
 }
 
-TEST_F(ImprimirRecibosTest, ASepaAmountThatIsNoNumberStopsTheRunAfterTheAccountNumber)
+TEST_F(ImprimirRecibosTest, ASepaAmountThatIsNotPlainIsPrintedAsSent)
 {
+    // Where no plain amount was sent the receipt prints what was sent, where
+    // the amount goes; an amount in another currency has its code in the
+    // currency box and its digits with the regional settings.
+    struct Case
+    {
+        const char* amt; // the Amt element's content
+        const char* importe;
+        const char* moneda;
+    };
+    const Case cases[] = {
+        {"<InstdAmt Ccy=\"EUR\">12.345</InstdAmt>", "12.345", "EUR"},
+        {"<InstdAmt Ccy=\"EUR\">-5.00</InstdAmt>", "-5.00", "EUR"},
+        {"<InstdAmt Ccy=\"EUR\">1.5E2</InstdAmt>", "1.5E2", "EUR"},
+        {"<InstdAmt Ccy=\"EUR\">9,50</InstdAmt>", "9,50", "EUR"},
+        {"<InstdAmt Ccy=\"EUR\"></InstdAmt>", "", "EUR"},
+        {"", "", "EUR"},
+        {"<InstdAmt Ccy=\"USD\">1234.00</InstdAmt>", "1.234,00", "USD"},
+        {"<InstdAmt>\n    7.5\n  </InstdAmt>", "7,50", "EUR"},
+    };
+    QByteArray body;
+    for (const Case& c : cases) {
+        body += "<TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>";
+        body += c.amt;
+        body += "</Amt></OrgnlTxRef></TxInfAndSts>";
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("informe.xml"));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
-              "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">12.345"
-              "</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>"
-              "<InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>"
-              "</CstmrPmtStsRpt></Document>");
-    out.close();
+    ASSERT_TRUE(writeBytes(path, "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
+                                 "<OrgnlPmtInfAndSts>" + body + "</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>"));
     run(path);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, kProblema);
-    EXPECT_EQ(printer.count(PrinterCall::Picture), 1);
-    EXPECT_EQ(printer.count(PrinterCall::Text), 12);
-    EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(printer.count(PrinterCall::End), 1);
+    EXPECT_EQ(printer.count(PrinterCall::Abort), 0);
+    const std::vector<RecordedPage> pages = printer.pages();
+    ASSERT_EQ(pages.size(), 4u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].amt);
+        const RecordedPage& page = pages[i / 2];
+        ASSERT_EQ(page.texts.size(), 2 * textosPorRecibo(kConFechaVto));
+        const PlacedText& importe = page.texts[en(i % 2, Casilla::Importe, kConFechaVto)];
+        EXPECT_EQ(importe.text, QString::fromUtf8(cases[i].importe).rightJustified(kAnchoImporte, QLatin1Char(' ')));
+        EXPECT_FLOAT_EQ(importe.x, 16.0f);
+        EXPECT_EQ(page.texts[en(i % 2, Casilla::Moneda, kConFechaVto)].text, QString::fromUtf8(cases[i].moneda));
+    }
+}
+
+TEST_F(ImprimirRecibosTest, BatchesRejectedWholeGetNoReceiptAndAreNamedOnceAtTheEnd)
+{
+    // A batch rejected without its transactions has no debtor to print a
+    // receipt for: the other items are printed, then the run names the
+    // batches, once, with the information icon.
+    const QByteArray whole = "<OrgnlPmtInfAndSts><OrgnlPmtInfId>REM-B</OrgnlPmtInfId><OrgnlNbOfTxs>4</OrgnlNbOfTxs>"
+                             "<PmtInfSts>RJCT</PmtInfSts><StsRsnInf><Rsn><Cd>FF01</Cd></Rsn></StsRsnInf>"
+                             "</OrgnlPmtInfAndSts>";
+    const QByteArray item = "<OrgnlPmtInfAndSts><TxInfAndSts><OrgnlEndToEndId>E2E-1</OrgnlEndToEndId>"
+                            "<TxSts>RJCT</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">3.00</InstdAmt></Amt>"
+                            "</OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>";
+    const QByteArray head = "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
+                            "<GrpHdr><InitgPty><Nm>Banco</Nm></InitgPty></GrpHdr><OrgnlGrpInfAndSts>"
+                            "<OrgnlMsgId>MSG-7</OrgnlMsgId><GrpSts>PART</GrpSts></OrgnlGrpInfAndSts>";
+    const QByteArray tail = "</CstmrPmtStsRpt></Document>";
+    QByteArray third = whole;
+    third.replace("<OrgnlPmtInfId>REM-B</OrgnlPmtInfId>", ""); // no batch id: the message's
+    QByteArray many;
+    for (int i = 1; i <= 22; ++i) {
+        QByteArray batch = whole;
+        many += batch.replace("REM-B", "R" + QByteArray::number(i));
+    }
+    const QString prefix = QStringLiteral("Hay remesas rechazadas completas, sin recibo: ");
+    struct Case
+    {
+        const char* what;
+        QByteArray body;
+        int receipts;
+        QString message; // empty: none
+    };
+    const Case cases[] = {
+        {"between two items", item + whole + item + third, 2, prefix + QStringLiteral("REM-B, MSG-7")},
+        {"alone", whole, 0, prefix + QStringLiteral("REM-B")},
+        {"the report rejected at group level",
+         QByteArray("<OrgnlGrpInfAndSts><OrgnlMsgId>PRE-1</OrgnlMsgId><GrpSts>RJCT</GrpSts></OrgnlGrpInfAndSts>"), 0,
+         prefix + QStringLiteral("PRE-1")},
+        {"more than twenty", many, 0,
+         prefix + QStringLiteral("R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12, R13, R14, R15, R16, R17, R18, R19, "
+                                 "R20 y 2 más")},
+        {"none", item, 1, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        returns::openfiles::closeAll();
+        printer = RecordingPrinter();
+        messages.shown.clear();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("informe.xml"));
+        // The group-level case has no group header of its own, so it
+        // replaces the one with the partial status.
+        const QByteArray bytes = c.body.startsWith("<OrgnlGrpInfAndSts>")
+            ? head.left(head.indexOf("<OrgnlGrpInfAndSts>")) + c.body + tail
+            : head + c.body + tail;
+        ASSERT_TRUE(writeBytes(path, bytes));
+        run(path);
+        EXPECT_EQ(printer.count(PrinterCall::Picture), c.receipts);
+        EXPECT_EQ(printer.count(PrinterCall::End), 1);
+        EXPECT_EQ(printer.count(PrinterCall::Abort), 0);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            EXPECT_EQ(messages.shown,
+                      (std::vector<RecordingMessages::Shown>{{c.message, MessageIcon::Information}}));
+        }
+    }
+}
+
+TEST_F(ImprimirRecibosTest, NoBatchIsNamedWhenTheRunFails)
+{
+    // A run that could not print says only that; a report broken after a
+    // whole batch prints nothing and names nothing.
+    const QByteArray report = "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
+                              "<OrgnlPmtInfAndSts><OrgnlPmtInfId>REM-B</OrgnlPmtInfId><PmtInfSts>RJCT</PmtInfSts>"
+                              "</OrgnlPmtInfAndSts><OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef>"
+                              "<Amt><InstdAmt Ccy=\"EUR\">3.00</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts>"
+                              "</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("informe.xml"));
+    ASSERT_TRUE(writeBytes(path, report));
+    printer.failWhen = [](const PrinterCall& call) { return call.kind == PrinterCall::End; };
+    run(path);
+    EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{{kProblema, MessageIcon::None}}));
+
+    returns::openfiles::closeAll();
+    printer = RecordingPrinter();
+    messages.shown.clear();
+    QByteArray broken = report;
+    broken.replace("</OrgnlPmtInfAndSts></CstmrPmtStsRpt>", "</OrgnlPmtInfAndSts></Nada></CstmrPmtStsRpt>");
+    ASSERT_TRUE(writeBytes(path, broken));
+    run(path);
+    EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
+                                  {QStringLiteral("El fichero no tiene el formato correcto"), MessageIcon::Information}}));
+    EXPECT_EQ(printer.count(PrinterCall::End), 0);
 }
 
 TEST_F(ImprimirRecibosTest, ASepaReportCutWhileBeingReadPrintsNothing)

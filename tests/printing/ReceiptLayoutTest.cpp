@@ -99,7 +99,7 @@ TEST(ReceiptTexts, EachTextStandsWhereItsBoxPlacesIt)
         {"norm 58, no amount", reciboDe(Devolucion{.importe = "00001A3400"}.str(), p, o, true, es), true, false},
         {"norm 19, no amount", reciboDe(Devolucion{.importe = "00001A3400"}.str(), p, o, false, es), false, false},
         {"SEPA", reciboSepaDe(sepa, es), true, true},
-        {"SEPA, no amount", reciboSepaDe(sepaSinImporte, es), true, false},
+        {"SEPA, an amount that is not plain", reciboSepaDe(sepaSinImporte, es), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +113,12 @@ TEST(ReceiptTexts, EachTextStandsWhereItsBoxPlacesIt)
             EXPECT_TRUE(c.conFechaVto || casilla != Casilla::FechaVto) << "text " << i + 1;
         }
     }
+    // A SEPA amount that is not plain is printed as it was sent, where the
+    // amount goes, and kept inside the receipt.
+    const TextoRecibo& tal = cases[5].recibo.textos.at(posicionTexto(Casilla::Importe, true));
+    EXPECT_EQ(tal.texto, QStringLiteral("uno").rightJustified(kAnchoImporte, QLatin1Char(' ')));
+    EXPECT_FLOAT_EQ(tal.x, 16.0f);
+    EXPECT_GT(tal.ancho, 0.0f);
     // Some places as facts of the printed order, counted from 0.
     EXPECT_EQ(textosPorRecibo(false), 17u);
     EXPECT_EQ(posicionTexto(Casilla::FechaVto, true), 9u);
