@@ -588,6 +588,28 @@ TEST_F(EndToEndTest, ABrokenOrEmptySepaReportWritesNoWorkbook)
     }
 }
 
+TEST_F(EndToEndTest, APrettyPrintedLaterVersionReportGivesTheSameRows)
+{
+    ASSERT_TRUE(QFile::copy(sepaFixture("devoluciones_v10.xml"), sFileIn));
+    const SavedWorkbook book = convertFile();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"Cerámicas Ñandú S.L."_s, u"Banco Emisor de Prueba"_s}));
+    EXPECT_EQ(book.value(1, u"D1"_s).toString(), u"Cerámicas Ñandú S.L."_s);
+    const QStringList first = {u"E2E-V10-0001"_s, u"José Muñoz Peña"_s, u"123,45"_s,
+                               u"El titular de la cuenta no coincide con el deudor"_s, u"BE01"_s,
+                               u"ES9121000418450200051332"_s, u"MND-V10-0001"_s, u"Cuota marzo Recibo 3/12"_s,
+                               u"02/03/26"_s};
+    for (int column = 0; column < 9; ++column) {
+        const QString address = QChar(u'A' + column) + u"5"_s;
+        SCOPED_TRACE(address.toStdString());
+        EXPECT_EQ(book.value(1, address).toString(), first[column]);
+    }
+    EXPECT_EQ(book.value(2, u"A5"_s).toString(), u"E2E-V10-0002"_s);
+    EXPECT_EQ(book.value(2, u"C5"_s).toString(), u"30,00"_s);
+    EXPECT_EQ(book.value(2, u"I5"_s).toString(), u"09/03/26"_s);
+    EXPECT_DOUBLE_EQ(book.value(1, u"C7"_s).toDouble(), 123.45);
+}
+
 TEST_F(EndToEndTest, SepaBatchesRejectedWholeAndAmountsNotPlainInTheWorkbook)
 {
     const auto tx = [](const char* reference, const char* amt) {

@@ -673,6 +673,26 @@ TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeIntoNumCuenta)
     }
 }
 
+TEST_F(ImprimirRecibosTest, APrettyPrintedLaterVersionReportPrintsItsValuesWithoutWhiteSpace)
+{
+    run(sepaFixture("devoluciones_v10.xml"));
+    ASSERT_TRUE(messages.shown.empty());
+    const std::vector<RecordedPage> pages = printer.pages();
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].texts.size(), 2 * textosPorRecibo(kConFechaVto));
+    const auto upper = [&pages](Casilla casilla) { return pages[0].texts[en(0, casilla, kConFechaVto)].text; };
+    EXPECT_EQ(upper(Casilla::Fecha), QStringLiteral("05/03/2026"));
+    EXPECT_EQ(upper(Casilla::Referencia), QStringLiteral("E2E-V10-0001"));
+    EXPECT_EQ(upper(Casilla::Titular), QStringLiteral("José Muñoz Peña"));
+    EXPECT_EQ(upper(Casilla::Motivo), QStringLiteral("EL TITULAR DE LA CUENTA NO COINCIDE CON EL DEUDOR"));
+    EXPECT_EQ(upper(Casilla::ReferenciaInterna), QStringLiteral("REFERENCIA INTERNA: MND-V10-0001"));
+    EXPECT_EQ(upper(Casilla::FechaVto), QStringLiteral("FECHA VTO: 02/03/26"));
+    EXPECT_EQ(upper(Casilla::NumeroCuenta), QStringLiteral("0200051332"));
+    EXPECT_EQ(upper(Casilla::NombreOrdenante), QStringLiteral("Cerámicas Ñandú S.L."));
+    EXPECT_EQ(pages[0].texts[en(1, Casilla::NombreOrdenante, kConFechaVto)].text,
+              QStringLiteral("Banco Emisor de Prueba"));
+}
+
 TEST_F(ImprimirRecibosTest, ASepaAmountThatIsNotPlainIsPrintedAsSent)
 {
     // Where no plain amount was sent the receipt prints what was sent, where
