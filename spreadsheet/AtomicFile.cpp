@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -23,6 +23,11 @@ constexpr int kMaxLinks = 40;
 // The temporary file's name in the target's folder: of a fixed length, so
 // that a target whose name is as long as the system allows can still be saved.
 constexpr char kTemporaryPrefix[] = "/.tolvan-";
+
+// Set from a signal handler: a lock-free atomic is the one kind of object
+// both the handler and the save may touch.
+std::atomic<bool> gSavesAbandoned{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The folder part of an absolute path ("/" for a file at the top).
 QByteArray folderOf(const QByteArray& path)
@@ -103,6 +108,16 @@ mode_t newFileMode()
 
 } // namespace
 
+void abandonSaves(bool abandon) noexcept
+{
+    gSavesAbandoned.store(abandon, std::memory_order_relaxed);
+}
+
+bool savesAbandoned() noexcept
+{
+    return gSavesAbandoned.load(std::memory_order_relaxed);
+}
+
 QString describe(const SaveStatus& status)
 {
     switch (status.error) {
@@ -114,6 +129,10 @@ QString describe(const SaveStatus& status)
         return QStringLiteral("El fichero ya existe.");
     case SaveError::TargetIsFolder:
         return QStringLiteral("Ya hay una carpeta con ese nombre.");
+    case SaveError::NotRegularFile:
+        return QStringLiteral("No es un fichero normal.");
+    case SaveError::Abandoned:
+        return QStringLiteral("El programa se está cerrando.");
     case SaveError::Compose:
     case SaveError::Create:
     case SaveError::Write:
@@ -147,13 +166,46 @@ QString describe(const SaveStatus& status)
     case EBUSY:
     case ETXTBSY:
         return QStringLiteral("El fichero está en uso.");
+    case EXDEV:
+        return QStringLiteral("El fichero no se puede mover a otro disco.");
+    case EMLINK:
+        return QStringLiteral("El fichero tiene demasiados enlaces.");
+    case EEXIST:
+        return QStringLiteral("El fichero ya existe.");
+    case EINTR:
+        return QStringLiteral("La operación se ha interrumpido.");
+    case EAGAIN:
+        return QStringLiteral("El recurso no está disponible; inténtelo de nuevo.");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Hay demasiados ficheros abiertos.");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("El dispositivo no existe o no está conectado.");
+    case ESTALE:
+        return QStringLiteral("La carpeta compartida ya no está disponible.");
+    case ETIMEDOUT:
+        return QStringLiteral("El disco o el servidor no responde.");
+    case ENOTCONN:
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case EPIPE:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+        return QStringLiteral("Se ha perdido la conexión.");
+    case EOPNOTSUPP:
+        return QStringLiteral("El disco no admite la operación.");
+    case EOVERFLOW:
+        return QStringLiteral("El fichero es demasiado grande para el sistema.");
+    case ENOLCK:
+        return QStringLiteral("No se puede bloquear el fichero.");
     case 0:
         return status.error == SaveError::Compose ? QStringLiteral("No se pudo componer el libro.")
                                                   : QStringLiteral("Error al escribir el fichero.");
     default:
-        return QStringLiteral("Error del sistema %1 (%2).")
-            .arg(status.systemError)
-            .arg(QString::fromLocal8Bit(std::strerror(status.systemError)));
+        // The system's own text is in the system's language; the number
+        // alone is what a technician looks up.
+        return QStringLiteral("Error del sistema %1.").arg(status.systemError);
     }
 }
 
@@ -182,6 +234,11 @@ SaveStatus AtomicFile::open(const QString& path, bool replaceExisting, Temporary
     const bool exists = ::stat(m_final.constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
         return fail(SaveError::TargetIsFolder, EISDIR);
+    }
+    // stat() looks at a FIFO, a device or a socket without opening it, so
+    // nothing here can block; such a file is never replaced by a regular one.
+    if (exists && !S_ISREG(old.st_mode)) {
+        return fail(SaveError::NotRegularFile, 0);
     }
     if (exists && !replaceExisting) {
         return fail(SaveError::TargetExists, EEXIST);
@@ -223,6 +280,9 @@ SaveStatus AtomicFile::write(const char* bytes, std::size_t size)
         return {SaveError::Write, EBADF};
     }
     while (size > 0) {
+        if (savesAbandoned()) {
+            return fail(SaveError::Abandoned, 0);
+        }
         const ssize_t written = ::write(m_fd, bytes, size);
         if (written < 0 && errno == EINTR) {
             continue;
@@ -241,8 +301,14 @@ SaveStatus AtomicFile::commit()
     if (m_fd < 0) {
         return {SaveError::Write, EBADF};
     }
+    if (savesAbandoned()) {
+        return fail(SaveError::Abandoned, 0);
+    }
     if (::fsync(m_fd) != 0) {
         return fail(SaveError::Write, errno);
+    }
+    if (savesAbandoned()) {
+        return fail(SaveError::Abandoned, 0);
     }
     if (m_unnamed && !nameUnnamed(m_fd, m_folder, m_temporary)) {
         return fail(SaveError::Replace, errno);

@@ -14,10 +14,12 @@ enum class SaveError {
     NoName,        // the path is empty
     TargetExists,  // a file is there and replacing it was not allowed
     TargetIsFolder,
+    NotRegularFile, // a FIFO, a device or a socket is there
     Compose,       // the contents could not be made
     Create,        // no temporary file could be made beside the target
     Write,         // writing or flushing the contents failed
     Replace,       // the complete file could not be put in the target's place
+    Abandoned,     // the program is ending: the save was given up part way
 };
 
 // A save's outcome: what failed and the system's error number (0 if none).
@@ -32,6 +34,14 @@ struct SaveStatus
 // Why the save failed, in Spanish, for the user: the system's reason where
 // there is one ("No existe la carpeta", "No queda espacio en el disco"...).
 QString describe(const SaveStatus& status);
+
+// Asks every save in progress, and every save that starts later, to give up
+// at its next piece: the program is ending (a termination signal). Only an
+// atomic store, so a signal handler may call it; `false` lets saves go on
+// again.
+void abandonSaves(bool abandon) noexcept;
+// True once abandonSaves(true) was called (and not taken back).
+bool savesAbandoned() noexcept;
 
 // A file written whole or not at all. open() makes a temporary file in the
 // folder of the target's final path (through any symbolic links), the caller
@@ -56,7 +66,8 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Starts writing the file that will replace `path`. An existing file is
-    // replaced only when `replaceExisting`.
+    // replaced only when `replaceExisting`; what is there must be a regular
+    // file (a FIFO, a device or a socket is refused without being opened).
     SaveStatus open(const QString& path, bool replaceExisting, Temporary temporary = Temporary::UnnamedIfPossible);
 
     // The temporary file's descriptor for writing, -1 when not open.

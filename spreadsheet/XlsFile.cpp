@@ -89,6 +89,10 @@ bool compoundFile(GsfOutput* sink, const Workbook& book, int fd)
     ok = writeStream(ole.get(), "Workbook", [&](GsfOutput* out) {
         std::size_t size = 0;
         bool written = biff::writeWorkbookStream(book, [&](const biff::RecordBuffer& piece) {
+            // The program is ending: the rest of the file is not written.
+            if (savesAbandoned()) {
+                return false;
+            }
             size += piece.size();
             const bool pieceWritten = gsf_output_write(out, piece.size(), piece.data());
             // The disk starts on what has reached the file so far while the
@@ -126,11 +130,17 @@ SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisti
 
 SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisting, StreamOpener openStream)
 {
+    return saveXls(book, path, replaceExisting, openStream, AtomicFile::Temporary::UnnamedIfPossible);
+}
+
+SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisting, StreamOpener openStream,
+                   AtomicFile::Temporary temporary)
+{
     if (path.trimmed().isEmpty()) {
         return {SaveError::NoName, 0};
     }
     AtomicFile file;
-    if (const SaveStatus opened = file.open(path, replaceExisting); !opened.ok()) {
+    if (const SaveStatus opened = file.open(path, replaceExisting, temporary); !opened.ok()) {
         return opened;
     }
     try {
@@ -153,6 +163,9 @@ SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisti
         }
         bool ok = compoundFile(sink.get(), book, fd);
         ok = (gsf_output_is_closed(sink.get()) || gsf_output_close(sink.get())) && ok;
+        if (savesAbandoned()) {
+            return {SaveError::Abandoned, 0};
+        }
         if (!ok) {
             // A failed write leaves the system's error number as the stream's error.
             const GError* error = gsf_output_error(sink.get());

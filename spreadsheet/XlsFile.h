@@ -25,6 +25,10 @@ using StreamOpener = std::FILE* (*)(int fd);
 
 // saveXls with the stream the bytes go through opened by `openStream`.
 SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisting, StreamOpener openStream);
+// The same with the kind of temporary file chosen, as where the file system
+// makes no unnamed ones.
+SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisting, StreamOpener openStream,
+                   AtomicFile::Temporary temporary);
 
 } // namespace spreadsheet
 

@@ -24,7 +24,9 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -294,6 +296,53 @@ TEST_F(AtomicSave, AFailedSaveSaysWhyOnItsSecondLineAndLeavesNothing)
     EXPECT_EQ(entriesOf(m_dir.path()), (QStringList{QStringLiteral("DEVOL.xls"), QStringLiteral("carpeta.xls")}));
 }
 
+TEST_F(AtomicSave, AFifoADeviceOrASocketIsRefusedAndStaysAsItWas)
+{
+    const QString fifo = path(QStringLiteral("fifo.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A reader on the FIFO, so that a save which opened it for writing would
+    // not block the test but go on and replace it, and fail below.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    const QString socketPath = path(QStringLiteral("socket.xls"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(std::size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), std::size_t(socketName.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    // A device, reached through a link in the user's folder.
+    const QString device = path(QStringLiteral("device.xls"));
+    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(device).constData()), 0);
+
+    struct Case
+    {
+        QString target;
+        QString inspected;
+        mode_t type;
+    };
+    const Case cases[] = {
+        {fifo, fifo, S_IFIFO},
+        {socketPath, socketPath, S_IFSOCK},
+        {device, QStringLiteral("/dev/null"), S_IFCHR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const Result saved = saveAs(app, c.target);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.error, QStringLiteral("No es un fichero normal."));
+        EXPECT_EQ(statOf(c.inspected).st_mode & S_IFMT, c.type);
+    }
+    EXPECT_EQ(entriesOf(m_dir.path()),
+              (QStringList{QStringLiteral("device.xls"), QStringLiteral("fifo.xls"), QStringLiteral("socket.xls")}));
+    ::close(listener);
+    ::close(reader);
+}
+
 TEST_F(AtomicSave, AFullDiskIsToldAndKeepsTheOldWorkbook)
 {
     // A file system of 64 KiB of the test's own, which a superuser can mount.
@@ -410,12 +459,128 @@ TEST(SaveStream, AWriteThatFailsPartWayIsToldAndKeepsTheOldWorkbook)
     }
 }
 
+// A stream that passes every byte on and, once `raiseAt` bytes have gone
+// through, sends the process a termination signal: as a user ending the
+// program in the middle of a save.
+struct SignallingStream
+{
+    int fd = -1;
+    std::size_t written = 0;
+    std::size_t raiseAt = 0;
+    bool raised = false;
+};
+SignallingStream gSignalling;
+
+ssize_t writeSignalling(void* cookie, const char* bytes, std::size_t size)
+{
+    auto* stream = static_cast<SignallingStream*>(cookie);
+    if (!stream->raised && stream->written >= stream->raiseAt) {
+        stream->raised = true;
+        ::raise(SIGTERM);
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(stream->fd, bytes + done, size - done);
+        if (n <= 0) {
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    stream->written += size;
+    return static_cast<ssize_t>(size);
+}
+
+int seekSignalling(void* cookie, off64_t* offset, int whence)
+{
+    const off64_t at = ::lseek64(static_cast<SignallingStream*>(cookie)->fd, *offset, whence);
+    if (at < 0) {
+        return -1;
+    }
+    *offset = at;
+    return 0;
+}
+
+int closeSignalling(void* cookie)
+{
+    return ::close(static_cast<SignallingStream*>(cookie)->fd);
+}
+
+std::FILE* openSignalling(int fd)
+{
+    gSignalling.fd = fd;
+    gSignalling.written = 0;
+    return ::fopencookie(&gSignalling, "wb",
+                         cookie_io_functions_t{nullptr, writeSignalling, seekSignalling, closeSignalling});
+}
+
+void abandonOnSignal(int)
+{
+    abandonSaves(true);
+}
+
+TEST(SaveStream, ATerminationSignalDuringANamedSaveLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("DEVOL.xls"));
+    const auto book = someRows();
+    // Where in the file the signal comes: at the start, inside the workbook
+    // stream, and near its end.
+    for (const std::size_t at : {std::size_t(0), std::size_t(4096), std::size_t(20000)}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(writeFile(target, "old"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The program's way: the handler only asks the save to give up.
+            struct sigaction action {};
+            action.sa_handler = abandonOnSignal;
+            ::sigaction(SIGTERM, &action, nullptr);
+            gSignalling.raiseAt = at;
+            const SaveStatus saved
+                = saveXls(*book, target, true, openSignalling, AtomicFile::Temporary::Named);
+            ::_exit(!gSignalling.raised ? 3 : saved.error == SaveError::Abandoned ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the save ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the signal never came, 4: the save did not give up";
+        EXPECT_EQ(contents(target), QByteArray("old"));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("DEVOL.xls")});
+    }
+    // Without the signal the same save goes through.
+    gSignalling.raiseAt = std::numeric_limits<std::size_t>::max();
+    gSignalling.raised = false;
+    EXPECT_TRUE(saveXls(*book, target, true, openSignalling, AtomicFile::Temporary::Named).ok());
+    EXPECT_TRUE(isWorkbook(target));
+}
+
 TEST(SaveStatusText, OtherReasonsKeepTheSystemsNumber)
 {
     EXPECT_EQ(describe({SaveError::None, 0}), QString());
     EXPECT_EQ(describe({SaveError::Write, ENOSPC}), QStringLiteral("No queda espacio en el disco."));
     EXPECT_EQ(describe({SaveError::Create, EACCES}), QStringLiteral("No tiene permiso para escribir en la carpeta."));
-    EXPECT_TRUE(describe({SaveError::Write, EXFULL}).startsWith(QStringLiteral("Error del sistema %1 (").arg(EXFULL)));
+    EXPECT_EQ(describe({SaveError::Write, EXFULL}), QStringLiteral("Error del sistema %1.").arg(EXFULL));
+}
+
+TEST(SaveStatusText, TheErrorsASaveCanMeetAreToldInSpanish)
+{
+    const std::pair<int, const char*> cases[] = {
+        {EXDEV, "El fichero no se puede mover a otro disco."},
+        {EIO, "Error de lectura o escritura en el disco."},
+        {EROFS, "El disco es de solo lectura."},
+        {EMLINK, "El fichero tiene demasiados enlaces."},
+        {ENAMETOOLONG, "El nombre del fichero es demasiado largo."},
+        {ELOOP, "Hay demasiados enlaces simbólicos en la ruta."},
+        {EBUSY, "El fichero está en uso."},
+        {ETXTBSY, "El fichero está en uso."},
+        {EDQUOT, "No queda espacio en el disco."},
+        {ESTALE, "La carpeta compartida ya no está disponible."},
+        {EMFILE, "Hay demasiados ficheros abiertos."},
+    };
+    for (const auto& [error, text] : cases) {
+        EXPECT_EQ(describe({SaveError::Replace, error}), QString::fromUtf8(text)) << error;
+    }
+    EXPECT_EQ(describe({SaveError::NotRegularFile, 0}), QStringLiteral("No es un fichero normal."));
 }
 
 } // namespace
