@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     ui::prepareApplication();
     const QString sFileIn = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     ui::Program::Options options;
-    options.chooser = [sFileIn](QWidget*) { return sFileIn; };
+    options.chooser = [sFileIn](QWidget*, const QString&) { return sFileIn; };
     ui::Program program(options);
     ui::FrmEntrada& frmEntrada = program.frmEntrada();
     bool completed = false;

@@ -10,12 +10,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
+#include <QUrl>
 
 #include <exception>
 
@@ -73,6 +80,19 @@ void showWindowModally(QDialog& window)
     window.exec();
 }
 
+// The returns file a drag carries: its first file, when that is a local
+// file and not a folder; empty otherwise.
+QString ficheroArrastrado(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return QString();
+    const QString path = urls.first().toLocalFile();
+    return QFileInfo(path).isDir() ? QString() : path;
+}
+
 } // namespace
 
 // The window as it starts: both text boxes empty, the run commands disabled,
@@ -110,7 +130,11 @@ FrmEntrada::FrmEntrada(Runs runs, FileChooser chooser, QWidget* parent)
     m_image1->setGeometry(twipsRect(5160, 360, 480, 360));
     m_image1->setPixmap(QPixmap(QStringLiteral(":/ui/abrir.png")));
     m_image1->setScaledContents(true);
+    m_image1->setToolTip(QString::fromUtf8(kAyudaAbrir));
     connect(m_image1, &ClickablePicture::clicked, this, &FrmEntrada::elegirFichero);
+    auto* abrir = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    abrir->setContext(Qt::WindowShortcut);
+    connect(abrir, &QShortcut::activated, this, &FrmEntrada::elegirFichero);
 
     m_frame2 = frame("Frame2", QStringLiteral("Fichero Destino"), twipsRect(120, 1080, 5775, 975), client);
     m_tbSalida = pathBox("tbSalida", twipsRect(120, 360, 5415, 405), m_frame2);
@@ -151,9 +175,12 @@ FrmEntrada::FrmEntrada(Runs runs, FileChooser chooser, QWidget* parent)
     connect(m_cmdImprimir, &QPushButton::clicked, this, &FrmEntrada::imprimir);
     connect(m_command2, &QPushButton::clicked, this, &FrmEntrada::close);
 
+    setTabOrder(m_image1, m_cmdProcesar);
     setTabOrder(m_cmdProcesar, m_command2);
     setTabOrder(m_command2, m_tbEntrada);
     setTabOrder(m_tbEntrada, m_cmdImprimir);
+
+    setAcceptDrops(true);
 
     makeFixedWindow(*this, QSize(client->width(), menuBar()->sizeHint().height() + client->height()));
     m_command2->setFocus();
@@ -173,10 +200,17 @@ void FrmEntrada::elegirFichero()
 {
     if (m_enCurso || !m_chooser)
         return;
-    const QString chosen = m_chooser(this);
+    const QString chosen = m_chooser(this, carpetaInicial(sFileIn));
     if (chosen.isEmpty())
         return;
-    sFileIn = chosen;
+    usarFichero(chosen);
+}
+
+void FrmEntrada::usarFichero(const QString& fichero)
+{
+    if (m_enCurso || fichero.isEmpty())
+        return;
+    sFileIn = fichero;
     m_tbEntrada->setText(sFileIn);
     sLibro = derivarLibro(sFileIn);
     m_tbSalida->setText(sLibro);
@@ -236,6 +270,35 @@ void FrmEntrada::ejecutar(const char* busyMessage, const std::function<void()>& 
         return;
     FrmMsg frmMsg(this);
     m_showModal(frmMsg);
+}
+
+// A file dragged over the window is taken, a folder (or anything else) not.
+void FrmEntrada::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!m_enCurso && !ficheroArrastrado(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void FrmEntrada::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_enCurso && !ficheroArrastrado(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// A dropped file is chosen as in the dialog; of several, the first.
+void FrmEntrada::dropEvent(QDropEvent* event)
+{
+    const QString fichero = ficheroArrastrado(event->mimeData());
+    if (m_enCurso || fichero.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    usarFichero(fichero);
 }
 
 // "&Cerrar" and the close box end the program at once, whatever other

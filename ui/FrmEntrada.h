@@ -23,6 +23,7 @@ class ClickablePicture;
 inline constexpr const char* kTituloEntrada = TOLVAN_NAME " - Ver " TOLVAN_VERSION " ";
 inline constexpr const char* kProcesando = "Procesando, espere por favor";
 inline constexpr const char* kImprimiendo = "Imprimiendo, espere por favor";
+inline constexpr const char* kAyudaAbrir = "Abrir fichero de devoluciones (Ctrl+O)";
 
 // The two runs the window starts. Each reads the paths it is given, reports
 // its own failures to the user and returns nothing.
@@ -73,14 +74,22 @@ public:
     QPushButton* command2() const { return m_command2; }
     QAction* mnuAcerca() const { return m_mnuAcerca; }
 
+    // Takes `fichero` as the returns file, as a choice in the dialog does: both
+    // paths shown and both commands enabled. Whether it can be read is for
+    // the run to find out. Ignored while a run is in progress.
+    void usarFichero(const QString& fichero);
+
 public slots:
-    void elegirFichero();      // click on the open-folder picture
+    void elegirFichero();      // click on the open-folder picture, Space, Enter or Ctrl+O
     void generar();            // "&Generar"
     void imprimir();           // "&Imprimir Recibos"
     void acercaDe();           // "Acerca de.."
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ejecutar(const char* busyMessage, const std::function<void()>& run);

@@ -13,6 +13,8 @@
 #include "spreadsheet/EmbeddedExcel.h"
 #include "ui/FrmPrueba.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace ui {
@@ -69,6 +71,8 @@ Program::Parts::Parts(Options opts)
         ImprimirRecibos(sFileIn, *messages, *pump, printer(), frmPrueba);
     };
     frmEntrada = std::make_unique<FrmEntrada>(std::move(runs), options.chooser);
+    if (!options.fichero.isEmpty())
+        frmEntrada->usarFichero(options.fichero);
     messages = std::make_unique<MessageBoxes>(frmEntrada.get());
     pump = std::make_unique<WindowEventPump>([this] { return frmEntrada->cerrando(); });
 }
@@ -110,6 +114,13 @@ FrmEntrada& Program::frmEntrada()
 FrmPrueba* Program::frmPrueba()
 {
     return m->frmPrueba.loaded();
+}
+
+QString ficheroDeArgumentos(const QStringList& arguments)
+{
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+        return QString();
+    return QFileInfo(arguments.at(1)).absoluteFilePath();
 }
 
 void Program::show()

@@ -3,6 +3,9 @@
 
 #include "ui/CajaComun.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <memory>
 
 class ReceiptPrinter;
@@ -25,6 +28,9 @@ public:
         // The printer the receipts go to; the system's default one (made at
         // the first print run) when null.
         ReceiptPrinter* printer = nullptr;
+        // The returns file the program starts with, as if chosen in the
+        // dialog (given on the command line); none when empty.
+        QString fichero;
     };
 
     Program();
@@ -44,6 +50,11 @@ private:
     struct Parts;
     std::unique_ptr<Parts> m;
 };
+
+// The returns file named on the program's command line (`tolvan FILE`, as
+// the desktop's "Open with" starts it), as a full path; empty when there is
+// none. The toolkit's own options have been taken out of `arguments` already.
+QString ficheroDeArgumentos(const QStringList& arguments);
 
 } // namespace ui
 

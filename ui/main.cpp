@@ -16,7 +16,9 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     ui::prepareApplication();
-    ui::Program program;
+    ui::Program::Options options;
+    options.fichero = ui::ficheroDeArgumentos(QCoreApplication::arguments());
+    ui::Program program(options);
     program.show();
     return QApplication::exec();
 }

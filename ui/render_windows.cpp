@@ -107,7 +107,7 @@ int main(int argc, char** argv)
 
     const SampleFolder samples;
     const QString chosen = samples.filePath(QStringLiteral("DEVOL.Q19.TXT"));
-    ui::FrmEntrada frmEntrada(ui::Runs{}, [&chosen](QWidget*) { return chosen; });
+    ui::FrmEntrada frmEntrada(ui::Runs{}, [&chosen](QWidget*, const QString&) { return chosen; });
     ok = render(frmEntrada, folder.filePath(QStringLiteral("frmEntrada.png"))) && ok;
 
     frmEntrada.elegirFichero();
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     ok = render(frmAcercade, folder.filePath(QStringLiteral("frmAcercade.png"))) && ok;
 
     QFileDialog cajaComun;
-    ui::prepararCajaComun(cajaComun);
+    ui::prepararCajaComun(cajaComun, samples.path());
     cajaComun.setDirectory(samples.path());
     cajaComun.setSidebarUrls({QUrl::fromLocalFile(samples.path())});
     cajaComun.setHistory({});

@@ -256,7 +256,7 @@ TEST_F(DialogsTest, TheEventPumpHandlesEventsOncePerInterval)
 TEST_F(DialogsTest, TheFileDialogListsEveryFileUnderItsOneFilter)
 {
     QFileDialog dialog;
-    ui::prepararCajaComun(dialog);
+    ui::prepararCajaComun(dialog, ui::carpetaInicial(QString()));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Abrir fichero a filtrar"));
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
@@ -304,7 +304,7 @@ TEST_F(DialogsTest, TheFileDialogReportsTheChoiceOrNothing)
             dialog->selectFile(QStringLiteral("DEVOL"));
             static_cast<QDialog*>(dialog)->accept(); // as its "Open" button does
         });
-        EXPECT_EQ(ui::mostrarCajaComun(nullptr), path);
+        EXPECT_EQ(ui::mostrarCajaComun(nullptr, folder.path()), path);
     }
     {
         // A name that does not exist is refused: the dialog says so and stays.
@@ -323,12 +323,12 @@ TEST_F(DialogsTest, TheFileDialogReportsTheChoiceOrNothing)
             EXPECT_TRUE(dialog->isVisible());
             dialog->reject();
         });
-        EXPECT_TRUE(ui::mostrarCajaComun(nullptr).isNull());
+        EXPECT_TRUE(ui::mostrarCajaComun(nullptr, folder.path()).isNull());
         EXPECT_TRUE(refused);
     }
     {
         uitest::OnNextModal cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-        const QString chosen = ui::mostrarCajaComun(nullptr);
+        const QString chosen = ui::mostrarCajaComun(nullptr, folder.path());
         EXPECT_TRUE(cancel.acted());
         EXPECT_TRUE(chosen.isNull());
     }

@@ -10,6 +10,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include "tests/support/ReadOnlyFolder.h"
+#include "ui/CajaComun.h"
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -70,8 +78,9 @@ protected:
             if (duringImprimir)
                 duringImprimir();
         };
-        window = std::make_unique<FrmEntrada>(std::move(runs), [this](QWidget*) {
+        window = std::make_unique<FrmEntrada>(std::move(runs), [this](QWidget*, const QString& carpeta) {
             ++dialogShown;
+            startFolders.push_back(carpeta);
             return chooserAnswers.empty() ? QString() : chooserAnswers.at(dialogShown - 1);
         });
         window->setModalShower([this](QDialog& shown) {
@@ -103,6 +112,7 @@ protected:
     std::unique_ptr<FrmEntrada> window;
     std::vector<QString> chooserAnswers; // one per showing; null = cancel
     int dialogShown = 0;
+    std::vector<QString> startFolders; // the folder each showing started in
     std::vector<std::pair<QString, QString>> generarCalls;
     std::vector<QString> imprimirCalls;
     std::function<void()> duringGenerar;
@@ -181,10 +191,11 @@ TEST_F(FrmEntradaTest, ChoosingAFileSetsBothPathsAndEnablesTheRuns)
     EXPECT_TRUE(window->cmdProcesar()->isEnabled());
     EXPECT_TRUE(window->cmdImprimir()->isEnabled());
 
-    // The focus order: "&Generar", "&Cerrar", tbEntrada, "&Imprimir Recibos".
+    // The focus order: the open-folder picture, "&Generar", "&Cerrar",
+    // tbEntrada, "&Imprimir Recibos".
     window->cmdProcesar()->setFocus();
     const QWidget* expected[] = {window->command2(), window->tbEntrada(), window->cmdImprimir(),
-                                 window->cmdProcesar()};
+                                 window->image1(), window->cmdProcesar()};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
@@ -487,6 +498,162 @@ TEST_F(FrmEntradaTest, TheAboutWindowOpensAnyNumberOfTimes)
         EXPECT_EQ(s, expected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(window->isVisible());
+}
+
+// The open-folder picture is reached with Tab, shows that it has the focus,
+// and Space or Enter on it opens the dialog as a click does; Ctrl+O opens it
+// from anywhere in the window.
+TEST_F(FrmEntradaTest, TheKeyboardOpensTheFileDialog)
+{
+    EXPECT_EQ(window->image1()->toolTip(), QStringLiteral("Abrir fichero de devoluciones (Ctrl+O)"));
+    const QImage unfocused = window->image1()->grab().toImage();
+    window->cmdImprimir()->setEnabled(true);
+    window->cmdImprimir()->setFocus();
+    QTest::keyClick(window->cmdImprimir(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), window->image1());
+    // The focus is drawn on the picture: it looks different from before.
+    EXPECT_NE(window->image1()->grab().toImage(), unfocused);
+
+    struct Key
+    {
+        const char* name;
+        QWidget* target;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {
+        {"Space", window->image1(), Qt::Key_Space, Qt::NoModifier},
+        {"Enter", window->image1(), Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter", window->image1(), Qt::Key_Enter, Qt::KeypadModifier},
+        {"Ctrl+O on the picture", window->image1(), Qt::Key_O, Qt::ControlModifier},
+        {"Ctrl+O on Cerrar", window->command2(), Qt::Key_O, Qt::ControlModifier},
+        {"Ctrl+O on tbEntrada", window->tbEntrada(), Qt::Key_O, Qt::ControlModifier},
+    };
+    int shown = 0;
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        k.target->setFocus();
+        chooserAnswers.push_back(QStringLiteral("/datos/%1.TXT").arg(++shown));
+        QTest::keyClick(k.target, k.key, k.modifiers);
+        EXPECT_EQ(dialogShown, shown);
+        EXPECT_EQ(window->sFileIn, QStringLiteral("/datos/%1.TXT").arg(shown));
+    }
+    // Other keys on the picture open nothing.
+    window->image1()->setFocus();
+    QTest::keyClick(window->image1(), Qt::Key_A);
+    QTest::keyClick(window->image1(), Qt::Key_Space, Qt::AltModifier);
+    EXPECT_EQ(dialogShown, shown);
+}
+
+// The dialog starts where the program is when the user may write there, and
+// from then on in the folder of the file chosen last, however it was chosen.
+TEST_F(FrmEntradaTest, TheDialogStartsInTheFolderOfTheLastChoice)
+{
+    choose(QString());
+    ASSERT_EQ(startFolders.size(), 1u);
+    EXPECT_EQ(startFolders[0], QCoreApplication::applicationDirPath());
+    choose(QStringLiteral("/datos/banco/DEVOL.TXT"));
+    choose(QString()); // cancelled: the last choice stays in force
+    choose(QString());
+    window->usarFichero(QStringLiteral("/otros/R.XLS"));
+    choose(QString());
+    ASSERT_EQ(startFolders.size(), 5u);
+    EXPECT_EQ(startFolders[1], QCoreApplication::applicationDirPath());
+    EXPECT_EQ(startFolders[2], QStringLiteral("/datos/banco"));
+    EXPECT_EQ(startFolders[3], QStringLiteral("/datos/banco"));
+    EXPECT_EQ(startFolders[4], QStringLiteral("/otros"));
+}
+
+// A file dropped onto the window is chosen as in the dialog (the first of
+// several); a folder is refused, without a message.
+TEST_F(FrmEntradaTest, ADroppedFileIsChosenAndAFolderIsNot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("carpeta")));
+    const QString first = dir.filePath(QStringLiteral("DEVOL.Q19"));
+    const QString second = dir.filePath(QStringLiteral("OTRO.TXT"));
+    const QString folder = dir.filePath(QStringLiteral("carpeta"));
+
+    // Delivers a drag and a drop of `paths` over the window's centre; says
+    // whether the window took the drag and the drop.
+    const auto drop = [this](const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls.push_back(QUrl::fromLocalFile(p));
+        data.setUrls(urls);
+        const QPoint at = window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &dropped);
+        return std::pair{enter.isAccepted(), dropped.isAccepted()};
+    };
+
+    ASSERT_TRUE(window->acceptDrops());
+    // A folder, first or alone: nothing changes and nothing is shown.
+    uitest::OnNextModal noMessage([](QWidget* modal) { modal->close(); });
+    for (const QStringList& paths : {QStringList{folder}, QStringList{folder, first}}) {
+        EXPECT_EQ(drop(paths), std::pair(false, false));
+        EXPECT_TRUE(window->sFileIn.isEmpty());
+        EXPECT_FALSE(window->cmdProcesar()->isEnabled());
+    }
+    QTest::qWait(50);
+    EXPECT_FALSE(noMessage.acted());
+
+    EXPECT_EQ(drop({first, second}), std::pair(true, true));
+    EXPECT_EQ(window->sFileIn, first);
+    EXPECT_EQ(window->tbEntrada()->text(), first);
+    EXPECT_EQ(window->sLibro, dir.filePath(QStringLiteral("DEVOL.xls")));
+    EXPECT_EQ(window->tbSalida()->text(), window->sLibro);
+    EXPECT_TRUE(window->cmdProcesar()->isEnabled());
+    EXPECT_TRUE(window->cmdImprimir()->isEnabled());
+    EXPECT_EQ(dialogShown, 0);
+
+    // The next dialog starts where the dropped file is.
+    choose(QString());
+    ASSERT_EQ(startFolders.size(), 1u);
+    EXPECT_EQ(startFolders[0], dir.path());
+}
+
+// The first time, the program's folder when it can be written, else the
+// download folder when there is one, else the home folder.
+TEST(CajaComunStart, TheFirstFolderIsTheProgramsDownloadsOrHome)
+{
+    uitest::ensureApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString programa = dir.filePath(QStringLiteral("programa"));
+    const QString soloLectura = dir.filePath(QStringLiteral("bin"));
+    const QString descargas = dir.filePath(QStringLiteral("Descargas"));
+    for (const QString& folder : {programa, soloLectura, descargas})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    // A folder the user cannot write to, as /usr/bin.
+    const ReadOnlyFolder readOnly(soloLectura);
+    if (!readOnly.made())
+        GTEST_SKIP() << "no read-only folder can be made here";
+
+    const QString missing = dir.filePath(QStringLiteral("no-existe"));
+    struct Case
+    {
+        const char* what;
+        QString ultimo;
+        QString programa;
+        QString descargas;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"writable program folder", {}, programa, descargas, programa},
+        {"read-only program folder", {}, soloLectura, descargas, descargas},
+        {"no download folder", {}, soloLectura, missing, QDir::homePath()},
+        {"no download folder known", {}, soloLectura, {}, QDir::homePath()},
+        {"last choice", dir.filePath(QStringLiteral("banco/DEVOL.TXT")), programa, descargas,
+         dir.filePath(QStringLiteral("banco"))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::carpetaInicial(c.ultimo, c.programa, c.descargas), c.expected) << c.what;
+    }
 }
 
 } // namespace

@@ -17,9 +17,11 @@
 #include "ui/Program.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,7 +81,7 @@ protected:
         pdf = folder.filePath(QStringLiteral("recibos.pdf"));
         printer = std::make_unique<QtReceiptPrinter>(pdf);
         ui::Program::Options options;
-        options.chooser = [this](QWidget*) { return sFileIn; };
+        options.chooser = [this](QWidget*, const QString&) { return sFileIn; };
         options.printer = printer.get();
         program = std::make_unique<ui::Program>(options);
         program->show();
@@ -263,6 +265,48 @@ INSTANTIATE_TEST_SUITE_P(Runs, CerrarDuringARun, ::testing::Values(true, false),
                              return info.param ? "Generar" : "Imprimir";
                          });
 
+// `tolvan FILE`: the file is chosen as in the dialog; one that is not there
+// is told when a run starts, as a file that vanished.
+TEST_F(ProgramTest, AFileOnTheCommandLineIsChosenAsInTheDialog)
+{
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const QString relative = ui::ficheroDeArgumentos({QStringLiteral("tolvan"), QStringLiteral("DEVOL.Q19")});
+    ASSERT_TRUE(QDir::setCurrent(saved));
+    EXPECT_EQ(relative, sFileIn);
+    EXPECT_TRUE(ui::ficheroDeArgumentos({QStringLiteral("tolvan")}).isEmpty());
+    EXPECT_EQ(ui::ficheroDeArgumentos({QStringLiteral("tolvan"), QStringLiteral("/datos/DEVOL.TXT")}),
+              QStringLiteral("/datos/DEVOL.TXT"));
+
+    program.reset();
+    writeReturnsFile(sFileIn.toStdString(), norma19(3));
+    ui::Program::Options options;
+    options.chooser = [](QWidget*, const QString&) { return QString(); };
+    options.printer = printer.get();
+    options.fichero = sFileIn;
+    program = std::make_unique<ui::Program>(options);
+    program->show();
+    EXPECT_EQ(window().sFileIn, sFileIn);
+    EXPECT_EQ(window().tbEntrada()->text(), sFileIn);
+    EXPECT_EQ(window().sLibro, folder.filePath(QStringLiteral("DEVOL.xls")));
+    EXPECT_EQ(window().tbSalida()->text(), window().sLibro);
+    EXPECT_TRUE(window().cmdProcesar()->isEnabled());
+    EXPECT_TRUE(window().cmdImprimir()->isEnabled());
+    runAndAcknowledge(window().cmdProcesar());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(cellValue(spreadsheet::testing::readBack(window().sLibro), 0, "A7"), QStringLiteral("R3"));
+
+    program.reset();
+    options.fichero = folder.filePath(QStringLiteral("NOEXISTE.TXT"));
+    program = std::make_unique<ui::Program>(options);
+    program->show();
+    EXPECT_EQ(window().tbEntrada()->text(), options.fichero);
+    ASSERT_TRUE(window().cmdProcesar()->isEnabled());
+    runAndAcknowledge(window().cmdProcesar());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("No se puede abrir el fichero de entrada")});
+    EXPECT_TRUE(completionShown);
+}
+
 // With the print spooler taking connections but not answering (a stopped
 // cupsd), the window keeps handling its events while a print run waits for
 // it: "&Cerrar" ends the program at once, with no message box in the way.
@@ -282,7 +326,7 @@ TEST(ProgramWithSilentSpooler, CerrarEndsTheProgramWhileThePrintRunWaits)
     qint64 closedAfterMs = -1;
     {
         ui::Program::Options options; // the default printer, through the spooler
-        options.chooser = [&sFileIn](QWidget*) { return sFileIn; };
+        options.chooser = [&sFileIn](QWidget*, const QString&) { return sFileIn; };
         ui::Program program(options);
         program.show();
         QApplication::processEvents();
