@@ -20,6 +20,24 @@ public:
     virtual ~UserMessages() = default;
     // Shows the text and returns when the user has acknowledged it.
     virtual void showMessage(const QString& text, MessageIcon icon) = 0;
+
+    // A save failure that another folder may mend: shows `text`, asks whether
+    // to save elsewhere and, on Sí, where, offering the file name `nombre`.
+    // Returns the chosen path, or nothing on No or a cancel. Where nobody can
+    // answer, `text` is shown as a plain message and the answer is No.
+    virtual QString askOtherFolder(const QString& text, const QString& nombre)
+    {
+        (void)nombre;
+        showMessage(text, MessageIcon::Critical);
+        return QString();
+    }
+
+    // The workbook was saved at `path`, chosen by the user after the first
+    // place refused it. Nothing to do where nothing shows the path.
+    virtual void savedElsewhere(const QString& path) { (void)path; }
 };
+
+// The question under a save failure that another folder may mend.
+inline constexpr const char* kPreguntaOtraCarpeta = "¿Desea guardarlo en otra carpeta?";
 
 #endif

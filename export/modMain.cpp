@@ -10,11 +10,13 @@
 #include "returns/Norma.h"
 #include "returns/ReturnsFile.h"
 
+#include <QFileInfo>
 #include <QString>
 
 #include <array>
 #include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -234,6 +236,47 @@ QString mensajeNoGuardado(const QString& motivo)
     return motivo.isEmpty() ? text : text + u'\n' + motivo;
 }
 
+// The reasons of a failed save that another folder can mend, as the
+// spreadsheet application words them: a folder that may not be written, a
+// full disk, a file too large for the disk's file system.
+bool otraCarpetaPuedeServir(const QString& motivo)
+{
+    static constexpr const char* kMotivos[] = {
+        "No tiene permiso para escribir en la carpeta.",
+        "El disco es de solo lectura.",
+        "No queda espacio en el disco.",
+        "El fichero es demasiado grande.",
+    };
+    for (const char* m : kMotivos) {
+        if (motivo == QString::fromUtf8(m)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Saves the workbook under sLibro or, when that place refuses it for a
+// reason another folder can mend, where the user then chooses, as often as
+// the user asks. Tells the user of the failure; the path saved at, or
+// nothing when the workbook was not saved.
+std::optional<QString> guardarDonde(const ObjectRef& libro, const QString& sLibro, UserMessages& messages)
+{
+    QString destino = sLibro;
+    Result guardado = guardar(libro, destino);
+    while (!guardado.ok && otraCarpetaPuedeServir(guardado.error)) {
+        destino = messages.askOtherFolder(mensajeNoGuardado(guardado.error), QFileInfo(sLibro).fileName());
+        if (destino.isEmpty()) {
+            return std::nullopt;
+        }
+        guardado = guardar(libro, destino);
+    }
+    if (!guardado.ok) {
+        messages.showMessage(mensajeNoGuardado(guardado.error), MessageIcon::Critical);
+        return std::nullopt;
+    }
+    return destino;
+}
+
 // Lets go of the application. One the run started is quit. In one the user
 // had running, the run's workbook is closed once saved (or when the run was
 // stopped) and the application's questions are turned back on, so the user's
@@ -317,13 +360,16 @@ void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages
         return;
     }
     const std::vector<Omitidos> omitidos = conversion.terminar();
-    const Result guardado = guardar(libro, sLibro);
-    soltar(libro, adjunta, guardado.ok);
+    // The application is held until the workbook is saved, wherever that
+    // ends up being; the conversion is not read again.
+    const std::optional<QString> guardado = guardarDonde(libro, sLibro, messages);
+    soltar(libro, adjunta, guardado.has_value());
     oExcel.reset();
 
-    if (!guardado.ok) {
-        messages.showMessage(mensajeNoGuardado(guardado.error), MessageIcon::Critical);
-    } else if (!omitidos.empty()) {
+    if (guardado && *guardado != sLibro) {
+        messages.savedElsewhere(*guardado);
+    }
+    if (guardado && !omitidos.empty()) {
         messages.showMessage(mensajeOmitidos(omitidos), MessageIcon::Information);
     }
 }

@@ -218,6 +218,14 @@ void FrmEntrada::usarFichero(const QString& fichero)
     m_cmdImprimir->setEnabled(true);
 }
 
+void FrmEntrada::usarLibro(const QString& libro)
+{
+    if (sFileIn.isEmpty() || libro.isEmpty())
+        return;
+    sLibro = libro;
+    m_tbSalida->setText(sLibro);
+}
+
 // The conversion run with the chosen paths.
 void FrmEntrada::generar()
 {

@@ -78,6 +78,9 @@ public:
     // paths shown and both commands enabled. Whether it can be read is for
     // the run to find out. Ignored while a run is in progress.
     void usarFichero(const QString& fichero);
+    // Shows `libro` as the workbook a conversion writes, after the user saved
+    // it in another folder: the next conversion writes there too.
+    void usarLibro(const QString& libro);
 
 public slots:
     void elegirFichero();      // click on the open-folder picture, Space, Enter or Ctrl+O

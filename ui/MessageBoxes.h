@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace ui {
 
 // The runs' messages as real message boxes: the program's title as caption,
@@ -17,9 +19,22 @@ public:
     explicit MessageBoxes(QWidget* parent = nullptr);
 
     void showMessage(const QString& text, MessageIcon icon) override;
+    // The failure with the question under it and Sí/No; on Sí, a dialog to
+    // save the file, in the user's documents folder with `nombre` offered.
+    QString askOtherFolder(const QString& text, const QString& nombre) override;
+    void savedElsewhere(const QString& path) override;
+
+    // Where a workbook saved elsewhere is shown ("Fichero Destino").
+    void setOnSavedElsewhere(std::function<void(const QString& path)> show) { m_onSavedElsewhere = std::move(show); }
+    // While this holds, the program is ending and no box is shown.
+    void setClosing(std::function<bool()> closing) { m_closing = std::move(closing); }
 
 private:
+    bool closing() const { return m_closing && m_closing(); }
+
     QPointer<QWidget> m_parent;
+    std::function<void(const QString&)> m_onSavedElsewhere;
+    std::function<bool()> m_closing;
 };
 
 } // namespace ui

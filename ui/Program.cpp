@@ -74,6 +74,9 @@ Program::Parts::Parts(Options opts)
     if (!options.fichero.isEmpty())
         frmEntrada->usarFichero(options.fichero);
     messages = std::make_unique<MessageBoxes>(frmEntrada.get());
+    messages->setOnSavedElsewhere([this](const QString& path) { frmEntrada->usarLibro(path); });
+    // Once the program is ending no box holds it up.
+    messages->setClosing([this] { return frmEntrada->cerrando(); });
     pump = std::make_unique<WindowEventPump>([this] { return frmEntrada->cerrando(); });
 }
 

@@ -13,6 +13,9 @@
 #include "spreadsheet/EmbeddedExcel.h"
 #include "SpreadsheetTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ReadOnlyFolder.h"
+
+#include "core/UserMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -354,6 +357,115 @@ TEST_F(EndToEndTest, AFailedSaveIsToldAndLeavesTheOldFileAsItWas)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, u"No se puede guardar el libro de salida\nNo existe la carpeta."_s);
     EXPECT_FALSE(QFile::exists(sLibro));
+}
+
+// A user who, asked to save elsewhere, gives the paths in `answers` in turn
+// (an empty one is No or a cancel), and whose plain messages are noted.
+class AnsweringMessages final : public UserMessages
+{
+public:
+    struct Asked
+    {
+        QString text;
+        QString nombre;
+    };
+    void showMessage(const QString& text, MessageIcon) override { shown << text; }
+    QString askOtherFolder(const QString& text, const QString& nombre) override
+    {
+        asked.push_back({text, nombre});
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    void savedElsewhere(const QString& path) override { savedAt << path; }
+
+    QStringList answers;
+    std::vector<Asked> asked;
+    QStringList shown;
+    QStringList savedAt;
+};
+
+// A folder that refuses the workbook (read-only, full, or a file too large
+// for it) gets the question; the path then chosen gets the same save, the
+// old workbook staying as it was. Other failures are told as before.
+TEST_F(EndToEndTest, AWorkbookTheFolderRefusesCanBeSavedElsewhere)
+{
+    const QByteArray oldBytes = kOldWorkbook;
+    ASSERT_TRUE(writeOldWorkbook());
+    writeReturnsFile(sFileIn.toStdString(), twoParties("58"));
+    // Another folder, outside the refusing one.
+    QTemporaryDir otraCarpeta;
+    ASSERT_TRUE(otraCarpeta.isValid());
+    const QString otra = otraCarpeta.path();
+    const QString elegido = otra + u"/DEVOL-copia.xls"_s;
+    const QStringList expectedEntries{u"DEVOL.TXT"_s, u"DEVOL.xls"_s};
+    const auto entries = [this] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    };
+
+    {
+        const ReadOnlyFolder readOnly(dir.path());
+        if (!readOnly.made()) {
+            GTEST_SKIP() << "no read-only folder can be made here";
+        }
+        // No: nothing saved anywhere, nothing more said.
+        AnsweringMessages no;
+        returns::openfiles::closeAll();
+        GenerarLibro(sFileIn, sLibro, no, pump, registry);
+        ASSERT_EQ(no.asked.size(), 1u);
+        EXPECT_TRUE(no.asked[0].text.startsWith(u"No se puede guardar el libro de salida\n"_s))
+            << no.asked[0].text.toStdString();
+        EXPECT_EQ(no.asked[0].text.count(u'\n'), 1) << "the failure keeps its two lines";
+        EXPECT_EQ(no.asked[0].nombre, u"DEVOL.xls"_s);
+        EXPECT_TRUE(no.shown.isEmpty()) << no.shown.join(u" | "_s).toStdString();
+        EXPECT_TRUE(no.savedAt.isEmpty());
+        EXPECT_EQ(workbookBytes(), oldBytes);
+        EXPECT_TRUE(QDir(otra).isEmpty());
+
+        // Sí, and a path: the workbook is saved there, whole, and said so.
+        AnsweringMessages yes;
+        yes.answers = {elegido};
+        returns::openfiles::closeAll();
+        GenerarLibro(sFileIn, sLibro, yes, pump, registry);
+        EXPECT_EQ(yes.asked.size(), 1u);
+        EXPECT_TRUE(yes.shown.isEmpty()) << yes.shown.join(u" | "_s).toStdString();
+        EXPECT_EQ(yes.savedAt, QStringList{elegido});
+        EXPECT_EQ(workbookBytes(), oldBytes);
+    }
+    EXPECT_EQ(entries(), expectedEntries);
+    const SavedWorkbook saved{spreadsheet::testing::readBack(elegido)};
+    ASSERT_TRUE(saved.error().isEmpty()) << saved.error().toStdString();
+    EXPECT_EQ(saved.names().mid(0, 2), (QStringList{u"PRIMERO"_s, u"SEGUNDO"_s}));
+    EXPECT_EQ(saved.value(1, u"A5"_s).toString(), u"R11"_s);
+    EXPECT_EQ(saved.value(2, u"A7"_s).toString(), u"R23"_s);
+    EXPECT_EQ(saved.value(2, u"B9"_s).toString(), u"Total importes"_s);
+
+    // A file too large for the disk, wherever it goes: asked again after the
+    // second place failed too, and a cancel then ends the run.
+    {
+        const FileSizeLimit limit(256);
+        AnsweringMessages twice;
+        twice.answers = {otra + u"/OTRO.xls"_s, QString()};
+        returns::openfiles::closeAll();
+        GenerarLibro(sFileIn, sLibro, twice, pump, registry);
+        ASSERT_EQ(twice.asked.size(), 2u);
+        for (const auto& a : twice.asked) {
+            EXPECT_EQ(a.text, u"No se puede guardar el libro de salida\nEl fichero es demasiado grande."_s);
+        }
+        EXPECT_TRUE(twice.shown.isEmpty());
+        EXPECT_TRUE(twice.savedAt.isEmpty());
+    }
+    EXPECT_EQ(workbookBytes(), oldBytes);
+    EXPECT_EQ(QDir(otra).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{u"DEVOL-copia.xls"_s});
+
+    // A folder that is not there is no matter of space or permission: told,
+    // not asked.
+    AnsweringMessages missing;
+    missing.answers = {elegido};
+    sLibro = dir.filePath(u"no-such-folder/DEVOL.xls"_s);
+    returns::openfiles::closeAll();
+    GenerarLibro(sFileIn, sLibro, missing, pump, registry);
+    EXPECT_TRUE(missing.asked.empty());
+    EXPECT_EQ(missing.shown, QStringList{u"No se puede guardar el libro de salida\nNo existe la carpeta."_s});
 }
 
 TEST_F(EndToEndTest, AFileCutWhileItIsReadKeepsTheOldWorkbook)

@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "tests/support/Files.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/SilentSpooler.h"
 
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -305,6 +307,123 @@ TEST_F(ProgramTest, AFileOnTheCommandLineIsChosenAsInTheDialog)
     runAndAcknowledge(window().cmdProcesar());
     EXPECT_EQ(messages, QStringList{QStringLiteral("No se puede abrir el fichero de entrada")});
     EXPECT_TRUE(completionShown);
+}
+
+// The documents folder the save dialog starts in, for the time a test lives:
+// the desktop's user folders as this user's settings name them.
+class DocumentsFolder
+{
+public:
+    DocumentsFolder()
+    {
+        m_savedConfig = qgetenv("XDG_CONFIG_HOME");
+        QDir(m_config.path()).mkpath(QStringLiteral("Documentos"));
+        writeBytes(m_config.filePath(QStringLiteral("user-dirs.dirs")),
+                   "XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(path()).toStdString() + "\"\n");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
+    ~DocumentsFolder()
+    {
+        if (m_savedConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_savedConfig);
+    }
+    QString path() const { return m_config.filePath(QStringLiteral("Documentos")); }
+
+private:
+    QTemporaryDir m_config;
+    QByteArray m_savedConfig;
+};
+
+// A folder that refuses the workbook: the failure asks "¿Desea guardarlo en
+// otra carpeta?"; Sí opens a save dialog in the documents folder with the
+// workbook's name, and the path chosen there gets the workbook, which
+// "Fichero Destino" then shows; No ends the run with the old file kept.
+TEST_F(ProgramTest, AWorkbookTheFolderRefusesIsSavedWhereTheUserSays)
+{
+    const DocumentsFolder documents;
+    const QString compartida = folder.filePath(QStringLiteral("compartida"));
+    ASSERT_TRUE(QDir().mkpath(compartida));
+    sFileIn = compartida + QStringLiteral("/DEVOL.Q19");
+    writeReturnsFile(sFileIn.toStdString(), norma19(3));
+    const QString sLibro = compartida + QStringLiteral("/DEVOL.xls");
+    ASSERT_TRUE(writeBytes(sLibro, "el libro de ayer"));
+    QTest::mouseClick(window().image1(), Qt::LeftButton);
+    ASSERT_EQ(window().sLibro, sLibro);
+    const ReadOnlyFolder readOnly(compartida);
+    if (!readOnly.made())
+        GTEST_SKIP() << "no read-only folder can be made here";
+
+    // Answers the question with `answer`, then (on Sí) the save dialog with
+    // `elegido`, then closes the completion window.
+    struct Seen
+    {
+        QString question;
+        QStringList buttons;
+        QString dialogFolder;
+        QString dialogName;
+        bool completion = false;
+    };
+    const auto runAnswering = [this](QMessageBox::StandardButton answer, const QString& elegido) {
+        Seen seen;
+        std::unique_ptr<uitest::OnNextModal> watch;
+        std::function<void(QWidget*)> act = [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen.question = box->text();
+                for (QAbstractButton* b : box->buttons())
+                    seen.buttons << b->text();
+                watch = std::make_unique<uitest::OnNextModal>(act);
+                box->button(answer)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                seen.dialogFolder = dialog->directory().absolutePath();
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    seen.dialogName = name->text();
+                watch = std::make_unique<uitest::OnNextModal>(act);
+                dialog->selectFile(elegido);
+                static_cast<QDialog*>(dialog)->accept();
+            } else if (auto* msg = qobject_cast<ui::FrmMsg*>(modal)) {
+                seen.completion = true;
+                QTest::mouseClick(msg->cmdAceptar(), Qt::LeftButton);
+            } else {
+                modal->close();
+            }
+        };
+        watch = std::make_unique<uitest::OnNextModal>(act);
+        QTest::mouseClick(window().cmdProcesar(), Qt::LeftButton);
+        return seen;
+    };
+
+    // No: the run ends as before, the old workbook kept.
+    const Seen no = runAnswering(QMessageBox::No, QString());
+    EXPECT_TRUE(no.question.startsWith(QStringLiteral("No se puede guardar el libro de salida\n")))
+        << no.question.toStdString();
+    EXPECT_TRUE(no.question.endsWith(QStringLiteral("\n\n¿Desea guardarlo en otra carpeta?")))
+        << no.question.toStdString();
+    EXPECT_EQ(no.buttons.size(), 2);
+    EXPECT_TRUE(no.buttons.contains(QStringLiteral("&Sí"))) << no.buttons.join(u' ').toStdString();
+    EXPECT_TRUE(no.buttons.contains(QStringLiteral("&No"))) << no.buttons.join(u' ').toStdString();
+    EXPECT_TRUE(no.dialogFolder.isEmpty()) << "no save dialog after No";
+    EXPECT_TRUE(no.completion);
+    EXPECT_EQ(window().tbSalida()->text(), sLibro);
+    QFile old(sLibro);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("el libro de ayer"));
+
+    // Sí: the dialog starts in the documents folder with the workbook's name.
+    const QString elegido = documents.path() + QStringLiteral("/DEVOL-enero.xls");
+    returns::openfiles::closeAll();
+    const Seen yes = runAnswering(QMessageBox::Yes, elegido);
+    EXPECT_EQ(yes.question, no.question);
+    EXPECT_EQ(yes.dialogFolder, documents.path());
+    EXPECT_EQ(yes.dialogName, QStringLiteral("DEVOL.xls"));
+    EXPECT_TRUE(yes.completion);
+    EXPECT_EQ(window().tbSalida()->text(), elegido);
+    EXPECT_EQ(window().sLibro, elegido);
+    EXPECT_EQ(cellValue(spreadsheet::testing::readBack(elegido), 0, "A5"), QStringLiteral("R1"));
+    QFile kept(sLibro);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("el libro de ayer"));
 }
 
 // With the print spooler taking connections but not answering (a stopped
