@@ -10,6 +10,7 @@
 #include "export/modMain.h"
 #include "printing/QtReceiptPrinter.h"
 #include "printing/modImprimir.h"
+#include "spreadsheet/AtomicFile.h"
 #include "spreadsheet/EmbeddedExcel.h"
 #include "ui/FrmPrueba.h"
 
@@ -75,8 +76,9 @@ Program::Parts::Parts(Options opts)
         frmEntrada->usarFichero(options.fichero);
     messages = std::make_unique<MessageBoxes>(frmEntrada.get());
     messages->setOnSavedElsewhere([this](const QString& path) { frmEntrada->usarLibro(path); });
-    // Once the program is ending no box holds it up.
-    messages->setClosing([this] { return frmEntrada->cerrando(); });
+    // Once the program is ending (by "&Cerrar" or a termination signal, which
+    // also gives up the save in progress) no box holds it up.
+    messages->setClosing([this] { return frmEntrada->cerrando() || spreadsheet::savesAbandoned(); });
     pump = std::make_unique<WindowEventPump>([this] { return frmEntrada->cerrando(); });
 }
 

@@ -2,6 +2,8 @@
 // The program starts with its main window and ends when that window closes.
 
 #include "ui/Application.h"
+#include "ui/EndingSignals.h"
+#include "ui/FrmEntrada.h"
 #include "ui/Program.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
     ui::Program::Options options;
     options.fichero = ui::ficheroDeArgumentos(QCoreApplication::arguments());
     ui::Program program(options);
+    // A termination signal closes the main window, as "&Cerrar" does.
+    const ui::EndingSignals endingSignals([&program] { program.frmEntrada().close(); });
     program.show();
     return QApplication::exec();
 }

@@ -11,6 +11,7 @@
 #include "printing/QtReceiptPrinter.h"
 #include "returns/OpenFiles.h"
 #include "ui/ClickablePicture.h"
+#include "ui/EndingSignals.h"
 #include "ui/FrmEntrada.h"
 #include "ui/FrmMsg.h"
 #include "ui/FrmPrueba.h"
@@ -21,9 +22,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -266,6 +267,71 @@ INSTANTIATE_TEST_SUITE_P(Runs, CerrarDuringARun, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Generar" : "Imprimir";
                          });
+
+// A termination signal during a run ends the program as "&Cerrar" does: the
+// run stops (a save in progress is given up), the old workbook stays, no
+// temporary file is left and no message box holds the program up.
+class SignalDuringARun : public ProgramTest, public ::testing::WithParamInterface<std::tuple<int, bool>>
+{
+};
+
+TEST_P(SignalDuringARun, EndsTheProgramAndKeepsTheOldWorkbook)
+{
+    const auto [signalNumber, conversion] = GetParam();
+    writeReturnsFile(sFileIn.toStdString(), norma19(2000));
+    QTest::mouseClick(window().image1(), Qt::LeftButton);
+    ASSERT_TRUE(writeBytes(window().sLibro, "el libro de ayer"));
+    const ui::EndingSignals endingSignals([this] { window().close(); });
+    ASSERT_TRUE(endingSignals.installed());
+    QPushButton* command = conversion ? window().cmdProcesar() : window().cmdImprimir();
+    QStringList boxes;
+    uitest::OnNextModal watch([&boxes](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            boxes << box->text();
+        modal->close();
+    });
+    EXPECT_TRUE(programEndsAfter([command, signal = signalNumber] {
+        // The signal comes as the run lets events through the first time.
+        QTimer::singleShot(0, [signal] { ::raise(signal); });
+        command->click();
+    })) << "the program did not end";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(window().cerrando());
+    EXPECT_FALSE(window().isVisible());
+    QFile existing(window().sLibro);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("el libro de ayer"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("DEVOL.Q19"), QStringLiteral("DEVOL.xls")}));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringARun,
+                         ::testing::Combine(::testing::Values(SIGTERM, SIGINT, SIGHUP), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                             const int number = std::get<0>(info.param);
+                             const std::string name = number == SIGTERM ? "SIGTERM" : number == SIGINT ? "SIGINT" : "SIGHUP";
+                             return name + (std::get<1>(info.param) ? "_Generar" : "_Imprimir");
+                         });
+
+// With a signal but no run, the program ends at once; with the signal gone,
+// saves go on again.
+TEST_F(ProgramTest, ASignalWithNoRunEndsTheProgram)
+{
+    {
+        const ui::EndingSignals endingSignals([this] { window().close(); });
+        ASSERT_TRUE(endingSignals.installed());
+        EXPECT_TRUE(programEndsAfter([] { ::raise(SIGTERM); }));
+        EXPECT_TRUE(window().cerrando());
+    }
+    writeReturnsFile(sFileIn.toStdString(), norma19(1));
+    ui::Program again(ui::Program::Options{[this](QWidget*, const QString&) { return sFileIn; }, printer.get(), {}});
+    again.show();
+    QTest::mouseClick(again.frmEntrada().image1(), Qt::LeftButton);
+    uitest::OnNextModal acknowledge([](QWidget* modal) { modal->close(); });
+    QTest::mouseClick(again.frmEntrada().cmdProcesar(), Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(again.frmEntrada().sLibro));
+}
 
 // `tolvan FILE`: the file is chosen as in the dialog; one that is not there
 // is told when a run starts, as a file that vanished.
@@ -512,6 +578,49 @@ TEST(RealProgram, IgnoresTheFileSizeLimitSignal)
     program.kill();
     program.waitForFinished(10000);
     EXPECT_TRUE(ignored);
+}
+
+// The real executable ends by itself on SIGTERM, SIGINT and SIGHUP, as by
+// "&Cerrar", rather than being killed by them.
+TEST(RealProgram, EndsAsByCerrarOnATerminationSignal)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TOLVAN_BINARY_DIR "/ui/tolvan"), {});
+        ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+        // The signal is sent once the program catches it, which it does from
+        // before its window shows.
+        const QString status = QStringLiteral("/proc/%1/status").arg(program.processId());
+        const unsigned long long bit = 1ULL << (signalNumber - 1);
+        bool caught = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!caught && waited.elapsed() < 10000 && program.state() == QProcess::Running) {
+            QFile f(status);
+            if (f.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : f.readAll().split('\n')) {
+                    if (line.startsWith("SigCgt:"))
+                        caught = (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit) != 0;
+                }
+            }
+            if (!caught)
+                program.waitForFinished(50);
+        }
+        ASSERT_TRUE(caught) << "the program never caught the signal";
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signalNumber), 0);
+        const bool ended = program.waitForFinished(10000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended) << "the program did not end within ten seconds";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+        EXPECT_EQ(program.exitCode(), 0);
+    }
 }
 
 } // namespace
