@@ -11,6 +11,7 @@
 #include "returns/ReturnsFile.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QString>
 
 #include <array>
@@ -303,21 +304,23 @@ void soltar(const ObjectRef& libro, bool adjunta, bool cerrarLibro)
 constexpr std::size_t kOmitidosNombrados = 20;
 
 // The message that tells which ordering parties lost items and how many.
+// Counts are grouped in thousands the Spanish way, as the message is Spanish.
 QString mensajeOmitidos(const std::vector<Omitidos>& omitidos)
 {
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
     QString text = u"Algunos recibos devueltos no caben en la hoja de su ordenante "
                    u"y no se han escrito en el libro:\n"_s;
     for (std::size_t i = 0; i < omitidos.size(); ++i) {
         if (i == kOmitidosNombrados) {
             const std::size_t resto = omitidos.size() - i;
-            text += resto == 1 ? u"\ny 1 ordenante más"_s : u"\ny %1 ordenantes más"_s.arg(resto);
+            text += resto == 1 ? u"\ny 1 ordenante más"_s : u"\ny %1 ordenantes más"_s.arg(es.toString(qulonglong(resto)));
             break;
         }
         const Omitidos& o = omitidos[i];
         text += u"\n"_s;
         text += o.nombre.isEmpty() ? u"(ordenante sin nombre)"_s : o.nombre;
         text += o.nHoja > 0 ? u" (hoja %1)"_s.arg(o.nHoja) : u" (sin hoja)"_s;
-        text += o.devoluciones == 1 ? u": 1 recibo"_s : u": %1 recibos"_s.arg(o.devoluciones);
+        text += o.devoluciones == 1 ? u": 1 recibo"_s : u": %1 recibos"_s.arg(es.toString(qlonglong(o.devoluciones)));
     }
     return text;
 }

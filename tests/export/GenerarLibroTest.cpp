@@ -9,6 +9,7 @@
 #include "returns/OpenFiles.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -624,6 +625,29 @@ TEST_F(GenerarLibroTest, ItemsBeyondTheLastRowAreReportedNotLost)
 } // namespace
 
 namespace {
+
+// The left-out counts are grouped in thousands the Spanish way, whatever
+// the regional settings: the message is Spanish.
+TEST_F(GenerarLibroTest, LeftOutCountsAreWrittenWithTheThousandsSeparator)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const int fit = exporting::kUltimaFilaDevolucion - 4;
+    std::string bytes = fileText({presentador("19"), ordenante("GRANDE")});
+    const std::string item = fileText({Devolucion{.importe = "0000000001"}});
+    for (int i = 0; i < fit + 34470; ++i) {
+        bytes += item;
+    }
+    ASSERT_TRUE(writeBytes(sFileIn, bytes));
+    auto counter = std::make_shared<SheetCounter>();
+    app.started = counter->root();
+    run();
+    QLocale::setDefault(saved);
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString message = messages.shown[0].text;
+    EXPECT_TRUE(message.contains(u"GRANDE (hoja 1): 34.470 recibos"_s)) << message.toStdString();
+}
 
 TEST_F(GenerarLibroTest, PartiesBeyondTheLastSheetPositionAreReportedNotLost)
 {
