@@ -18,6 +18,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPolygonF>
 #include <QTextStream>
 
@@ -191,44 +192,146 @@ bool writeGif(const QImage& indexed, const QString& path)
 
 // --- The pictures -----------------------------------------------------------
 
+// One shape of the icon, on its 32 x 32 grid of pixels: a rectangle (corner
+// and size, as QPainter::drawRect takes them), a line from one pixel to
+// another, or a polygon through pixels; outlined in `pen` and filled with
+// `brush` when that is valid.
+struct IconShape
+{
+    enum Kind { Rect, Line, Polygon } kind;
+    QList<QPoint> points;
+    QColor pen;
+    QColor brush;
+};
+
 // A hopper (a "tolva") with sheets of paper falling into it: the program's
-// icon, 32 x 32.
+// icon, as shapes, so that the same drawing gives the 32-pixel picture, the
+// larger and smaller sizes and the scalable one.
+std::vector<IconShape> iconShapes()
+{
+    const QColor black(0, 0, 0), white(255, 255, 255), navy(0, 0, 128), blue(0, 0, 255), cyan(0, 255, 255),
+        yellow(255, 255, 0);
+    std::vector<IconShape> shapes;
+    // Two sheets falling in.
+    shapes.push_back({IconShape::Rect, {QPoint(5, 1), QPoint(9, 11)}, black, white});
+    shapes.push_back({IconShape::Rect, {QPoint(17, 3), QPoint(9, 11)}, black, white});
+    for (int y = 4; y <= 9; y += 2) {
+        shapes.push_back({IconShape::Line, {QPoint(7, y), QPoint(12, y)}, navy, {}});
+        shapes.push_back({IconShape::Line, {QPoint(19, y + 2), QPoint(24, y + 2)}, navy, {}});
+    }
+    // The hopper: a wide mouth narrowing to a spout.
+    shapes.push_back({IconShape::Polygon,
+                      {QPoint(1, 12), QPoint(30, 12), QPoint(19, 23), QPoint(19, 29), QPoint(12, 29), QPoint(12, 23)},
+                      black, blue});
+    shapes.push_back({IconShape::Line, {QPoint(3, 13), QPoint(13, 23)}, cyan, {}});
+    shapes.push_back({IconShape::Line, {QPoint(28, 13), QPoint(18, 23)}, navy, {}});
+    // The rim of the mouth.
+    shapes.push_back({IconShape::Rect, {QPoint(0, 11), QPoint(31, 2)}, black, yellow});
+    // A coin dropping out of the spout.
+    shapes.push_back({IconShape::Rect, {QPoint(14, 29), QPoint(3, 2)}, black, yellow});
+    return shapes;
+}
+
+// Paints the shapes in pixels of the grid: one-pixel outlines, no smoothing.
+void paintIconPixels(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const IconShape& shape : iconShapes()) {
+        p.setPen(shape.pen);
+        p.setBrush(shape.brush.isValid() ? QBrush(shape.brush) : QBrush(Qt::NoBrush));
+        switch (shape.kind) {
+        case IconShape::Rect:
+            p.drawRect(QRect(shape.points[0], QSize(shape.points[1].x(), shape.points[1].y())));
+            break;
+        case IconShape::Line:
+            p.drawLine(shape.points[0], shape.points[1]);
+            break;
+        case IconShape::Polygon:
+            p.drawPolygon(QPolygon(shape.points));
+            break;
+        }
+    }
+}
+
+// The program's icon, 32 x 32 in sixteen colours, as the windows show it.
 QImage drawIcon()
 {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    // Two sheets falling in.
-    p.setPen(QColor(0, 0, 0));
-    p.setBrush(QColor(255, 255, 255));
-    p.drawRect(5, 1, 9, 11);
-    p.drawRect(17, 3, 9, 11);
-    p.setPen(QColor(0, 0, 128));
-    for (int y = 4; y <= 9; y += 2) {
-        p.drawLine(7, y, 12, y);
-        p.drawLine(19, y + 2, 24, y + 2);
-    }
-    // The hopper: a wide mouth narrowing to a spout.
-    const QPolygon hopper({QPoint(1, 12), QPoint(30, 12), QPoint(19, 23), QPoint(19, 29),
-                           QPoint(12, 29), QPoint(12, 23)});
-    p.setPen(QColor(0, 0, 0));
-    p.setBrush(QColor(0, 0, 255));
-    p.drawPolygon(hopper);
-    p.setPen(QColor(0, 255, 255));
-    p.drawLine(3, 13, 13, 23);
-    p.setPen(QColor(0, 0, 128));
-    p.drawLine(28, 13, 18, 23);
-    // The rim of the mouth.
-    p.setPen(QColor(0, 0, 0));
-    p.setBrush(QColor(255, 255, 0));
-    p.drawRect(0, 11, 31, 2);
-    // A coin dropping out of the spout.
-    p.setBrush(QColor(255, 255, 0));
-    p.drawRect(14, 29, 3, 2);
+    paintIconPixels(p);
     p.end();
     return toPalette(image, sixteenColours(true));
 }
+
+// The icon at `size` pixels for the desktop's icon theme: the same shapes as
+// paths through the pixels' centres, one grid pixel wide, smoothed.
+QImage drawIconAt(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(size / 32.0, size / 32.0);
+    p.translate(0.5, 0.5);
+    for (const IconShape& shape : iconShapes()) {
+        p.setPen(QPen(shape.pen, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(shape.brush.isValid() ? QBrush(shape.brush) : QBrush(Qt::NoBrush));
+        switch (shape.kind) {
+        case IconShape::Rect:
+            p.drawRect(QRectF(shape.points[0], QSizeF(shape.points[1].x(), shape.points[1].y())));
+            break;
+        case IconShape::Line:
+            p.drawLine(QLineF(shape.points[0], shape.points[1]));
+            break;
+        case IconShape::Polygon:
+            p.drawPolygon(QPolygonF(QPolygon(shape.points)));
+            break;
+        }
+    }
+    p.end();
+    return image;
+}
+
+// The icon as a scalable SVG picture of the same shapes, on a 32-unit grid.
+QByteArray iconSvg()
+{
+    QByteArray out;
+    QTextStream svg(&out);
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n"
+        << "  <g transform=\"translate(0.5 0.5)\" stroke-width=\"1\" stroke-linecap=\"square\""
+           " stroke-linejoin=\"miter\">\n";
+    for (const IconShape& shape : iconShapes()) {
+        const QString stroke = shape.pen.name();
+        const QString fill = shape.brush.isValid() ? shape.brush.name() : QStringLiteral("none");
+        const QPoint a = shape.points[0];
+        switch (shape.kind) {
+        case IconShape::Rect:
+            svg << "    <rect x=\"" << a.x() << "\" y=\"" << a.y() << "\" width=\"" << shape.points[1].x()
+                << "\" height=\"" << shape.points[1].y() << "\" stroke=\"" << stroke << "\" fill=\"" << fill
+                << "\"/>\n";
+            break;
+        case IconShape::Line:
+            svg << "    <line x1=\"" << a.x() << "\" y1=\"" << a.y() << "\" x2=\"" << shape.points[1].x()
+                << "\" y2=\"" << shape.points[1].y() << "\" stroke=\"" << stroke << "\"/>\n";
+            break;
+        case IconShape::Polygon: {
+            svg << "    <polygon points=\"";
+            for (qsizetype i = 0; i < shape.points.size(); ++i)
+                svg << (i ? " " : "") << shape.points[i].x() << "," << shape.points[i].y();
+            svg << "\" stroke=\"" << stroke << "\" fill=\"" << fill << "\"/>\n";
+            break;
+        }
+        }
+    }
+    svg << "  </g>\n</svg>\n";
+    svg.flush();
+    return out;
+}
+
+// The sizes the desktop's icon theme gets besides the 32-pixel picture.
+constexpr int kIconSizes[] = {16, 24, 48, 64, 128, 256};
 
 // The usual symbol for opening a file: a yellow folder with its flap open,
 // 16 x 16.
@@ -420,6 +523,19 @@ int main(int argc, char** argv)
 
     const QImage icon = drawIcon();
     ok = save(icon, folder.filePath("tolvan.png"), "PNG") && checkReadBack(icon, folder.filePath("tolvan.png")) && ok;
+    // The icon theme's sizes, in icons/ (installed under hicolor).
+    ok = folder.mkpath("icons") && ok;
+    for (const int size : kIconSizes) {
+        const QString path = folder.filePath(QStringLiteral("icons/tolvan-%1.png").arg(size));
+        const QImage sized = drawIconAt(size);
+        ok = save(sized, path, "PNG") && checkReadBack(sized, path) && ok;
+    }
+    QFile svg(folder.filePath("icons/tolvan.svg"));
+    const QByteArray svgBytes = iconSvg();
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(svgBytes) != svgBytes.size()) {
+        std::fprintf(stderr, "cannot write icons/tolvan.svg\n");
+        ok = false;
+    }
 
     const QImage openFolder = drawOpenFolder();
     ok = save(openFolder, folder.filePath("abrir.png"), "PNG")

@@ -18,7 +18,7 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2
   || { cat "$work/cpack.log"; fail "cpack did not build the package"; }
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
 
-# The files, and nothing else: the program, its icon, desktop entry,
+# The files, and nothing else: the program, its icons, desktop entry,
 # AppStream metadata, manual page, and Debian's own documents.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
 sort >"$work/wanted" <<'LIST'
@@ -26,7 +26,14 @@ sort >"$work/wanted" <<'LIST'
 ./usr/share/applications/tolvan.desktop
 ./usr/share/doc/tolvan/changelog.Debian.gz
 ./usr/share/doc/tolvan/copyright
+./usr/share/icons/hicolor/128x128/apps/tolvan.png
+./usr/share/icons/hicolor/16x16/apps/tolvan.png
+./usr/share/icons/hicolor/24x24/apps/tolvan.png
+./usr/share/icons/hicolor/256x256/apps/tolvan.png
 ./usr/share/icons/hicolor/32x32/apps/tolvan.png
+./usr/share/icons/hicolor/48x48/apps/tolvan.png
+./usr/share/icons/hicolor/64x64/apps/tolvan.png
+./usr/share/icons/hicolor/scalable/apps/tolvan.svg
 ./usr/share/lintian/overrides/tolvan
 ./usr/share/man/man1/tolvan.1.gz
 ./usr/share/metainfo/es.tolvan.tolvan.metainfo.xml
@@ -48,7 +55,14 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsup
   grep -Fqx "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"
 done
 grep -Eq 'libqt6widgets6 \(>= [0-9.]+\)' <<<"$depends" || fail "Depends has no computed version: $depends"
-field Description | head -1 | grep -q . || fail "no synopsis"
+# Read whole first: a reader that stops early (head, grep -q) would end the
+# writer with SIGPIPE, which pipefail takes for a failure.
+description=$(field Description)
+[ -n "$(head -1 <<<"$description")" ] || fail "no synopsis"
+# The description names every kind of file the program reads.
+for kind in "norma 19" "norma 58" "SEPA"; do
+  grep -Fq "$kind" <<<"$(tr '\n' ' ' <<<"$description")" || fail "the description does not name $kind"
+done
 
 # Debian's checker: no error and no warning (information and pedantic notes
 # are only shown).
@@ -61,6 +75,29 @@ dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/tolvan.desktop" || fail "desktop entry"
 appstreamcli validate-tree --no-net "$work/root" || fail "AppStream metadata"
 grep -q '^Comment\[es\]=' "$work/root/usr/share/applications/tolvan.desktop" || fail "no Spanish comment"
+# The file manager offers the program under "Open with" for text and XML
+# files and starts it with the file; it never makes itself the default.
+grep -qx 'Exec=tolvan %f' "$work/root/usr/share/applications/tolvan.desktop" || fail "Exec does not take the file"
+grep -qx 'MimeType=text/plain;application/xml;' "$work/root/usr/share/applications/tolvan.desktop" \
+  || fail "MimeType lacks text/plain and application/xml"
+[ -z "$(find "$work/root" -name 'mimeapps.list' -o -name 'defaults.list')" ] || fail "the package sets default applications"
+
+# Each icon is of the size its folder says, and the scalable one is an SVG
+# picture of the same 32-unit grid.
+for size in 16 24 32 48 64 128 256; do
+  icon="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/tolvan.png"
+  got=$(/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); print("%dx%d %s" % (im.size + (im.format,)))' "$icon") \
+    || fail "cannot read $icon"
+  [ "$got" = "${size}x${size} PNG" ] || fail "$icon is $got"
+done
+/usr/bin/python3 - "$work/root/usr/share/icons/hicolor/scalable/apps/tolvan.svg" <<'PY' || fail "the scalable icon is no SVG picture"
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == "{http://www.w3.org/2000/svg}svg", root.tag
+assert root.get("viewBox") == "0 0 32 32", root.get("viewBox")
+assert len(root.findall(".//{http://www.w3.org/2000/svg}polygon")) == 1
+PY
 
 # The unpacked program starts and waits in its window until it is stopped.
 status=0
