@@ -594,6 +594,60 @@ QString sepaFixture(const char* name)
     return QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/") + QString::fromLatin1(name);
 }
 
+// The sample returns files in examples/, one of each kind the program
+// reads, convert whole: a few cells of each workbook and its totals.
+TEST_F(EndToEndTest, TheSampleReturnsFilesConvert)
+{
+    struct Cell
+    {
+        int sheet;
+        const char* address;
+        const char* text;
+    };
+    struct Example
+    {
+        const char* file;
+        QStringList sheets;
+        std::vector<Cell> cells;
+        double totals[2];
+    };
+    const Example examples[] = {
+        {"DEVOL-NORMA19.TXT",
+         {u"ASOCIACION CULTURAL EL OLIVO"_s, u"GIMNASIO RIBERA SL"_s},
+         {{1, "A5", "SOC00000001"}, {1, "B7", "NAVARRO PUIG LUCIA"}, {1, "C7", "120,00"},
+          {1, "F5", "0049-1500-01-0512345678"}, {2, "H6", "MENSUALIDAD ENERO"}, {1, "B9", "Total importes"}},
+         {190.0, 91.8}},
+        {"DEVOL-NORMA58.TXT",
+         {u"ASOCIACION CULTURAL EL OLIVO"_s, u"GIMNASIO RIBERA SL"_s},
+         {{1, "A6", "SOC00000002"}, {1, "I5", "15/01/26"}, {2, "B5", "TORRES VIDAL MARCOS"}, {2, "I6", "15/01/26"}},
+         {190.0, 91.8}},
+        {"DEVOL-SEPA-PAIN002.xml",
+         {u"Asociación Cultural El Olivo"_s},
+         {{1, "A5", "OLIVO-2026-01-0001"}, {1, "B7", "Lucía Navarro Puig"}, {1, "E6", "MD01"},
+          {1, "F5", "ES7000491500010512345678"}, {1, "H7", "Curso de cerámica"}, {1, "I5", "07/01/26"}},
+         {190.0, 0.0}},
+    };
+    for (const Example& example : examples) {
+        SCOPED_TRACE(example.file);
+        sFileIn = QString::fromLatin1(TOLVAN_SOURCE_DIR "/examples/") + QString::fromLatin1(example.file);
+        sLibro = dir.filePath(QString::fromLatin1(example.file) + u".xls"_s);
+        messages.shown.clear();
+        const SavedWorkbook book = convertFile();
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
+        EXPECT_EQ(book.names().mid(0, example.sheets.size()), example.sheets);
+        for (const Cell& cell : example.cells) {
+            EXPECT_EQ(book.value(cell.sheet, QString::fromLatin1(cell.address)).toString(), QString::fromUtf8(cell.text))
+                << cell.sheet << "!" << cell.address;
+        }
+        for (int sheet = 1; sheet <= example.sheets.size(); ++sheet) {
+            // The total line is the row after the last item row.
+            const std::vector<int> rows = book.itemRows(sheet, 'C');
+            ASSERT_FALSE(rows.empty());
+            EXPECT_DOUBLE_EQ(book.value(sheet, u"C%1"_s.arg(rows.back())).toDouble(), example.totals[sheet - 1]);
+        }
+    }
+}
+
 TEST_F(EndToEndTest, SepaReportGivesANorma58WorkbookPerOrderingParty)
 {
     ASSERT_TRUE(QFile::copy(sepaFixture("devoluciones.xml"), sFileIn));
