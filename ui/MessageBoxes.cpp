@@ -82,10 +82,19 @@ QString MessageBoxes::askOtherFolder(const QString& text, const QString& nombre)
     dialog.setDefaultSuffix(QStringLiteral("xls"));
     dialog.setDirectory(carpeta);
     dialog.selectFile(nombre);
-    if (dialog.exec() != QDialog::Accepted || closing())
-        return QString();
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.first();
+    const QString returnsFile = m_returnsFile ? QFileInfo(m_returnsFile()).canonicalFilePath() : QString();
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || closing())
+            return QString();
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty())
+            return QString();
+        // The dialog asks before replacing a file, but the returns file is
+        // never replaced by the workbook, whatever the answer.
+        if (returnsFile.isEmpty() || QFileInfo(chosen.first()).canonicalFilePath() != returnsFile)
+            return chosen.first();
+        showMessage(QString::fromUtf8(kMsgNoSobreDevoluciones), MessageIcon::Critical);
+    }
 }
 
 void MessageBoxes::savedElsewhere(const QString& path)

@@ -10,6 +10,9 @@
 
 namespace ui {
 
+inline constexpr const char* kMsgNoSobreDevoluciones
+    = "El libro no puede guardarse sobre el fichero de devoluciones.";
+
 // The runs' messages as real message boxes: the program's title as caption,
 // an OK button alone and the icon that tells the kind of the message.
 class MessageBoxes final : public UserMessages
@@ -26,6 +29,9 @@ public:
 
     // Where a workbook saved elsewhere is shown ("Fichero Destino").
     void setOnSavedElsewhere(std::function<void(const QString& path)> show) { m_onSavedElsewhere = std::move(show); }
+    // The returns file of the run, which a workbook saved elsewhere may never
+    // replace.
+    void setReturnsFile(std::function<QString()> returnsFile) { m_returnsFile = std::move(returnsFile); }
     // While this holds, the program is ending and no box is shown.
     void setClosing(std::function<bool()> closing) { m_closing = std::move(closing); }
 
@@ -35,6 +41,7 @@ private:
     QPointer<QWidget> m_parent;
     std::function<void(const QString&)> m_onSavedElsewhere;
     std::function<bool()> m_closing;
+    std::function<QString()> m_returnsFile;
 };
 
 } // namespace ui

@@ -76,6 +76,7 @@ Program::Parts::Parts(Options opts)
         frmEntrada->usarFichero(options.fichero);
     messages = std::make_unique<MessageBoxes>(frmEntrada.get());
     messages->setOnSavedElsewhere([this](const QString& path) { frmEntrada->usarLibro(path); });
+    messages->setReturnsFile([this] { return frmEntrada->sFileIn; });
     // Once the program is ending (by "&Cerrar" or a termination signal, which
     // also gives up the save in progress) no box holds it up.
     messages->setClosing([this] { return frmEntrada->cerrando() || spreadsheet::savesAbandoned(); });

@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "tests/support/Files.h"
+#include "tests/support/QtPrinting.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/SilentSpooler.h"
@@ -429,24 +430,42 @@ TEST_F(ProgramTest, AWorkbookTheFolderRefusesIsSavedWhereTheUserSays)
         QStringList buttons;
         QString dialogFolder;
         QString dialogName;
+        QStringList warnings;
         bool completion = false;
     };
-    const auto runAnswering = [this](QMessageBox::StandardButton answer, const QString& elegido) {
+    const auto runAnswering = [this](QMessageBox::StandardButton answer, QStringList elegidos) {
         Seen seen;
         std::unique_ptr<uitest::OnNextModal> watch;
         std::function<void(QWidget*)> act = [&](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                watch = std::make_unique<uitest::OnNextModal>(act);
+                if (!box->text().contains(QStringLiteral("¿Desea guardarlo en otra carpeta?"))) {
+                    // The dialog's own question before it replaces a file
+                    // (answered yes, as a user sure of the choice), or a
+                    // warning.
+                    seen.warnings << box->text();
+                    box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+                    return;
+                }
                 seen.question = box->text();
                 for (QAbstractButton* b : box->buttons())
                     seen.buttons << b->text();
-                watch = std::make_unique<uitest::OnNextModal>(act);
                 box->button(answer)->click();
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                seen.dialogFolder = dialog->directory().absolutePath();
-                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                    seen.dialogName = name->text();
+                if (seen.dialogFolder.isEmpty()) {
+                    seen.dialogFolder = dialog->directory().absolutePath();
+                    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                        seen.dialogName = name->text();
+                }
                 watch = std::make_unique<uitest::OnNextModal>(act);
-                dialog->selectFile(elegido);
+                if (elegidos.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                // Typed whole into the name box, as a user may.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(elegidos.takeFirst());
                 static_cast<QDialog*>(dialog)->accept();
             } else if (auto* msg = qobject_cast<ui::FrmMsg*>(modal)) {
                 seen.completion = true;
@@ -461,7 +480,7 @@ TEST_F(ProgramTest, AWorkbookTheFolderRefusesIsSavedWhereTheUserSays)
     };
 
     // No: the run ends as before, the old workbook kept.
-    const Seen no = runAnswering(QMessageBox::No, QString());
+    const Seen no = runAnswering(QMessageBox::No, {});
     EXPECT_TRUE(no.question.startsWith(QStringLiteral("No se puede guardar el libro de salida\n")))
         << no.question.toStdString();
     EXPECT_TRUE(no.question.endsWith(QStringLiteral("\n\n¿Desea guardarlo en otra carpeta?")))
@@ -476,10 +495,13 @@ TEST_F(ProgramTest, AWorkbookTheFolderRefusesIsSavedWhereTheUserSays)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("el libro de ayer"));
 
-    // Sí: the dialog starts in the documents folder with the workbook's name.
+    // Sí: the dialog starts in the documents folder with the workbook's
+    // name. The returns file itself is refused and the dialog shown again.
     const QString elegido = documents.path() + QStringLiteral("/DEVOL-enero.xls");
     returns::openfiles::closeAll();
-    const Seen yes = runAnswering(QMessageBox::Yes, elegido);
+    const Seen yes = runAnswering(QMessageBox::Yes, {sFileIn, elegido});
+    ASSERT_FALSE(yes.warnings.isEmpty());
+    EXPECT_EQ(yes.warnings.back(), QStringLiteral("El libro no puede guardarse sobre el fichero de devoluciones."));
     EXPECT_EQ(yes.question, no.question);
     EXPECT_EQ(yes.dialogFolder, documents.path());
     EXPECT_EQ(yes.dialogName, QStringLiteral("DEVOL.xls"));
@@ -490,6 +512,10 @@ TEST_F(ProgramTest, AWorkbookTheFolderRefusesIsSavedWhereTheUserSays)
     QFile kept(sLibro);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("el libro de ayer"));
+    EXPECT_TRUE(QFileInfo(sFileIn).size() > 0);
+    QFile returnsFile(sFileIn);
+    ASSERT_TRUE(returnsFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(returnsFile.readAll().startsWith("5190")) << "the returns file was replaced";
 }
 
 // With the print spooler taking connections but not answering (a stopped
