@@ -21,10 +21,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -315,9 +317,15 @@ TEST_F(AtomicSave, AFifoADeviceOrASocketIsRefusedAndStaysAsItWas)
     std::memcpy(address.sun_path, socketName.constData(), std::size_t(socketName.size()));
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
-    // A device, reached through a link in the user's folder.
+    // A device node of the test's own (a null device, which only the
+    // superuser may make), reached through a link. A real device is never
+    // used: a save that went wrong would replace it for the whole machine.
+    const QString node = path(QStringLiteral("null"));
     const QString device = path(QStringLiteral("device.xls"));
-    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(device).constData()), 0);
+    const bool haveDevice = ::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (haveDevice) {
+        ASSERT_EQ(::symlink("null", QFile::encodeName(device).constData()), 0);
+    }
 
     struct Case
     {
@@ -325,11 +333,16 @@ TEST_F(AtomicSave, AFifoADeviceOrASocketIsRefusedAndStaysAsItWas)
         QString inspected;
         mode_t type;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {fifo, fifo, S_IFIFO},
         {socketPath, socketPath, S_IFSOCK},
-        {device, QStringLiteral("/dev/null"), S_IFCHR},
     };
+    QStringList expected{QStringLiteral("fifo.xls"), QStringLiteral("socket.xls")};
+    if (haveDevice) {
+        cases.push_back({device, node, S_IFCHR});
+        expected = QStringList{QStringLiteral("device.xls"), QStringLiteral("fifo.xls"), QStringLiteral("null"),
+                               QStringLiteral("socket.xls")};
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.toStdString());
         const Result saved = saveAs(app, c.target);
@@ -337,8 +350,7 @@ TEST_F(AtomicSave, AFifoADeviceOrASocketIsRefusedAndStaysAsItWas)
         EXPECT_EQ(saved.error, QStringLiteral("No es un fichero normal."));
         EXPECT_EQ(statOf(c.inspected).st_mode & S_IFMT, c.type);
     }
-    EXPECT_EQ(entriesOf(m_dir.path()),
-              (QStringList{QStringLiteral("device.xls"), QStringLiteral("fifo.xls"), QStringLiteral("socket.xls")}));
+    EXPECT_EQ(entriesOf(m_dir.path()), expected);
     ::close(listener);
     ::close(reader);
 }
