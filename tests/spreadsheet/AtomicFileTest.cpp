@@ -552,8 +552,21 @@ TEST(SaveStream, ATerminationSignalDuringANamedSaveLeavesNoTemporaryFile)
                 = saveXls(*book, target, true, openSignalling, AtomicFile::Temporary::Named);
             ::_exit(!gSignalling.raised ? 3 : saved.error == SaveError::Abandoned ? 0 : 4);
         }
+        // The child gets ten seconds; one still saving then is a fault.
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        pid_t ended = 0;
+        for (int waited = 0; waited < 1000 && ended == 0; ++waited) {
+            ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == 0) {
+                ::usleep(10000);
+            }
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the save did not end within ten seconds";
+        }
+        ASSERT_EQ(ended, child);
         ASSERT_TRUE(WIFEXITED(status)) << "the save ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the signal never came, 4: the save did not give up";
         EXPECT_EQ(contents(target), QByteArray("old"));
