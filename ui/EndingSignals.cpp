@@ -40,6 +40,7 @@ void onEndingSignal(int)
 EndingSignals::EndingSignals(std::function<void()> ending)
     : m_ending(std::move(ending))
 {
+    static_assert(std::tuple_size_v<decltype(m_previous)> == kEndingSignals.size());
     if (gWriteEnd >= 0)
         return; // another one is installed
     int ends[2];
