@@ -405,11 +405,9 @@ bool QtReceiptPrinter::drawPicture(const QImage& picture, float xCm, float yCm)
     if (!beginDocument()) {
         return false;
     }
-    // Natural size: the picture's pixels at 96 per inch, whatever it states.
-    const double w = picture.width() / 96.0 * kCmPerInch;
-    const double h = picture.height() / 96.0 * kCmPerInch;
-    const QRectF target(m_doc->toDevice(xCm), m_doc->toDevice(yCm), w * m_doc->unitsPerCm,
-                        h * m_doc->unitsPerCm);
+    // The form's own size, whatever the resolution it was drawn at.
+    const QRectF target(m_doc->toDevice(xCm), m_doc->toDevice(yCm), m_doc->toDevice(printing::kAnchoReciboCm),
+                        m_doc->toDevice(printing::kAltoReciboCm));
     m_doc->painter.drawImage(target, picture);
     return true;
 }

@@ -23,7 +23,8 @@ namespace printing {
 inline constexpr float kOrigenSuperior = 0.0f;
 inline constexpr float kOrigenInferior = 13.0f;
 
-// The receipt picture's natural size: its 741 x 424 pixels at 96 per inch.
+// The receipt form's size on paper: 741 x 424 pixels at 96 per inch, the size
+// its picture is drawn at whatever the resolution it was drawn in.
 inline constexpr float kAnchoReciboCm = 741.0f / 96.0f * 2.54f; // 19.61
 inline constexpr float kAltoReciboCm = 424.0f / 96.0f * 2.54f;  // 11.22
 

@@ -6,10 +6,12 @@ fonts-liberation):
 
     /usr/bin/python3 resources/draw_recibo.py
 
-The picture is 741 x 424 pixels, which at 96 pixels per inch is 19.61 x 11.22 cm:
-the size at which the receipts draw it. Every region is given here in centimetres
-from the picture's top-left corner, the same measure the receipt texts are placed
-in, so that each value lands in its box.
+The form is 19.61 x 11.22 cm, the size at which the receipts draw it, and is
+drawn at 384 pixels per inch (2964 x 1696 pixels, four times the 741 x 424 of a
+96 dpi screen), so that its lines and letters print sharp. Every region is given
+here in centimetres from the picture's top-left corner, the same measure the
+receipt texts are placed in, so that each value lands in its box; every other
+size is given in pixels of the 96 dpi form and multiplied by SCALE.
 """
 
 import io
@@ -18,8 +20,10 @@ import struct
 
 from PIL import Image, ImageDraw, ImageFont
 
-WIDTH, HEIGHT = 741, 424
-PX_PER_CM = 96 / 2.54
+# Pixels of the picture to one pixel of the form at 96 dpi.
+SCALE = 4
+WIDTH, HEIGHT = 741 * SCALE, 424 * SCALE
+PX_PER_CM = 96 * SCALE / 2.54
 
 INK = (40, 40, 40)
 BAND = (22, 62, 112)
@@ -31,24 +35,43 @@ FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 SMALL_FONT_DIR = "/usr/share/fonts/truetype/liberation"
 
 
+def d(pixels):
+    """A size in pixels of the 96 dpi form, in pixels of the picture."""
+    return pixels * SCALE
+
+
 def font(size, bold=False):
     """The form's lettering: DejaVu Sans for the title band, Liberation Sans for
-    the captions, whose small sizes it keeps sharp (DejaVu's bold colon turns into
-    one blot below 9 pixels)."""
+    the captions (the size in pixels of the 96 dpi form)."""
     if size >= 12:
         name = "DejaVuSans-Bold.ttf" if bold else "DejaVuSans.ttf"
-        return ImageFont.truetype(os.path.join(FONT_DIR, name), size)
+        return ImageFont.truetype(os.path.join(FONT_DIR, name), d(size))
     name = "LiberationSans-Bold.ttf" if bold else "LiberationSans-Regular.ttf"
-    return ImageFont.truetype(os.path.join(SMALL_FONT_DIR, name), size)
+    return ImageFont.truetype(os.path.join(SMALL_FONT_DIR, name), d(size))
 
 
 def px(cm):
     return round(cm * PX_PER_CM)
 
 
+def line(draw, x0, y0, x1, y1, width=1):
+    """A straight line between two points given in centimetres, `width` pixels
+    of the 96 dpi form thick and centred on them, so that the line two boxes
+    share is drawn once, as thick as any other."""
+    w = d(width)
+    lo = w // 2
+    draw.rectangle([px(x0) - lo, px(y0) - lo, px(x1) + w - lo - 1, px(y1) + w - lo - 1], fill=INK)
+
+
 def box(draw, left, top, right, bottom, fill=None, width=1):
-    """An outlined rectangle given in centimetres."""
-    draw.rectangle([px(left), px(top), px(right), px(bottom)], fill=fill, outline=INK, width=width)
+    """An outlined rectangle given in centimetres, its lines `width` pixels of
+    the 96 dpi form thick."""
+    if fill is not None:
+        draw.rectangle([px(left), px(top), px(right), px(bottom)], fill=fill)
+    line(draw, left, top, right, top, width)
+    line(draw, left, bottom, right, bottom, width)
+    line(draw, left, top, left, bottom, width)
+    line(draw, right, top, right, bottom, width)
 
 
 def caption(draw, text, left, top, size=9, bold=True, fill=INK):
@@ -72,11 +95,11 @@ def caption_strip(draw, top, bottom, cells, size=8):
 
 def bank_mark(draw):
     """The issuing bank's mark: a ring around three rising bars, and its name."""
-    cx, cy, r = px(0.62), px(0.465), 14
-    draw.ellipse([cx - r, cy - r, cx + r, cy + r], outline=WHITE, width=2)
+    cx, cy, r = px(0.62), px(0.465), d(14)
+    draw.ellipse([cx - r, cy - r, cx + r, cy + r], outline=WHITE, width=d(2))
     for i, h in enumerate((6, 10, 14)):
-        x = cx - 8 + i * 6
-        draw.rectangle([x, cy + 7 - h, x + 3, cy + 7], fill=WHITE)
+        x = cx - d(8) + d(i * 6)
+        draw.rectangle([x, cy + d(7 - h), x + d(3), cy + d(7)], fill=WHITE)
     draw.text((px(1.2), px(0.14)), "ENTIDAD EMISORA", font=font(13, True), fill=WHITE)
     draw.text((px(1.2), px(0.58)), "banca y ahorro", font=font(8), fill=(200, 215, 235))
 
@@ -138,15 +161,17 @@ def draw_form():
     # the strip and the captions' letters clear its bottom line.
     f = font(8)
     ccc = "Código Cuenta Cliente (C.C.C)"
-    draw.text((round((px(13.10) + px(18.89) - draw.textlength(ccc, font=f)) / 2), px(9.39) + 7), ccc,
+    draw.text((round((px(13.10) + px(18.89) - draw.textlength(ccc, font=f)) / 2), px(9.39) + d(7)), ccc,
               font=f, fill=INK, anchor="ls")
     f = font(8, True)
     groups = [("Entidad", 13.10, 14.63), ("Sucursal", 14.63, 16.06), ("DC", 16.06, 16.77), ("Núm Cuenta", 16.77, 18.89)]
-    strip_top = px(9.39) + 8
+    strip_top = px(9.39) + d(8)
+    lo = d(1) // 2
     for text, left, right in groups:
         draw.rectangle([px(left), strip_top, px(right), px(9.79)], fill=CAPTION_FILL)
-        draw.line([px(left), strip_top, px(left), px(9.79)], fill=INK)
-        draw.text((round((px(left) + px(right) - draw.textlength(text, font=f)) / 2), px(9.79)), text,
+        draw.rectangle([px(left) - lo, strip_top, px(left) + d(1) - lo - 1, px(9.79)], fill=INK)
+        # The baseline just above the cells' top line, which is centred on 9.79.
+        draw.text((round((px(left) + px(right) - draw.textlength(text, font=f)) / 2), px(9.79) - lo - 1), text,
                   font=f, fill=INK, anchor="ls")
     for _, left, right in groups:
         box(draw, left, 9.79, right, 10.37)

@@ -27,8 +27,13 @@ bool FrmPrueba::ensureLoaded()
         m_picture = loadReceiptPicture();
         if (m_picture.isNull())
             return false;
-        m_imagen->setPixmap(QPixmap::fromImage(m_picture));
-        m_imagen->setGeometry(QRect(QPoint(0, 0), m_picture.size()));
+        // The control takes the form's own size on the screen, 11115 x 6360
+        // twips, whatever the resolution the picture was drawn at for print.
+        const QSize shown = twipsSize(11115, 6360);
+        QPixmap pixmap = QPixmap::fromImage(m_picture);
+        pixmap.setDevicePixelRatio(static_cast<qreal>(m_picture.width()) / shown.width());
+        m_imagen->setPixmap(pixmap);
+        m_imagen->setGeometry(QRect(QPoint(0, 0), shown));
         m_loaded = true;
     }
     return true;

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
@@ -127,15 +128,21 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
 
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
-    // One embedded picture however many receipts: the list has a header of two lines.
+    // One embedded picture however many receipts: the list has a header of two
+    // lines. It is drawn at print resolution: 300 pixels per inch or more.
     const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(
         QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(images.size(), 3);
     const QString firstObject = images[2].simplified().section(QLatin1Char(' '), 10, 11);
     for (qsizetype i = 2; i < images.size(); ++i) {
-        EXPECT_EQ(images[i].simplified().section(QLatin1Char(' '), 10, 11), firstObject) << images[i].toStdString();
+        const QString row = images[i].simplified();
+        EXPECT_EQ(row.section(QLatin1Char(' '), 10, 11), firstObject) << images[i].toStdString();
+        EXPECT_GE(row.section(QLatin1Char(' '), 12, 12).toInt(), 300) << images[i].toStdString();
+        EXPECT_GE(row.section(QLatin1Char(' '), 13, 13).toInt(), 300) << images[i].toStdString();
     }
     EXPECT_EQ(images.size(), 2 + 3);
+    // The picture in the document once keeps it small: under 1 MB for three receipts.
+    EXPECT_LT(QFileInfo(pdf).size(), 1000000);
     // The texts are in the program's receipt font, embedded.
     const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();

@@ -140,7 +140,11 @@ TEST_F(ReceiptBoxesTest, TheAccountBoxsCaptionsEndAtTheValuesCells)
     ResourcePictureWindow window;
     const QImage* picture = window.picture();
     ASSERT_NE(picture, nullptr);
-    const auto px = [](double cm) { return static_cast<int>(std::lround(cm * 96.0 / kCmPerInch)); };
+    // Pixels of the picture to one of the form at 96 per inch, whatever the
+    // resolution it is drawn at; a line is as thick as that pixel.
+    const int scale = picture->width() / 741;
+    ASSERT_EQ(picture->width(), 741 * scale);
+    const auto px = [&](double cm) { return static_cast<int>(std::lround(cm * 96.0 * scale / kCmPerInch)); };
     const auto dark = [&](int x, int y) { return qGray(picture->pixel(x, y)) < 110; };
     struct Grupo
     {
@@ -151,8 +155,8 @@ TEST_F(ReceiptBoxesTest, TheAccountBoxsCaptionsEndAtTheValuesCells)
         {"Entidad", 13.10, 14.63}, {"Sucursal", 14.63, 16.06}, {"DC", 16.06, 16.77}, {"Num Cuenta", 16.77, 18.89}};
     for (const Grupo& g : grupos) {
         SCOPED_TRACE(g.nombre);
-        const int left = px(g.izquierda) + 2;
-        const int right = px(g.derecha) - 2;
+        const int left = px(g.izquierda) + 2 * scale;
+        const int right = px(g.derecha) - 2 * scale;
         for (const double lineCm : {9.39, 9.79, 10.37}) {
             int ink = 0;
             for (int x = left; x <= right; ++x) {
@@ -161,19 +165,19 @@ TEST_F(ReceiptBoxesTest, TheAccountBoxsCaptionsEndAtTheValuesCells)
             EXPECT_GE(ink, (right - left + 1) * 9 / 10) << "no line at " << lineCm << " cm";
         }
         int below = 0;
-        for (int y = px(9.79) + 1; y < px(10.37); ++y) {
+        for (int y = px(9.79) + scale; y < px(10.37) - scale; ++y) {
             for (int x = left; x <= right; ++x) {
                 below += dark(x, y) ? 1 : 0;
             }
         }
         EXPECT_EQ(below, 0) << "ink in the values' cell";
         int caption = 0;
-        for (int y = px(9.39) + 8; y < px(9.79); ++y) {
+        for (int y = px(9.39) + 8 * scale; y < px(9.79) - scale; ++y) {
             for (int x = left; x <= right; ++x) {
                 caption += dark(x, y) ? 1 : 0;
             }
         }
-        EXPECT_GE(caption, 8) << "no caption above the cell";
+        EXPECT_GE(caption, 8 * scale * scale) << "no caption above the cell";
     }
 }
 

@@ -139,10 +139,12 @@ TEST(ReceiptPicture, IsTheCompiledInJpegOfTheFormSize)
     EXPECT_EQ(data.left(4), QByteArray("\xFF\xD8\xFF\xE0", 4));
     EXPECT_EQ(data.mid(6, 5), QByteArray("JFIF\0", 5));
     EXPECT_EQ(data.mid(11, 7), QByteArray("\x01\x02\x00\x00\x64\x00\x64", 7));
-    // A baseline frame (SOF0) of 8 bits, 424 rows, 741 columns, three components.
+    // A baseline frame (SOF0) of 8 bits, 1696 rows, 2964 columns, three
+    // components: the form of 741 x 424 pixels at 96 per inch drawn four times
+    // as fine, 384 per inch, for print.
     const qsizetype sof = data.indexOf(QByteArray("\xFF\xC0", 2));
     ASSERT_GT(sof, 0);
-    EXPECT_EQ(data.mid(sof + 4, 6), QByteArray("\x08\x01\xA8\x02\xE5\x03", 6));
+    EXPECT_EQ(data.mid(sof + 4, 6), QByteArray("\x08\x06\xA0\x0B\x94\x03", 6));
     EXPECT_EQ(data.indexOf(QByteArray("\xFF\xC2", 2)), -1); // not progressive
 
     startGuiApplication("receipt_layout_tests");
@@ -151,7 +153,9 @@ TEST(ReceiptPicture, IsTheCompiledInJpegOfTheFormSize)
     EXPECT_TRUE(window.isLoaded());
     const QImage* picture = window.picture();
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->size(), QSize(741, 424));
+    EXPECT_EQ(picture->size(), QSize(2964, 1696));
+    EXPECT_GE(picture->width() / (kAnchoReciboCm / 2.54), 300.0);
+    EXPECT_GE(picture->height() / (kAltoReciboCm / 2.54), 300.0);
     // The same image every time, so a PDF embeds it once.
     EXPECT_EQ(window.picture(), picture);
     EXPECT_NEAR(kAnchoReciboCm, 19.61f, 0.005f);
