@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -30,7 +31,8 @@ namespace {
 constexpr double kCmPerInch = 2.54;
 // Dots per inch of the drawing: the printers' high resolution.
 constexpr int kResolution = 1200;
-constexpr const char* kJobTitle = TOLVAN_NAME " - recibos";
+// The longest job title the spooler takes, in bytes of UTF-8 (a name of IPP).
+constexpr qsizetype kMaxJobTitleBytes = 255;
 
 // How long the spooler may take to accept a connection, and then to answer
 // each part of a request, before the request fails.
@@ -62,22 +64,82 @@ http_t* connectTo(const Spooler& spooler)
     return http;
 }
 
-// The name of the system's default print queue, or empty when there is none
-// or the spooler does not answer.
-QString defaultDestination(const Spooler& spooler)
+// Whether the spooler's request on `http` failed for want of an answer (a
+// connection that broke or timed out) rather than by the spooler's reply.
+bool spoolerSilent(http_t* http)
+{
+    return httpError(http) != 0 || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+}
+
+// Whether the destination takes jobs: not stopped, and accepting them.
+PrintStatus stateOf(const cups_dest_t& dest)
+{
+    const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
+    const bool stopped = state && std::strcmp(state, "5") == 0;
+    const bool refusing = accepting && std::strcmp(accepting, "false") == 0;
+    if (stopped || refusing) {
+        return {PrintError::PrinterStopped, QString::fromUtf8(dest.name)};
+    }
+    return {};
+}
+
+// A print queue as the spooler describes it: its name, or why it cannot be printed on.
+struct Destination
+{
+    QString name;
+    PrintStatus status;
+};
+
+// Asks the spooler on `http` for the queue `name` (the default one when
+// empty) and whether it takes jobs.
+Destination askDestination(http_t* http, const QByteArray& name)
+{
+    Destination found;
+    cups_dest_t* dest = cupsGetNamedDest(http, name.isEmpty() ? nullptr : name.constData(), nullptr);
+    if (!dest) {
+        found.status = {spoolerSilent(http) ? PrintError::NoSpooler : PrintError::NoPrinter, {}};
+        return found;
+    }
+    found.name = QString::fromUtf8(dest->name);
+    found.status = stateOf(*dest);
+    cupsFreeDests(1, dest);
+    return found;
+}
+
+// The system's default print queue, if there is one that takes jobs.
+Destination defaultDestination(const Spooler& spooler)
 {
     http_t* http = connectTo(spooler);
     if (!http) {
-        return {};
+        return {{}, {PrintError::NoSpooler, {}}};
     }
-    cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr);
-    QString name;
-    if (dest) {
-        name = QString::fromLocal8Bit(dest->name);
-        cupsFreeDests(1, dest);
-    }
+    Destination found = askDestination(http, {});
     httpClose(http);
-    return name;
+    return found;
+}
+
+// The document's title as the spooler takes it for a job's name: control
+// characters (a file name may hold a line end) as spaces, and no longer than
+// a name may be, cut between characters.
+QByteArray jobTitle(const QString& title)
+{
+    QString clean = title;
+    for (QChar& c : clean) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    QByteArray bytes = clean.toUtf8();
+    if (bytes.size() > kMaxJobTitleBytes) {
+        qsizetype end = kMaxJobTitleBytes;
+        // Back to the first byte of a character.
+        while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        bytes.truncate(end);
+    }
+    return bytes;
 }
 
 // A print job handed to the spooler: its number, or 0 and why not.
@@ -88,14 +150,28 @@ struct Job
 };
 
 // Hands the PDF at `file` to `destination` as one job, then removes the file.
-Job printFile(const Spooler& spooler, const QByteArray& destination, const QByteArray& file)
+// A queue stopped since the run began is asked again first: the spooler would
+// take the job and keep it waiting, unprinted, without a word.
+Job printFile(const Spooler& spooler, const QByteArray& destination, const QByteArray& file,
+              const QByteArray& title)
 {
     Job job;
     if (http_t* http = connectTo(spooler)) {
-        job.id = cupsPrintFile2(http, destination.constData(), file.constData(), kJobTitle, 0, nullptr);
-        if (job.id <= 0) {
+        const Destination queue = askDestination(http, destination);
+        if (!queue.status.ok()) {
+            job.status = queue.status;
+        } else {
+            job.id = cupsPrintFile2(http, destination.constData(), file.constData(), title.constData(), 0, nullptr);
+        }
+        if (queue.status.ok() && job.id <= 0) {
             job.id = 0;
-            job.status = {PrintError::JobRefused, QString::fromLocal8Bit(cupsLastErrorString())};
+            if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+                job.status = {PrintError::PrinterStopped, QString::fromUtf8(destination)};
+            } else if (spoolerSilent(http)) {
+                job.status = {PrintError::NoSpooler, {}};
+            } else {
+                job.status = {PrintError::JobRefused, QString::fromUtf8(cupsLastErrorString())};
+            }
         }
         httpClose(http);
     } else {
@@ -140,39 +216,6 @@ bool pdfComplete(const QString& path)
 
 } // namespace
 
-QString describe(const PrintStatus& status)
-{
-    switch (status.error) {
-    case PrintError::None:
-        return {};
-    case PrintError::NoPrinter:
-        return QStringLiteral("No hay impresora predeterminada, o el gestor de impresión no responde.");
-    case PrintError::Closing:
-        return QStringLiteral("El programa se está cerrando.");
-    case PrintError::NoPicture:
-        return QStringLiteral("No hay imagen del recibo que dibujar.");
-    case PrintError::SpoolFile:
-        return QStringLiteral("No se pudo crear el fichero de impresión.");
-    case PrintError::PageLayout:
-        return QStringLiteral("No se admite el formato de página.");
-    case PrintError::Begin:
-        return QStringLiteral("No se pudo empezar el documento en %1.").arg(status.detail);
-    case PrintError::NewPage:
-        return QStringLiteral("No se pudo empezar una página nueva.");
-    case PrintError::Finish:
-        return QStringLiteral("No se pudo terminar el documento.");
-    case PrintError::Incomplete:
-        return QStringLiteral("El documento no se escribió entero en %1.").arg(status.detail);
-    case PrintError::Replace:
-        return QStringLiteral("No se pudo escribir %1.").arg(status.detail);
-    case PrintError::NoSpooler:
-        return QStringLiteral("No se puede llegar al gestor de impresión.");
-    case PrintError::JobRefused:
-        return QStringLiteral("El gestor de impresión no aceptó el trabajo: %1").arg(status.detail);
-    }
-    return {};
-}
-
 // One document being drawn: the PDF it goes into and the painter drawing it.
 struct QtReceiptPrinter::Document
 {
@@ -190,6 +233,11 @@ struct QtReceiptPrinter::Document
     // Ends the painting; the file stays for the caller to hand on or remove.
     bool finish() { return painter.isActive() ? painter.end() : true; }
 };
+
+void QtReceiptPrinter::setTitle(const QString& title)
+{
+    m_title = title;
+}
 
 QtReceiptPrinter::QtReceiptPrinter(EventPump* whileWaiting)
     : m_toDefaultPrinter(true)
@@ -261,14 +309,14 @@ bool QtReceiptPrinter::findDestination()
         return m_available;
     }
     m_available = false;
-    auto destination = std::make_shared<QString>();
+    auto destination = std::make_shared<Destination>();
     if (!askSpooler([spooler = currentSpooler(), destination] { *destination = defaultDestination(spooler); })) {
         return false;
     }
-    m_destination = *destination;
-    m_available = !m_destination.isEmpty();
+    m_destination = destination->name;
+    m_available = destination->status.ok();
     if (!m_available) {
-        m_lastError = {PrintError::NoPrinter, {}};
+        m_lastError = destination->status;
     }
     return m_available;
 }
@@ -311,7 +359,7 @@ bool QtReceiptPrinter::beginDocument()
     QPdfWriter& writer = *doc->writer;
     writer.setResolution(kResolution);
     writer.setCreator(QStringLiteral(TOLVAN_NAME));
-    writer.setTitle(QString::fromLatin1(kJobTitle));
+    writer.setTitle(m_title);
     if (!writer.setPageLayout(*layout)) {
         return fail(PrintError::PageLayout);
     }
@@ -424,8 +472,11 @@ bool QtReceiptPrinter::endDocument()
 {
     m_lastJobId = 0;
     if (!m_doc) {
-        // Nothing was drawn: there is no page to hand on.
-        return m_available || fail(PrintError::NoPrinter);
+        // Nothing was drawn: there is no page to hand on, when there is a printer.
+        if (m_available) {
+            return true;
+        }
+        return m_lastError.ok() ? fail(PrintError::NoPrinter) : false;
     }
     std::unique_ptr<Document> doc = std::move(m_doc);
     if (!doc->finish()) {
@@ -449,7 +500,9 @@ bool QtReceiptPrinter::endDocument()
     doc->spool->setAutoRemove(false);
     auto job = std::make_shared<Job>();
     if (!askSpooler([spooler = currentSpooler(), destination = m_destination.toLocal8Bit(),
-                     file = QFile::encodeName(doc->file), job] { *job = printFile(spooler, destination, file); })) {
+                     file = QFile::encodeName(doc->file), title = jobTitle(m_title), job] {
+            *job = printFile(spooler, destination, file, title);
+        })) {
         return false;
     }
     m_lastJobId = job->id;

@@ -3,9 +3,9 @@
 
 #include "printing/ReceiptPrinter.h"
 
-#include <QString>
+#include "core/Version.h"
 
-#include <cstdint>
+#include <QString>
 
 #include <functional>
 #include <future>
@@ -15,37 +15,6 @@ class EventPump;
 class QFont;
 class QPaintDevice;
 class QPageLayout;
-
-// Why a printer operation failed.
-enum class PrintError : std::uint8_t {
-    None,
-    NoPrinter,  // no default printer, or the spooler does not answer
-    Closing,    // the program is closing while the spooler is asked
-    NoPicture,  // the picture to draw is empty
-    SpoolFile,  // the temporary print file could not be made
-    PageLayout, // the page and margins were refused
-    Begin,      // the document could not be started in its file
-    NewPage,    // a new page was refused
-    Finish,     // the document could not be finished
-    Incomplete, // the document's file was not written whole
-    Replace,    // the finished PDF could not be put in its place
-    NoSpooler,  // the print spooler cannot be reached
-    JobRefused, // the spooler did not take the job
-};
-
-// A printer operation's outcome: what failed, and the file or the spooler's
-// own reason that goes with it (empty if none).
-struct PrintStatus
-{
-    PrintError error = PrintError::None;
-    QString detail;
-
-    bool ok() const { return error == PrintError::None; }
-};
-
-// Why the operation failed, in Spanish, for diagnostics: the user is only
-// told that there was a problem with the printer.
-QString describe(const PrintStatus& status);
 
 // Prints receipts with Qt's painter. Each document is drawn into a PDF file:
 // for the default printer a temporary one that endDocument() hands to the
@@ -74,6 +43,7 @@ public:
     QtReceiptPrinter(const QtReceiptPrinter&) = delete;
     QtReceiptPrinter& operator=(const QtReceiptPrinter&) = delete;
 
+    void setTitle(const QString& title) override;
     bool setScaleCentimetres() override;
     bool setCurrentX(float cm) override;
     bool setCurrentY(float cm) override;
@@ -94,7 +64,7 @@ public:
     static QPageLayout pdfPageLayout();
 
     // Why the last failing operation failed, for diagnostics.
-    PrintStatus lastError() const { return m_lastError; }
+    PrintStatus lastError() const override { return m_lastError; }
     // The print queue the last document went to, and its job number (0 if none).
     QString lastDestination() const { return m_destination; }
     int lastJobId() const { return m_lastJobId; }
@@ -110,6 +80,7 @@ private:
     bool m_toDefaultPrinter;
     QString m_pdfPath;
     QString m_destination;
+    QString m_title = QStringLiteral(TOLVAN_NAME " - recibos");
     bool m_available;
     float m_x = 0.0f;
     float m_y = 0.0f;

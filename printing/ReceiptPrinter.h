@@ -1,19 +1,58 @@
 #ifndef TOLVAN_PRINTING_RECEIPTPRINTER_H
 #define TOLVAN_PRINTING_RECEIPTPRINTER_H
 
+#include <QString>
+
+#include <cstdint>
+
 class QImage;
-class QString;
+
+// Why a printer operation failed.
+enum class PrintError : std::uint8_t {
+    None,
+    NoPrinter,      // there is no default printer
+    PrinterStopped, // the default printer is stopped or does not accept jobs
+    NoSpooler,      // the print spooler cannot be reached or does not answer
+    Closing,        // the program is closing while the spooler is asked
+    NoPicture,      // the picture to draw is empty
+    SpoolFile,      // the temporary print file could not be made
+    PageLayout,     // the page and margins were refused
+    Begin,          // the document could not be started in its file
+    NewPage,        // a new page was refused
+    Finish,         // the document could not be finished
+    Incomplete,     // the document's file was not written whole (a full disk, a size limit)
+    Replace,        // the finished PDF could not be put in its place
+    JobRefused,     // the spooler did not take the job
+};
+
+// A printer operation's outcome: what failed, and the file or the spooler's
+// own reason that goes with it (empty if none).
+struct PrintStatus
+{
+    PrintError error = PrintError::None;
+    QString detail;
+
+    bool ok() const { return error == PrintError::None; }
+};
+
+// Why the operation failed, in Spanish: the line the user is shown under the
+// printing failure message (empty for None).
+QString describe(const PrintStatus& status);
 
 // The printer the receipts go to, with the few operations the print run uses.
 // Positions are centimetres from the top-left corner of the page's printable
 // area. The document begins with the first drawing; there is no begin call.
-// Every operation returns false when it failed: the run then stops printing.
+// Every operation returns false when it failed: the run then stops printing,
+// and lastError() says why.
 class ReceiptPrinter
 {
 public:
     virtual ~ReceiptPrinter() = default;
 
+    // The name the next document goes by: the print job's title, the PDF's title.
+    virtual void setTitle(const QString& title) = 0;
     // Makes centimetres, with fractions, the unit of every later position.
+    // Fails when there is no printer to print on, or it takes no jobs.
     virtual bool setScaleCentimetres() = 0;
     // The position of the next text, from the left and from the top.
     virtual bool setCurrentX(float cm) = 0;
@@ -24,7 +63,8 @@ public:
     // font when at its own size it would be wider than `widthCm`: every
     // character stays, inside the width.
     virtual bool printTextWithin(const QString& text, float widthCm) = 0;
-    // Draws the picture at its natural size with its top-left corner at (xCm, yCm).
+    // Draws the receipt picture at the receipt form's size (kAnchoReciboCm x
+    // kAltoReciboCm, whatever its pixels) with its top-left corner at (xCm, yCm).
     virtual bool drawPicture(const QImage& picture, float xCm, float yCm) = 0;
     // Ends the page being drawn; what follows goes on a new one.
     virtual bool newPage() = 0;
@@ -32,6 +72,8 @@ public:
     virtual bool endDocument() = 0;
     // Throws away the document being drawn, so that none of it comes out.
     virtual void abortDocument() = 0;
+    // Why the last failing operation failed.
+    virtual PrintStatus lastError() const = 0;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "core/EventPump.h"
 #include "core/UserMessages.h"
+#include "core/Version.h"
 #include "printing/PictureWindow.h"
 #include "printing/ReceiptLayout.h"
 #include "printing/ReceiptPrinter.h"
@@ -9,21 +10,27 @@
 #include "returns/Norma.h"
 #include "returns/ReturnsFile.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
+#include <cstdint>
 #include <new>
 
 using namespace printing;
 
 namespace {
 
+// Why a run stopped while printing, for the second line of its message.
+enum class Fallo : std::uint8_t { Impresora, Imagen, Importe, Memoria };
+
 // Which slot of the page the next receipt takes.
 enum Hueco : short { kHuecoSuperior = 1, kHuecoInferior = 2, kPaginaLlena = 3 };
 
 // Takes the next free slot, on a new page when the page is full, and draws
 // the receipt picture there. False as soon as a step fails.
-bool empezarRecibo(short& nHueco, float& origen, ReceiptPrinter& printer, PictureWindow& pictureWindow)
+bool empezarRecibo(short& nHueco, float& origen, ReceiptPrinter& printer, PictureWindow& pictureWindow,
+                   Fallo& fallo)
 {
     if (nHueco == kPaginaLlena) {
         if (!printer.newPage()) {
@@ -33,6 +40,7 @@ bool empezarRecibo(short& nHueco, float& origen, ReceiptPrinter& printer, Pictur
     }
     const QImage* picture = pictureWindow.picture();
     if (!picture) {
+        fallo = Fallo::Imagen;
         return false;
     }
     origen = nHueco == kHuecoSuperior ? kOrigenSuperior : kOrigenInferior;
@@ -42,7 +50,7 @@ bool empezarRecibo(short& nHueco, float& origen, ReceiptPrinter& printer, Pictur
 // Prints the texts of a receipt whose picture is drawn at `origen`, and
 // counts its slot as taken. False as soon as a step fails or the receipt is
 // incomplete.
-bool imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPrinter& printer)
+bool imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPrinter& printer, Fallo& fallo)
 {
     for (const TextoRecibo& t : recibo.textos) {
         if (!printer.setCurrentX(t.x) || !printer.setCurrentY(origen + t.y)) {
@@ -54,6 +62,7 @@ bool imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPr
         }
     }
     if (!recibo.completo) {
+        fallo = Fallo::Importe;
         return false;
     }
     ++nHueco;
@@ -64,14 +73,14 @@ bool imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPr
 // first, then its texts. False as soon as a step fails.
 bool imprimirRecibo(const returns::Devolucion& item, const returns::Presentador& presentador,
                     const returns::Ordenante& ordenante, short& nHueco, const QLocale& locale,
-                    ReceiptPrinter& printer, PictureWindow& pictureWindow)
+                    ReceiptPrinter& printer, PictureWindow& pictureWindow, Fallo& fallo)
 {
     float origen = 0.0f;
-    if (!empezarRecibo(nHueco, origen, printer, pictureWindow)) {
+    if (!empezarRecibo(nHueco, origen, printer, pictureWindow, fallo)) {
         return false;
     }
     const Recibo recibo = reciboDe(item, presentador, ordenante, returns::llevaFechaVto(), locale);
-    return imprimirTextos(recibo, origen, nHueco, printer);
+    return imprimirTextos(recibo, origen, nHueco, printer, fallo);
 }
 
 // The print run's side of the reading: the latest presenter and ordering
@@ -99,7 +108,8 @@ public:
             remesasCompletas.push_back(item.codigoReferencia);
             return true;
         }
-        if (!imprimirRecibo(item, m_presentador, m_ordenante, m_nHueco, m_locale, m_printer, m_pictureWindow)) {
+        if (!imprimirRecibo(item, m_presentador, m_ordenante, m_nHueco, m_locale, m_printer, m_pictureWindow,
+                            motivo)) {
             fallo = true;
             return false;
         }
@@ -107,6 +117,8 @@ public:
     }
 
     bool fallo = false;
+    // Why it failed, when it did.
+    Fallo motivo = Fallo::Impresora;
     // The ids of the batches rejected whole, which got no receipt.
     QStringList remesasCompletas;
 
@@ -120,14 +132,36 @@ private:
     returns::Ordenante m_ordenante;
 };
 
+// The second line of the printing failure message: why the run stopped.
+QString motivoDe(Fallo fallo, const ReceiptPrinter& printer)
+{
+    switch (fallo) {
+    case Fallo::Impresora:
+        return describe(printer.lastError());
+    case Fallo::Imagen:
+        return QStringLiteral("No se puede cargar la imagen del recibo.");
+    case Fallo::Importe:
+        return QStringLiteral("El importe de un recibo no es un número.");
+    case Fallo::Memoria:
+        return QStringLiteral("No hay memoria suficiente.");
+    }
+    return {};
+}
+
 // Ends a run that failed while printing: what was drawn is thrown away, or
-// its pages would come out later inside another job, and the user is told,
-// unless the program is closing (a printer waiting for the spooler gives up then).
-void falloImpresion(UserMessages& messages, EventPump& pump, ReceiptPrinter& printer)
+// its pages would come out later inside another job, and the user is told
+// why, unless the program is closing (a printer waiting for the spooler gives
+// up then).
+void falloImpresion(UserMessages& messages, EventPump& pump, ReceiptPrinter& printer, Fallo fallo)
 {
     printer.abortDocument();
     if (pump.processEvents()) {
-        messages.showMessage(QString::fromUtf8(kMsgProblemaImpresora), MessageIcon::None);
+        const QString motivo = motivoDe(fallo, printer);
+        QString text = QString::fromUtf8(kMsgProblemaImpresora);
+        if (!motivo.isEmpty()) {
+            text += QLatin1Char('\n') + motivo;
+        }
+        messages.showMessage(text, MessageIcon::None);
     }
 }
 
@@ -157,8 +191,12 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
               PictureWindow& pictureWindow)
 {
     // Any failure ends the run the same way.
-    if (!pictureWindow.ensureLoaded() || !printer.setScaleCentimetres()) {
-        falloImpresion(messages, pump, printer);
+    if (!pictureWindow.ensureLoaded()) {
+        falloImpresion(messages, pump, printer, Fallo::Imagen);
+        return;
+    }
+    if (!printer.setScaleCentimetres()) {
+        falloImpresion(messages, pump, printer, Fallo::Impresora);
         return;
     }
 
@@ -166,7 +204,7 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
     const returns::ReadEnd end = returns::forEachItem(file, pump, impresion);
 
     if (impresion.fallo) {
-        falloImpresion(messages, pump, printer);
+        falloImpresion(messages, pump, printer, impresion.motivo);
         return;
     }
     if (end == returns::ReadEnd::ReadError || end == returns::ReadEnd::FormatError) {
@@ -182,7 +220,7 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
         return;
     }
     if (!printer.endDocument()) {
-        falloImpresion(messages, pump, printer);
+        falloImpresion(messages, pump, printer, Fallo::Impresora);
         return;
     }
     if (!impresion.remesasCompletas.isEmpty()) {
@@ -200,10 +238,13 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
     if (!file) {
         return;
     }
+    // The job goes by the returns file's name, so that the runs of two files
+    // are told apart in the queue and by a PDF printer.
+    printer.setTitle(QStringLiteral(TOLVAN_NAME " - recibos - ") + QFileInfo(sFileIn).fileName());
     try {
         imprimir(*file, messages, pump, printer, pictureWindow);
     } catch (const std::bad_alloc&) {
         // Out of memory: a printing failure like any other.
-        falloImpresion(messages, pump, printer);
+        falloImpresion(messages, pump, printer, Fallo::Memoria);
     }
 }

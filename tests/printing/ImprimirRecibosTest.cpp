@@ -11,6 +11,7 @@
 #include "returns/OpenFiles.h"
 #include "returns/ReturnsFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -25,6 +26,13 @@ using namespace printing::testing;
 namespace {
 
 const QString kProblema = QStringLiteral("Hubo un problema al imprimir en su impresora.");
+
+// The printing failure message with its reason on the second line.
+QString problema(const char* motivo)
+{
+    return kProblema + QLatin1Char('\n') + QString::fromUtf8(motivo);
+}
+const char* const kImporteNoNumero = "El importe de un recibo no es un número.";
 
 class ImprimirRecibosTest : public ::testing::Test
 {
@@ -350,7 +358,7 @@ TEST_F(ImprimirRecibosTest, AnAmountThatIsNoNumberStopsTheRunAfterTheAccountNumb
         EXPECT_EQ(p.count(PrinterCall::End), 0);
         EXPECT_EQ(p.calls().back().kind, PrinterCall::Abort);
         ASSERT_EQ(m.shown.size(), 1u);
-        EXPECT_EQ(m.shown[0].text, kProblema);
+        EXPECT_EQ(m.shown[0].text, problema(kImporteNoNumero));
         EXPECT_EQ(m.shown[0].icon, MessageIcon::None);
         EXPECT_EQ(sNorma, "58");
         EXPECT_EQ(returns::openfiles::openCount(), 1);
@@ -363,7 +371,7 @@ TEST_F(ImprimirRecibosTest, AnAmountThatIsNoNumberStopsTheRunAfterTheAccountNumb
     EXPECT_EQ(printer.count(PrinterCall::Text), 11);
     EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, kProblema);
+    EXPECT_EQ(messages.shown[0].text, problema(kImporteNoNumero));
 }
 
 TEST_F(ImprimirRecibosTest, OpenAndFormatFailuresAreToldWithTheirIcons)
@@ -442,6 +450,7 @@ TEST_F(ImprimirRecibosTest, RunningOutOfMemoryIsAPrintingFailure)
         int pictures = 0;
         int ends = 0;
         int aborts = 0;
+        void setTitle(const QString&) override {}
         bool setScaleCentimetres() override { return true; }
         bool setCurrentX(float) override { return true; }
         bool setCurrentY(float) override { return true; }
@@ -457,11 +466,12 @@ TEST_F(ImprimirRecibosTest, RunningOutOfMemoryIsAPrintingFailure)
         bool newPage() override { return true; }
         bool endDocument() override { return ++ends, true; }
         void abortDocument() override { ++aborts; }
+        PrintStatus lastError() const override { return {}; }
     } oom;
     const TemporaryReturnsFile file(itemsFile(5));
     ImprimirRecibos(file.path(), messages, pump, oom, window);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, kProblema);
+    EXPECT_EQ(messages.shown[0].text, problema("No hay memoria suficiente."));
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
     EXPECT_EQ(oom.pictures, 3);
     EXPECT_EQ(oom.aborts, 1);
@@ -496,31 +506,69 @@ TEST_F(ImprimirRecibosTest, AFileWithoutItemsStillEndsTheDocument)
     EXPECT_EQ(pump.count, 4);
 }
 
+// The document goes by the returns file's name alone, not its folders, so
+// that the runs of two files are told apart in the print queue.
+TEST_F(ImprimirRecibosTest, TheDocumentIsNamedAfterTheReturnsFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("banco/marzo")));
+    const QString path = dir.filePath(QStringLiteral("banco/marzo/DEVOL.TXT"));
+    ASSERT_TRUE(writeReturnsFile(QFile::encodeName(path).toStdString(), itemsFile(1)));
+    run(path);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(printer.title, QStringLiteral("Tolvan - recibos - DEVOL.TXT"));
+    returns::openfiles::closeAll();
+
+    // A refused file opens no document and names none.
+    RecordingPrinter untouched;
+    const TemporaryReturnsFile refused({"519"});
+    ImprimirRecibos(refused.path(), messages, pump, untouched, window);
+    EXPECT_TRUE(untouched.title.isEmpty());
+}
+
 TEST_F(ImprimirRecibosTest, AFailingPrinterOperationAbortsAndTellsTheUser)
 {
+    // Each failure with a reason of its own, told on the message's second line:
+    // the printer's own words for it, or the spooler's.
     struct Case
     {
         const char* name;
         std::function<bool(const PrinterCall&)> rule;
         int picturesDrawn;
+        PrintStatus reason;
+        const char* told;
     };
     const Case cases[] = {
-        {"units", [](const PrinterCall& c) { return c.kind == PrinterCall::Scale; }, 0},
-        {"first picture", [](const PrinterCall& c) { return c.kind == PrinterCall::Picture; }, 1},
-        {"a text", [](const PrinterCall& c) { return c.kind == PrinterCall::Text && c.text == "EUR"; }, 1},
-        {"a position", [](const PrinterCall& c) { return c.kind == PrinterCall::SetY && c.y > 13.0f; }, 2},
-        {"new page", [](const PrinterCall& c) { return c.kind == PrinterCall::NewPage; }, 2},
-        {"end", [](const PrinterCall& c) { return c.kind == PrinterCall::End; }, 3},
+        {"units", [](const PrinterCall& c) { return c.kind == PrinterCall::Scale; }, 0, {PrintError::NoPrinter, {}},
+         "No hay ninguna impresora predeterminada."},
+        {"units, printer stopped", [](const PrinterCall& c) { return c.kind == PrinterCall::Scale; }, 0,
+         {PrintError::PrinterStopped, QStringLiteral("oficina")}, "La impresora está detenida o no acepta trabajos."},
+        {"first picture", [](const PrinterCall& c) { return c.kind == PrinterCall::Picture; }, 1,
+         {PrintError::NoSpooler, {}}, "El servicio de impresión no responde."},
+        {"a text", [](const PrinterCall& c) { return c.kind == PrinterCall::Text && c.text == "EUR"; }, 1,
+         {PrintError::NoPicture, {}}, "No hay imagen del recibo que dibujar."},
+        {"a position", [](const PrinterCall& c) { return c.kind == PrinterCall::SetY && c.y > 13.0f; }, 2,
+         {PrintError::Finish, {}}, "No se pudo terminar el documento."},
+        {"new page", [](const PrinterCall& c) { return c.kind == PrinterCall::NewPage; }, 2,
+         {PrintError::NewPage, {}}, "No se pudo empezar una página nueva."},
+        {"end, cut short", [](const PrinterCall& c) { return c.kind == PrinterCall::End; }, 3,
+         {PrintError::Incomplete, QStringLiteral("/tmp/x.pdf")}, "No queda espacio para el trabajo de impresión."},
+        {"end, refused", [](const PrinterCall& c) { return c.kind == PrinterCall::End; }, 3,
+         {PrintError::JobRefused, QStringLiteral("Unsupported document-format \"application/pdf\".")},
+         "Unsupported document-format \"application/pdf\"."},
+        {"end, stopped meanwhile", [](const PrinterCall& c) { return c.kind == PrinterCall::End; }, 3,
+         {PrintError::PrinterStopped, QStringLiteral("oficina")}, "La impresora está detenida o no acepta trabajos."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingPrinter p;
         RecordingMessages m;
         p.failWhen = c.rule;
+        p.failWith = c.reason;
         const TemporaryReturnsFile file(itemsFile(3));
         ImprimirRecibos(file.path(), m, pump, p, window);
         ASSERT_EQ(m.shown.size(), 1u);
-        EXPECT_EQ(m.shown[0].text, kProblema);
+        EXPECT_EQ(m.shown[0].text, problema(c.told));
         EXPECT_EQ(m.shown[0].icon, MessageIcon::None);
         EXPECT_EQ(p.count(PrinterCall::Picture), c.picturesDrawn);
         // Nothing more is drawn after the failing operation, and the document is thrown away.
@@ -543,7 +591,7 @@ TEST_F(ImprimirRecibosTest, APictureThatCannotBeHadIsAPrintingFailure)
     EXPECT_EQ(printer.count(PrinterCall::Text), 0);
     EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, kProblema);
+    EXPECT_EQ(messages.shown[0].text, problema("No se puede cargar la imagen del recibo."));
 
     RecordingPrinter p;
     RecordingMessages m;
@@ -551,7 +599,7 @@ TEST_F(ImprimirRecibosTest, APictureThatCannotBeHadIsAPrintingFailure)
     window.hasPicture = true;
     ImprimirRecibos(file.path(), m, pump, p, window);
     ASSERT_EQ(m.shown.size(), 1u);
-    EXPECT_EQ(m.shown[0].text, kProblema);
+    EXPECT_EQ(m.shown[0].text, problema("No se puede cargar la imagen del recibo."));
     EXPECT_EQ(p.count(PrinterCall::Picture), 0);
 }
 
@@ -821,8 +869,10 @@ TEST_F(ImprimirRecibosTest, NoBatchIsNamedWhenTheRunFails)
     const QString path = dir.filePath(QStringLiteral("informe.xml"));
     ASSERT_TRUE(writeBytes(path, report));
     printer.failWhen = [](const PrinterCall& call) { return call.kind == PrinterCall::End; };
+    printer.failWith = {PrintError::NoSpooler, {}};
     run(path);
-    EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{{kProblema, MessageIcon::None}}));
+    EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
+                                  {problema("El servicio de impresión no responde."), MessageIcon::None}}));
 
     returns::openfiles::closeAll();
     printer = RecordingPrinter();

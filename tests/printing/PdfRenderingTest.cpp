@@ -226,7 +226,8 @@ TEST_F(PdfRenderingTest, AFailedRunLeavesTheEarlierPdfAndNoPartFile)
     QtReceiptPrinter printer(pdf);
     ImprimirRecibos(file.path(), messages, pump, printer, window);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora.\n"
+                                                     "El importe de un recibo no es un número."));
     QFile kept(pdf);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
@@ -258,7 +259,8 @@ TEST_F(PdfRenderingTest, APdfCutShortByAFullDiskIsAFailureAndKeepsTheEarlierOne)
     }
 
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora.\n"
+                                                     "No queda espacio para el trabajo de impresión."));
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
     QFile kept(pdf);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

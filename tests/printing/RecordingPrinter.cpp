@@ -5,7 +5,11 @@ namespace printing::testing {
 bool RecordingPrinter::record(PrinterCall::Kind kind, float x, float y, const QString& text, float width)
 {
     m_calls.push_back({kind, x, y, text, width});
-    return !(failWhen && failWhen(m_calls.back()));
+    if (failWhen && failWhen(m_calls.back())) {
+        m_lastError = failWith;
+        return false;
+    }
+    return true;
 }
 
 bool RecordingPrinter::drawPicture(const QImage& picture, float xCm, float yCm)

@@ -42,13 +42,17 @@ struct RecordedPage
     std::vector<PlacedText> texts;
 };
 
-// A printer that records every operation and can be told to fail one.
+// A printer that records every operation and can be told to fail one, for
+// the reason it is given.
 class RecordingPrinter final : public ReceiptPrinter
 {
 public:
     // The operation for which `rule` says true fails (and is still recorded).
     std::function<bool(const PrinterCall&)> failWhen;
+    // What lastError() says once an operation failed.
+    PrintStatus failWith{PrintError::NewPage, {}};
 
+    void setTitle(const QString& newTitle) override { title = newTitle; }
     bool setScaleCentimetres() override { return record(PrinterCall::Scale); }
     bool setCurrentX(float cm) override { return record(PrinterCall::SetX, cm); }
     bool setCurrentY(float cm) override { return record(PrinterCall::SetY, 0.0f, cm); }
@@ -61,11 +65,14 @@ public:
     bool newPage() override { return record(PrinterCall::NewPage); }
     bool endDocument() override { return record(PrinterCall::End); }
     void abortDocument() override { record(PrinterCall::Abort); }
+    PrintStatus lastError() const override { return m_lastError; }
 
     const std::vector<PrinterCall>& calls() const { return m_calls; }
     int count(PrinterCall::Kind kind) const;
     // The pages drawn, split at each new page (empty when nothing was drawn).
     std::vector<RecordedPage> pages() const;
+    // The document's title, as the run last set it.
+    QString title;
     // The size of every picture drawn, to see the run hands over the right one.
     std::vector<QSize> pictureSizes;
 
@@ -73,6 +80,7 @@ private:
     bool record(PrinterCall::Kind kind, float x = 0.0f, float y = 0.0f, const QString& text = {},
                 float width = 0.0f);
     std::vector<PrinterCall> m_calls;
+    PrintStatus m_lastError;
 };
 
 // A picture holder with a small picture of its own, or none.

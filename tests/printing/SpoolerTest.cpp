@@ -64,8 +64,9 @@ class OwnSpooler
 public:
     ~OwnSpooler() { stop(); }
 
-    // Empty when the spooler runs with the queue as default; else why not.
-    QString start()
+    // Empty when the spooler runs with the queue, as the default one unless
+    // told otherwise; else why not.
+    QString start(bool queueIsDefault = true)
     {
         if (geteuid() != 0) {
             return QStringLiteral("needs root: cups-pdf and cupsd's filter user");
@@ -141,7 +142,9 @@ public:
             add = runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-p"), kQueue, QStringLiteral("-E"),
                                                          QStringLiteral("-v"), QStringLiteral("cups-pdf:/") + kQueue,
                                                          QStringLiteral("-P"), kPpd});
-            def = add.exitCode == 0 ? runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue}) : add;
+            def = add.exitCode == 0 && queueIsDefault
+                      ? runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue})
+                      : add;
             if (add.exitCode == 0 && def.exitCode == 0) {
                 return {};
             }
@@ -180,7 +183,30 @@ class SpoolerTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { startGuiApplication("printing_spooler_tests"); }
     void TearDown() override { returns::openfiles::closeAll(); }
+
+    // Starts `spooler`, or says why the test cannot go on: a failure in CI,
+    // where it must run, a skip elsewhere.
+    static void startOrSkip(OwnSpooler& spooler, bool queueIsDefault = true)
+    {
+        const QString whyNot = spooler.start(queueIsDefault);
+        if (whyNot.isEmpty()) {
+            return;
+        }
+        if (qgetenv("CI") == "true") {
+            FAIL() << "the print spooler could not be started: " << whyNot.toStdString();
+        }
+        GTEST_SKIP() << "the print spooler could not be started: " << whyNot.toStdString();
+    }
 };
+
+const QString kProblema = QStringLiteral("Hubo un problema al imprimir en su impresora.");
+
+// Every job the spooler holds or has held, one line each.
+QString allJobs()
+{
+    return runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")})
+        .output.trimmed();
+}
 
 // The job's lines in the page log: one per job, "total N" once the job is done.
 QStringList pageLogLines(const QString& path)
@@ -252,11 +278,12 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     EXPECT_EQ(all.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1) << all.output.toStdString();
     EXPECT_TRUE(runCommand(QStringLiteral("lpstat"), {QStringLiteral("-o")}).output.trimmed().isEmpty());
 
-    // The spooler counted three pages for it.
+    // The spooler counted three pages for it, under the returns file's name.
     const QStringList pageLog = pageLogLines(spooler.logPath("page_log"));
     ASSERT_EQ(pageLog.size(), 1) << pageLog.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(pageLog[0].startsWith(kQueue + QStringLiteral(" root ") + QString::number(job) + QLatin1Char(' ')));
     EXPECT_TRUE(pageLog[0].contains(QStringLiteral(" total 3 "))) << pageLog[0].toStdString();
+    EXPECT_TRUE(pageLog[0].contains(QStringLiteral(" Tolvan - recibos - DEVOL.TXT "))) << pageLog[0].toStdString();
 
     // And cups-pdf wrote a PDF of three pages, which the test takes away again.
     std::optional<QString> output;
@@ -271,6 +298,9 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     const Command info = runCommand(QStringLiteral("pdfinfo"), {*output});
     QFile::remove(*output);
     EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.output.toStdString();
+    // cups-pdf writes the job's name as the PDF's title.
+    EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Title:\\s+\\(?Tolvan - recibos - DEVOL\\.TXT\\)?\\n"))))
+        << info.output.toStdString();
 }
 
 TEST_F(SpoolerTest, APrintFileCutShortByAFullDiskIsNotSentAndNotLeft)
@@ -305,16 +335,16 @@ TEST_F(SpoolerTest, APrintFileCutShortByAFullDiskIsNotSentAndNotLeft)
     }
 
     ASSERT_EQ(messages.shown.size(), 1u) << describe(printer.lastError()).toStdString();
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+    EXPECT_EQ(messages.shown[0].text, kProblema + QStringLiteral("\nNo queda espacio para el trabajo de impresión."));
     EXPECT_EQ(printer.lastJobId(), 0);
     const Command all = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
     EXPECT_TRUE(all.output.trimmed().isEmpty()) << "a job was sent: " << all.output.toStdString();
     EXPECT_EQ(QDir(spoolFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
-TEST_F(SpoolerTest, WithNoDefaultPrinterTheRunFailsAndPrintsNothing)
+TEST_F(SpoolerTest, WithNoSpoolerRunningTheRunFailsAndPrintsNothing)
 {
-    // A spooler address where nothing listens: there is no default printer.
+    // A spooler address where nothing listens: no spooler runs at all.
     QTemporaryDir dir;
     const QByteArray nowhere = QFile::encodeName(dir.filePath(QStringLiteral("no-cups.sock")));
     qputenv("CUPS_SERVER", nowhere);
@@ -329,7 +359,7 @@ TEST_F(SpoolerTest, WithNoDefaultPrinterTheRunFailsAndPrintsNothing)
     ResourcePictureWindow window;
     ImprimirRecibos(file.path(), messages, pump, printer, window);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+    EXPECT_EQ(messages.shown[0].text, kProblema + QStringLiteral("\nEl servicio de impresión no responde."));
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
     EXPECT_EQ(printer.lastJobId(), 0);
     // Every operation fails, not only the first.
@@ -337,6 +367,171 @@ TEST_F(SpoolerTest, WithNoDefaultPrinterTheRunFailsAndPrintsNothing)
     EXPECT_FALSE(printer.printText(QStringLiteral("x")));
     EXPECT_FALSE(printer.endDocument());
     EXPECT_EQ(returns::openfiles::openCount(), 1);
+}
+
+TEST_F(SpoolerTest, ASpoolerWithoutADefaultPrinterSaysSo)
+{
+    OwnSpooler spooler;
+    startOrSkip(spooler, false);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, RecordBuilder("59")});
+    QtReceiptPrinter printer;
+    RecordingMessages messages;
+    NoEventPump pump;
+    ResourcePictureWindow window;
+    ImprimirRecibos(file.path(), messages, pump, printer, window);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kProblema + QStringLiteral("\nNo hay ninguna impresora predeterminada."));
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
+    EXPECT_EQ(printer.lastJobId(), 0);
+    EXPECT_TRUE(allJobs().isEmpty()) << allJobs().toStdString();
+}
+
+// A default printer that is stopped, or that does not accept jobs, would take
+// the job and keep it waiting: the run is told why and sends none, whether the
+// printer was so when the run began or became so while it drew the receipts.
+TEST_F(SpoolerTest, AStoppedOrRefusingDefaultPrinterGetsNoJob)
+{
+    OwnSpooler spooler;
+    startOrSkip(spooler);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    struct Case
+    {
+        const char* name;
+        const char* stop;  // the CUPS command that stops the queue
+        const char* start; // and the one that puts it back
+        bool whileDrawing; // stopped after the run has begun
+    };
+    const Case cases[] = {
+        {"disabled", "cupsdisable", "cupsenable", false},
+        {"rejecting jobs", "cupsreject", "cupsaccept", false},
+        {"disabled while drawing", "cupsdisable", "cupsenable", true},
+    };
+    const TemporaryReturnsFile file({presentador("19"), Devolucion{}, Devolucion{}, Devolucion{}, RecordBuilder("59")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stop = [&c] {
+            const Command stopped = runCommand(QString::fromLatin1(c.stop), {kQueue});
+            ASSERT_EQ(stopped.exitCode, 0) << stopped.output.toStdString();
+        };
+        // Stops the queue at the second receipt's picture: the run has looked
+        // the queue up by then.
+        struct StoppingWindow final : PictureWindow
+        {
+            ResourcePictureWindow real;
+            std::function<void()> stopAt2;
+            int pictures = 0;
+            bool ensureLoaded() override { return real.ensureLoaded(); }
+            const QImage* picture() override
+            {
+                if (++pictures == 2 && stopAt2) {
+                    stopAt2();
+                }
+                return real.picture();
+            }
+        } window;
+        if (c.whileDrawing) {
+            window.stopAt2 = stop;
+        } else {
+            stop();
+        }
+        QtReceiptPrinter printer;
+        RecordingMessages messages;
+        NoEventPump pump;
+        ImprimirRecibos(file.path(), messages, pump, printer, window);
+        ASSERT_EQ(messages.shown.size(), 1u) << "the job was taken";
+        EXPECT_EQ(messages.shown[0].text,
+                  kProblema + QStringLiteral("\nLa impresora está detenida o no acepta trabajos."));
+        EXPECT_EQ(printer.lastJobId(), 0);
+        EXPECT_TRUE(allJobs().isEmpty()) << "a job was sent: " << allJobs().toStdString();
+        EXPECT_EQ(window.pictures, c.whileDrawing ? 3 : 0);
+        returns::openfiles::closeAll();
+        ASSERT_EQ(runCommand(QString::fromLatin1(c.start), {kQueue}).exitCode, 0);
+    }
+}
+
+// The spooler takes a job's name of at most 255 bytes and refuses control
+// characters in it: a file name that long, or holding a line end, still
+// names a job that is taken, cut between characters and with a space for the line end.
+TEST_F(SpoolerTest, ALongOrOddFileNameStillNamesATakenJob)
+{
+    OwnSpooler spooler;
+    startOrSkip(spooler);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    struct LogCleanup
+    {
+        bool existed = QFileInfo::exists(kCupsPdfLog);
+        ~LogCleanup()
+        {
+            if (!existed) {
+                QFile::remove(kCupsPdfLog);
+            }
+        }
+    } logCleanup;
+    QTemporaryDir dir;
+    // 250 bytes of name: two-byte letters, so that the cut falls inside one.
+    const QString longName = QString(124, QChar(0x00D1)) + QStringLiteral(".TXT");
+    const QString oddName = QStringLiteral("DEVOL\nMARZO.TXT");
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    ResourcePictureWindow window;
+    std::vector<int> jobs;
+    for (const QString& name : {longName, oddName}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(writeReturnsFile(QFile::encodeName(path).toStdString(),
+                                     {presentador("19"), Devolucion{}, RecordBuilder("59")}));
+        QtReceiptPrinter printer;
+        RecordingMessages messages;
+        NoEventPump pump;
+        ImprimirRecibos(path, messages, pump, printer, window);
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString() << ": "
+                                            << describe(printer.lastError()).toStdString();
+        ASSERT_GT(printer.lastJobId(), 0);
+        jobs.push_back(printer.lastJobId());
+        returns::openfiles::closeAll();
+    }
+    // Wait for both jobs to be done and for cups-pdf's files of them, which
+    // the test takes away again.
+    QElapsedTimer waited;
+    waited.start();
+    for (const int job : jobs) {
+        const QString jobName = kQueue + QLatin1Char('-') + QString::number(job);
+        while (!runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
+                                                      QStringLiteral("-o"), kQueue})
+                    .output.contains(jobName)) {
+            ASSERT_LT(waited.elapsed(), 90000) << "job " << job << " did not complete\n"
+                                               << spooler.errorLog().toStdString();
+            QThread::msleep(200);
+        }
+        std::optional<QString> output;
+        while (!output) {
+            QDirIterator it(kCupsPdfOut, {QStringLiteral("*-job_%1.pdf").arg(job)}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                const QFileInfo info(path);
+                if (info.lastModified() >= started && info.size() > 0) {
+                    output = path;
+                }
+            }
+            ASSERT_LT(waited.elapsed(), 90000) << "no PDF of job " << job << " under " << kCupsPdfOut.toStdString();
+            QThread::msleep(100);
+        }
+        QFile::remove(*output);
+    }
+    const QStringList pageLog = pageLogLines(spooler.logPath("page_log"));
+    ASSERT_EQ(pageLog.size(), 2) << pageLog.join(QLatin1Char('\n')).toStdString();
+    // "Tolvan - recibos - " and 118 of the 124 letters make 255 bytes.
+    EXPECT_TRUE(pageLog[0].contains(QStringLiteral(" Tolvan - recibos - ") + QString(118, QChar(0x00D1)) +
+                                    QLatin1Char(' ')))
+        << pageLog[0].toStdString();
+    EXPECT_TRUE(pageLog[1].contains(QStringLiteral(" Tolvan - recibos - DEVOL MARZO.TXT "))) << pageLog[1].toStdString();
 }
 
 // Lets the run's and the printer's waits through, noting the longest time
@@ -386,7 +581,7 @@ TEST_F(SpoolerTest, ASpoolerThatDoesNotAnswerFailsInTimeAndTheWindowKeepsAnsweri
         ImprimirRecibos(file.path(), messages, pump, printer, window);
         const qint64 ms = took.elapsed();
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, QStringLiteral("Hubo un problema al imprimir en su impresora."));
+        EXPECT_EQ(messages.shown[0].text, kProblema + QStringLiteral("\nEl servicio de impresión no responde."));
         EXPECT_EQ(printer.lastJobId(), 0);
         EXPECT_LT(ms, 20000) << "the spooler was waited for too long";
         EXPECT_GT(pump.calls, 50) << "the events were not let through while waiting";
