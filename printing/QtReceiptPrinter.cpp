@@ -404,43 +404,137 @@ bool QtReceiptPrinter::printText(const QString& text)
     return true;
 }
 
-QFont QtReceiptPrinter::fittedFont(const QFont& font, const QString& text, double widthDevice, QPaintDevice* device)
+namespace {
+
+// Where a line may end before `at`: after a space, a hyphen or a slash (the
+// joints of references and accounts), or before a space.
+bool mayBreakBefore(const QString& text, qsizetype at)
 {
-    const double natural = QFontMetricsF(font, device).horizontalAdvance(text);
-    if (natural <= widthDevice || text.isEmpty() || widthDevice <= 0.0) {
-        return font;
-    }
-    QFont smaller = font;
-    double size = font.pointSizeF() * widthDevice / natural;
-    // Widths do not scale exactly with the size (rounding at the device's
-    // resolution): step down until the text fits.
-    for (int step = 0; step < 20; ++step) {
-        smaller.setPointSizeF(size);
-        if (QFontMetricsF(smaller, device).horizontalAdvance(text) <= widthDevice) {
-            break;
-        }
-        size *= 0.98;
-    }
-    return smaller;
+    const QChar before = text[at - 1];
+    return before == QLatin1Char(' ') || before == QLatin1Char('-') || before == QLatin1Char('/') ||
+           text[at] == QLatin1Char(' ');
 }
 
-bool QtReceiptPrinter::printTextWithin(const QString& text, float widthCm)
+// Breaks `text` into lines no wider than `width` where it can: at the last
+// joint that fits, else inside a word, never losing a character but the
+// spaces where lines meet.
+QStringList wrapText(const QString& text, double width, const QFontMetricsF& metrics)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        // The longest part from `start` that fits, found by halving.
+        qsizetype low = start + 1;
+        qsizetype high = n;
+        if (metrics.horizontalAdvance(text.mid(start)) <= width) {
+            low = n;
+        } else {
+            while (low < high) {
+                const qsizetype mid = (low + high + 1) / 2;
+                if (metrics.horizontalAdvance(text.mid(start, mid - start)) <= width) {
+                    low = mid;
+                } else {
+                    high = mid - 1;
+                }
+            }
+        }
+        qsizetype end = low;
+        if (end < n) {
+            for (qsizetype at = end; at > start + 1; --at) {
+                if (mayBreakBefore(text, at)) {
+                    end = at;
+                    break;
+                }
+            }
+        }
+        QString line = text.mid(start, end - start);
+        while (line.endsWith(QLatin1Char(' '))) {
+            line.chop(1);
+        }
+        lines.push_back(line);
+        start = end;
+        while (start < n && text[start] == QLatin1Char(' ')) {
+            ++start;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+QtReceiptPrinter::FittedText QtReceiptPrinter::fitText(const QFont& font, const QString& text, const TextBox& box,
+                                                       double marginRightCm, double unitsPerCm,
+                                                       QPaintDevice* device)
+{
+    const double width = box.width * unitsPerCm;
+    // A hair's room for the rounding of the sizes and positions in cm.
+    const double height = box.height * unitsPerCm + 0.01 * unitsPerCm;
+    if (text.isEmpty() || width <= 0.0 || QFontMetricsF(font, device).horizontalAdvance(text) <= width) {
+        return {font, {text}, QFontMetricsF(font, device).height()};
+    }
+    // Steps of a tenth of a point down from the receipt's size to the least one.
+    const double largest = font.pointSizeF();
+    const int steps = std::max(0, static_cast<int>(std::lround((largest - printing::kPuntosMinimos) * 10.0)));
+    QFont sized = font;
+    for (int step = 0; step <= steps; ++step) {
+        sized.setPointSizeF(std::max(printing::kPuntosMinimos, largest - step / 10.0));
+        const QFontMetricsF metrics(sized, device);
+        const int room = std::max(1, static_cast<int>(std::floor(height / metrics.height())));
+        QStringList lines = wrapText(text, width, metrics);
+        if (lines.size() <= room) {
+            return {sized, lines, metrics.height()};
+        }
+    }
+    // At the least size it fits nowhere in its box: it runs on into the free
+    // margin, wrapped there, with the lines as short as the same number of
+    // them allows, so that they stay as near the box as they can.
+    sized.setPointSizeF(printing::kPuntosMinimos);
+    const QFontMetricsF metrics(sized, device);
+    const double widest = box.marginOnTheRight ? std::max(width, marginRightCm * unitsPerCm) : width;
+    QStringList lines = wrapText(text, widest, metrics);
+    double low = width;
+    double high = widest;
+    for (int i = 0; i < 12 && high - low > 0.01 * unitsPerCm; ++i) {
+        const double mid = (low + high) / 2.0;
+        if (wrapText(text, mid, metrics).size() <= lines.size()) {
+            high = mid;
+        } else {
+            low = mid;
+        }
+    }
+    lines = wrapText(text, high, metrics);
+    // The lines close up to keep inside the box's height where they can, no
+    // closer than the font's size, so that they do not run into each other.
+    const double solid = sized.pointSizeF() / 72.0 * 2.54 * unitsPerCm;
+    const double step = std::clamp((height - 0.01 * unitsPerCm) / static_cast<double>(lines.size()), solid,
+                                   metrics.height());
+    return {sized, lines, step};
+}
+
+bool QtReceiptPrinter::printTextWithin(const QString& text, const TextBox& box)
 {
     if (!beginDocument()) {
         return false;
     }
     QPainter& painter = m_doc->painter;
-    const QFont font = fittedFont(painter.font(), text, m_doc->toDevice(widthCm), m_doc->writer.get());
-    if (font == painter.font()) {
-        return printText(text);
+    QPaintDevice* device = m_doc->writer.get();
+    // The free margin ends at the printable area's right edge.
+    const double marginRightCm = device->width() / m_doc->unitsPerCm - m_x;
+    const FittedText fitted = fitText(painter.font(), text, box, marginRightCm, m_doc->unitsPerCm, device);
+    const QFontMetricsF natural(painter.font(), device);
+    const QFontMetricsF metrics(fitted.font, device);
+    double top = m_doc->toDevice(m_y);
+    if (fitted.lines.size() == 1) {
+        // A smaller text on one line sits on the middle of the line the receipt font takes.
+        top += (natural.height() - metrics.height()) / 2.0;
     }
-    // A smaller text sits on the middle of the line the receipt font takes.
-    const QFontMetricsF natural(painter.font(), m_doc->writer.get());
-    const QFontMetricsF fitted(font, m_doc->writer.get());
-    const double top = m_doc->toDevice(m_y) + (natural.height() - fitted.height()) / 2.0;
     painter.save();
-    painter.setFont(font);
-    painter.drawText(QPointF(m_doc->toDevice(m_x), top + fitted.ascent()), text);
+    painter.setFont(fitted.font);
+    for (const QString& line : fitted.lines) {
+        painter.drawText(QPointF(m_doc->toDevice(m_x), top + metrics.ascent()), line);
+        top += fitted.lineStep;
+    }
     painter.restore();
     return true;
 }

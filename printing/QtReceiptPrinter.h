@@ -5,14 +5,15 @@
 
 #include "core/Version.h"
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <future>
 #include <memory>
 
 class EventPump;
-class QFont;
 class QPaintDevice;
 class QPageLayout;
 
@@ -48,7 +49,7 @@ public:
     bool setCurrentX(float cm) override;
     bool setCurrentY(float cm) override;
     bool printText(const QString& text) override;
-    bool printTextWithin(const QString& text, float widthCm) override;
+    bool printTextWithin(const QString& text, const TextBox& box) override;
     bool drawPicture(const QImage& picture, float xCm, float yCm) override;
     bool newPage() override;
     bool endDocument() override;
@@ -56,10 +57,21 @@ public:
 
     // The font every receipt text is printed in, the same on every run.
     static QFont receiptFont();
-    // The receipt font at the size at which `text` is no wider than
-    // `widthDevice` on `device` (the font itself when it fits): a fraction
-    // of the font's own size, whatever that is.
-    static QFont fittedFont(const QFont& font, const QString& text, double widthDevice, QPaintDevice* device);
+    // A text laid out in its box: the font it prints in, its lines, and the
+    // distance from one line's top to the next one's, in device units.
+    struct FittedText
+    {
+        QFont font;
+        QStringList lines;
+        double lineStep = 0.0;
+    };
+    // Lays `text` out in `box` on `device` (`unitsPerCm` to the centimetre),
+    // from the receipt font's size down to the least one: on one line when it
+    // fits, else on as many lines as the box has room for. When it fits at no
+    // size it takes the least one and runs past the box, up to `marginRightCm`
+    // from the text's left when the box lets it, on as many lines as it needs.
+    static FittedText fitText(const QFont& font, const QString& text, const TextBox& box, double marginRightCm,
+                              double unitsPerCm, QPaintDevice* device);
     // The page and margins of the PDF output.
     static QPageLayout pdfPageLayout();
 

@@ -33,6 +33,9 @@ inline constexpr float kAltoReciboCm = 424.0f / 96.0f * 2.54f;  // 11.22
 // account digits at 10.1 cm keep their baseline and descent inside the account
 // box, which ends at 10.37 cm, and the widest values fit across their boxes.
 inline constexpr double kPuntosTexto = 6.5;
+// The least size a text of a receipt prints at: a value too long for its box
+// is wrapped and made smaller, down to this size and no further.
+inline constexpr double kPuntosMinimos = 6.0;
 
 // The width every amount is padded to, with spaces on the left.
 inline constexpr int kAnchoImporte = 23;
@@ -77,8 +80,8 @@ constexpr std::size_t posicionTexto(Casilla casilla, bool conFechaVto)
 
 // One text of a receipt: its box, what is printed and where its top-left
 // corner goes, the vertical position counted from the receipt's origin. A
-// text with a width must keep inside it (the room of its box on the receipt
-// picture from x on); one without runs on as long as it is.
+// text with a width is fitted into its box (the room of its box on the
+// receipt picture from x on, see cajaTexto()); one without runs on as long as it is.
 struct TextoRecibo
 {
     Casilla casilla;

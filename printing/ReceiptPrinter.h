@@ -39,6 +39,16 @@ struct PrintStatus
 // printing failure message (empty for None).
 QString describe(const PrintStatus& status);
 
+// The room a text has on the receipt picture, in centimetres from the text's
+// top-left corner: to its box's right edge and to its bottom edge. Past the
+// right edge of a box at the form's right edge lies the page's free margin.
+struct TextBox
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    bool marginOnTheRight = false;
+};
+
 // The printer the receipts go to, with the few operations the print run uses.
 // Positions are centimetres from the top-left corner of the page's printable
 // area. The document begins with the first drawing; there is no begin call.
@@ -59,10 +69,12 @@ public:
     virtual bool setCurrentY(float cm) = 0;
     // Prints the text on one line with its top-left corner at the current position.
     virtual bool printText(const QString& text) = 0;
-    // Prints the text as printText() does, in a smaller size of the receipt
-    // font when at its own size it would be wider than `widthCm`: every
-    // character stays, inside the width.
-    virtual bool printTextWithin(const QString& text, float widthCm) = 0;
+    // Prints the text from the current position inside `box`, in the receipt
+    // font's size when it fits; else wrapped onto the lines the box has room
+    // for, and smaller, down to the least size a receipt prints. A text that
+    // still does not fit runs on past the box's right edge into the free
+    // margin, and onto lines below: every character is printed.
+    virtual bool printTextWithin(const QString& text, const TextBox& box) = 0;
     // Draws the receipt picture at the receipt form's size (kAnchoReciboCm x
     // kAltoReciboCm, whatever its pixels) with its top-left corner at (xCm, yCm).
     virtual bool drawPicture(const QImage& picture, float xCm, float yCm) = 0;

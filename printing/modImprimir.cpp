@@ -4,6 +4,7 @@
 #include "core/UserMessages.h"
 #include "core/Version.h"
 #include "printing/PictureWindow.h"
+#include "printing/ReceiptBoxes.h"
 #include "printing/ReceiptLayout.h"
 #include "printing/ReceiptPrinter.h"
 #include "returns/Devolucion.h"
@@ -56,7 +57,8 @@ bool imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPr
         if (!printer.setCurrentX(t.x) || !printer.setCurrentY(origen + t.y)) {
             return false;
         }
-        const bool impreso = t.ancho > 0.0f ? printer.printTextWithin(t.texto, t.ancho) : printer.printText(t.texto);
+        const bool impreso = t.ancho > 0.0f ? printer.printTextWithin(t.texto, cajaTexto(t))
+                                            : printer.printText(t.texto);
         if (!impreso) {
             return false;
         }

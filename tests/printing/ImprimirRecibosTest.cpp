@@ -455,7 +455,7 @@ TEST_F(ImprimirRecibosTest, RunningOutOfMemoryIsAPrintingFailure)
         bool setCurrentX(float) override { return true; }
         bool setCurrentY(float) override { return true; }
         bool printText(const QString&) override { return true; }
-        bool printTextWithin(const QString&, float) override { return true; }
+        bool printTextWithin(const QString&, const TextBox&) override { return true; }
         bool drawPicture(const QImage&, float, float) override
         {
             if (++pictures == 3) {
@@ -678,6 +678,21 @@ TEST_F(ImprimirRecibosTest, SepaReportPrintsAReceiptPerReturnedItemWithEveryValu
             EXPECT_LE(t.x + t.width, first[i].right);
             EXPECT_GE(t.x + t.width, first[i].right - 0.2f);
         }
+    }
+    // Each text has the room of its box below it: the concept down to the
+    // internal reference's line; the boxes at the form's right edge have the
+    // free margin past it, those with a neighbour there have not.
+    const auto first0 = [&pages](Casilla casilla) { return pages[0].texts[en(0, casilla, kConFechaVto)].box; };
+    EXPECT_NEAR(first0(Casilla::Concepto).height, 4.5f - 3.75f, 1e-4f);
+    EXPECT_NEAR(first0(Casilla::Referencia).height, 1.93f - 1.5f, 1e-4f);
+    EXPECT_NEAR(first0(Casilla::NumeroCuentaOrdenante).height, 10.37f - 10.1f, 1e-4f);
+    for (const Casilla casilla : {Casilla::Referencia, Casilla::Motivo, Casilla::Concepto, Casilla::ReferenciaInterna,
+                                  Casilla::NumeroCuentaOrdenante}) {
+        EXPECT_TRUE(first0(casilla).marginOnTheRight) << posicionTexto(casilla, kConFechaVto) + 1;
+    }
+    for (const Casilla casilla : {Casilla::Fecha, Casilla::CodigoMotivo, Casilla::Titular, Casilla::EntidadOficina,
+                                  Casilla::NombreOrdenante, Casilla::DCOrdenante}) {
+        EXPECT_FALSE(first0(casilla).marginOnTheRight) << posicionTexto(casilla, kConFechaVto) + 1;
     }
     // The second: a German IBAN whole in the debtor's first box, an unknown
     // proprietary reason, no creditor account at all.

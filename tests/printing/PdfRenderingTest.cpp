@@ -40,6 +40,8 @@ using namespace printing::testing;
 namespace {
 
 constexpr double kPointsPerCm = 72.0 / 2.54;
+// No text on a receipt is smaller than this.
+constexpr double kLeastPoints = 6.0;
 
 struct Word
 {
@@ -355,6 +357,38 @@ std::vector<Box> boxesOfPage(const QString& pdf, int page)
     return boxes;
 }
 
+// The words of a page that lie in a region given in centimetres from the
+// printable area's top-left corner, line by line from the top and each line
+// from the left, joined by `separator`: a value printed on several lines.
+QString textIn(const std::vector<Box>& boxes, const QRectF& printable, double leftCm, double topCm, double rightCm,
+               double bottomCm, const QString& separator)
+{
+    std::vector<const Box*> inside;
+    for (const Box& b : boxes) {
+        const double x = (b.xMin - printable.left()) / kPointsPerCm;
+        const double y = ((b.yMin + b.yMax) / 2.0 - printable.top()) / kPointsPerCm;
+        if (x >= leftCm && x < rightCm && y >= topCm && y < bottomCm) {
+            inside.push_back(&b);
+        }
+    }
+    std::sort(inside.begin(), inside.end(), [](const Box* a, const Box* b) {
+        return std::abs(a->yMin - b->yMin) > 1.0 ? a->yMin < b->yMin : a->xMin < b->xMin;
+    });
+    QStringList words;
+    for (const Box* b : inside) {
+        words.push_back(b->text);
+    }
+    return words.join(separator);
+}
+
+// The height of a word's box at `points`: pdftotext makes it the font's
+// ascent and descent, in proportion to the size, so the receipt size's own
+// words give the measure.
+double heightAt(double points, const Box& atReceiptSize)
+{
+    return (atReceiptSize.yMax - atReceiptSize.yMin) * points / kPuntosTexto;
+}
+
 TEST_F(PdfRenderingTest, LongSepaValuesKeepEveryCharacterInsideTheirBoxes)
 {
     const QString pdf = dir.filePath(QStringLiteral("sepa.pdf"));
@@ -366,43 +400,99 @@ TEST_F(PdfRenderingTest, LongSepaValuesKeepEveryCharacterInsideTheirBoxes)
     }
     const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
     const std::vector<Box> boxes = boxesOfPage(pdf, 1);
-    const auto find = [&boxes](const QString& text) -> const Box* {
-        for (const Box& b : boxes) {
-            if (b.text == text) {
-                return &b;
-            }
-        }
-        return nullptr;
-    };
-    const Box* normal = find(QStringLiteral("AM04"));
-    ASSERT_NE(normal, nullptr);
+    const auto normal = std::find_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.text == u"AM04"; });
+    ASSERT_NE(normal, boxes.end());
     struct Case
     {
         const char* text;
-        double leftCm, rightCm; // the box on the receipt picture
-        double topCm;           // where the text's line begins on the page
-        bool smaller;           // printed smaller than the receipt font
+        double leftCm, rightCm, topCm, bottomCm; // the box on the page
+        bool smaller;                           // printed smaller than the receipt font
     };
     const Case cases[] = {
-        {"E2E-CERAMICAS-2026-03-000000000001", 16.22, 18.89, 1.5, true}, // upper receipt, REFERENCIA
-        {"DE89370400440532013000", 0.63, 6.55, 13.0 + 7.5, true},       // lower receipt, before "Soporte:"
-        {"0123456789", 16.77, 18.89, 10.1, false},                      // Núm Cuenta of a Spanish IBAN
-        {"AM04", 13.20, 16.22, 1.5, false},
+        // Too long for one line even at the least size: two lines inside REFERENCIA.
+        {"E2E-CERAMICAS-2026-03-000000000001", 16.22, 18.89, 1.48, 1.93, true},
+        // The lower receipt's German IBAN, two lines before "Soporte:".
+        {"DE89370400440532013000", 0.63, 6.55, 13.0 + 7.36, 13.0 + 7.94, true},
+        {"0123456789", 16.77, 18.89, 9.79, 10.37, false}, // Núm Cuenta of a Spanish IBAN
+        {"AM04", 13.20, 16.22, 1.48, 1.93, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const Box* b = find(QString::fromLatin1(c.text));
-        ASSERT_NE(b, nullptr) << "printed whole, as one word";
-        EXPECT_GE(b->xMin, printable.left() + c.leftCm * kPointsPerCm);
-        EXPECT_LE(b->xMax, printable.left() + c.rightCm * kPointsPerCm);
-        const double height = b->yMax - b->yMin;
-        const double normalHeight = normal->yMax - normal->yMin;
-        EXPECT_LT(height, c.smaller ? normalHeight * 0.9 : normalHeight + 0.01);
-        EXPECT_GT(height, c.smaller ? 0.0 : normalHeight - 0.01);
-        // On its line: a smaller text sits on the middle of the receipt font's line.
-        const double lineMiddle = printable.top() + c.topCm * kPointsPerCm + normalHeight / 2.0;
-        EXPECT_NEAR((b->yMin + b->yMax) / 2.0, lineMiddle, 1.5);
+        EXPECT_EQ(textIn(boxes, printable, c.leftCm, c.topCm, c.rightCm, c.bottomCm, QString()),
+                  QString::fromLatin1(c.text));
+        for (const Box& b : boxes) {
+            const double x = (b.xMin - printable.left()) / kPointsPerCm;
+            const double y = ((b.yMin + b.yMax) / 2.0 - printable.top()) / kPointsPerCm;
+            if (x < c.leftCm || x >= c.rightCm || y < c.topCm || y >= c.bottomCm) {
+                continue;
+            }
+            SCOPED_TRACE(b.text.toStdString());
+            EXPECT_LE(b.xMax, printable.left() + c.rightCm * kPointsPerCm);
+            EXPECT_LE(b.yMin + heightAt(0.5, *normal), printable.top() + c.bottomCm * kPointsPerCm)
+                << "its letters inside the box";
+            const double height = b.yMax - b.yMin;
+            if (c.smaller) {
+                EXPECT_LT(height, normal->yMax - normal->yMin - 0.01);
+                EXPECT_GE(height, heightAt(kLeastPoints, *normal) - 0.01);
+            } else {
+                EXPECT_NEAR(height, normal->yMax - normal->yMin, 0.01);
+            }
+        }
     }
+}
+
+// The long values a SEPA report may hold, on the receipt: a reference of 35
+// characters, a concept of 140 and an IBAN of 31 in both accounts. No text is
+// smaller than 6 points; each value is printed whole and on the page.
+TEST_F(PdfRenderingTest, LongValuesWrapAndNoTextIsSmallerThanSixPoints)
+{
+    const QString pdf = dir.filePath(QStringLiteral("largos.pdf"));
+    {
+        QtReceiptPrinter printer(pdf);
+        ImprimirRecibos(QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/valores_largos.xml"), messages,
+                        pump, printer, window);
+        ASSERT_TRUE(messages.shown.empty()) << describe(printer.lastError()).toStdString();
+    }
+    const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
+    const std::vector<Box> boxes = boxesOfPage(pdf, 1);
+    const auto normal = std::find_if(boxes.begin(), boxes.end(), [](const Box& b) { return b.text == u"EUR"; });
+    ASSERT_NE(normal, boxes.end());
+    ASSERT_GT(boxes.size(), 20u);
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.text.toStdString());
+        EXPECT_GE(b.yMax - b.yMin, heightAt(kLeastPoints, *normal) - 0.01) << "smaller than 6 points";
+        EXPECT_GE(b.xMin, printable.left());
+        EXPECT_LE(b.xMax, printable.right());
+        EXPECT_LE(b.yMax, printable.top() + kAltoReciboCm * kPointsPerCm);
+    }
+
+    const QString iban = QStringLiteral("MT84MALT011000012345MTLCAST001S");
+    // The reference, on its row; the account in Núm Cuenta, right of the DC box's line.
+    EXPECT_EQ(textIn(boxes, printable, 16.22, 1.48, 21.0, 2.09, QString()),
+              QStringLiteral("E2E-CERAMICAS-2026-03-0000000000001"));
+    EXPECT_EQ(textIn(boxes, printable, 16.77, 9.79, 21.0, 10.9, QString()), iban);
+    // The debtor's account before "Soporte:".
+    EXPECT_EQ(textIn(boxes, printable, 3.9, 7.36, 6.55, 7.94, QString()), iban);
+    // The concept on the free lines of its box, above the internal reference,
+    // at the receipt's size: it wraps before it shrinks.
+    const QString concepto = QStringLiteral(
+        "CONCEPTO: CUOTA DE SOCIO DEL PRIMER TRIMESTRE DE 2026, SECCION DE NATACION Y GIMNASIO, CON EL SEGURO "
+        "DEPORTIVO ANUAL Y LA LICENCIA FEDERATIVA 2026 (A)");
+    EXPECT_EQ(textIn(boxes, printable, 0.63, 3.75, 18.89, 4.5, QStringLiteral(" ")), concepto);
+    std::vector<double> lineTops;
+    for (const Box& b : boxes) {
+        const double y = (b.yMin - printable.top()) / kPointsPerCm;
+        if (y >= 3.7 && y < 4.45) {
+            EXPECT_NEAR(b.yMax - b.yMin, normal->yMax - normal->yMin, 0.01) << b.text.toStdString();
+            EXPECT_LE(b.xMax, printable.left() + 18.89 * kPointsPerCm) << b.text.toStdString();
+            if (std::none_of(lineTops.begin(), lineTops.end(), [&](double t) { return std::abs(t - b.yMin) < 1.0; })) {
+                lineTops.push_back(b.yMin);
+            }
+        }
+    }
+    EXPECT_EQ(lineTops.size(), 2u);
+    EXPECT_EQ(textIn(boxes, printable, 0.63, 4.5, 18.89, 5.0, QStringLiteral(" ")),
+              QStringLiteral("REFERENCIA INTERNA: MND-0001"));
 }
 
 TEST_F(PdfRenderingTest, AForeignCreditorAccountStaysInsideNumCuenta)
@@ -420,12 +510,12 @@ TEST_F(PdfRenderingTest, AForeignCreditorAccountStaysInsideNumCuenta)
     }
     const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
     const std::vector<Box> boxes = boxesOfPage(pdf, 1);
-    const auto account = std::find_if(boxes.begin(), boxes.end(),
-                                      [](const Box& b) { return b.text == u"MT84MALT011000012345MTLCAST001S"; });
-    ASSERT_NE(account, boxes.end()) << "printed whole, as one word";
-    // Núm Cuenta runs from the DC box's line at 16.77 cm to the form's edge.
-    EXPECT_GE(account->xMin, printable.left() + 16.77 * kPointsPerCm);
-    EXPECT_LE(account->xMax, printable.left() + 18.89 * kPointsPerCm);
+    // Núm Cuenta runs from the DC box's line at 16.77 cm to the form's edge:
+    // the account keeps right of that line, past the edge into the margin
+    // where it does not fit, whole.
+    EXPECT_EQ(textIn(boxes, printable, 16.77, 9.79, 21.0, 10.9, QString()),
+              QStringLiteral("MT84MALT011000012345MTLCAST001S"));
+    EXPECT_EQ(textIn(boxes, printable, 13.10, 9.79, 16.77, 10.9, QString()), QString());
 }
 
 } // namespace

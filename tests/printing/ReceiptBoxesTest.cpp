@@ -9,6 +9,7 @@
 #include "printing/ReceiptLayout.h"
 #include "returns/FixedWidth.h"
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPdfWriter>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -178,6 +180,79 @@ TEST_F(ReceiptBoxesTest, TheAccountBoxsCaptionsEndAtTheValuesCells)
             }
         }
         EXPECT_GE(caption, 8 * scale * scale) << "no caption above the cell";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A value laid out in its box as the printer lays it out, at the printer's
+// resolution: on one line at the receipt's size when it fits, else wrapped
+// onto the box's lines, else smaller, and never below 6 points.
+TEST_F(ReceiptBoxesTest, ATooLongValueWrapsThenShrinksButNeverBelowSixPoints)
+{
+    const QFont font = QtReceiptPrinter::receiptFont();
+    const double unitsPerCm = kDpi / kCmPerInch;
+    const auto widthCm = [&](const QString& text, double points) {
+        QFont sized = font;
+        sized.setPointSizeF(points);
+        return QFontMetricsF(sized, device.get()).horizontalAdvance(text) / unitsPerCm;
+    };
+    const QString reference = QStringLiteral("E2E-CERAMICAS-2026-03-0000000000001");
+    const QString concepto = QStringLiteral(
+        "CONCEPTO: CUOTA DE SOCIO DEL PRIMER TRIMESTRE DE 2026, SECCION DE NATACION Y GIMNASIO, CON EL SEGURO "
+        "DEPORTIVO ANUAL Y LA LICENCIA FEDERATIVA 2026 (A)");
+    const float oneLine = 0.43f;   // the first row's value strip, below the text's top
+    const float threeLines = 0.75f; // the concept's room
+    struct Case
+    {
+        const char* name;
+        QString text;
+        TextBox box;
+        double marginCm;
+        qsizetype lines; // how many, or at least how many when `atLeast`
+        double minPoints, maxPoints;
+        bool atLeast = false;
+    };
+    const Case cases[] = {
+        {"fits", QStringLiteral("AM04"), {2.0f, oneLine, false}, 0.0, 1, 6.5, 6.5},
+        // A little too wide for one line and no room for a second: smaller.
+        {"shrinks on its one line", reference,
+         {static_cast<float>(widthCm(reference, 6.5) * 0.96), 2.0f * oneLine / 3.0f, false}, 0.0, 1, 6.0, 6.45},
+        // Room for more lines: wrapped at the receipt's size rather than smaller.
+        {"wraps onto the free lines", concepto, {17.79f, threeLines, true}, 19.0, 2, 6.5, 6.5},
+        {"wraps, then shrinks to take a third line", concepto,
+         {static_cast<float>(widthCm(concepto, 6.5) / 2.5), threeLines, true}, 19.0, 3, 6.0, 6.45},
+        // Too long even at 6 points: at 6 points, wrapped, whole.
+        {"runs on at the least size", reference, {2.39f, oneLine, true}, 3.6, 2, 6.0, 6.0},
+        // Over 4 cm of text in a box 1 cm wide.
+        {"runs on below without a margin", reference, {1.0f, oneLine, false}, 0.0, 5, 6.0, 6.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QtReceiptPrinter::FittedText fitted =
+            QtReceiptPrinter::fitText(font, c.text, c.box, c.marginCm, unitsPerCm, device.get());
+        EXPECT_GE(fitted.font.pointSizeF(), c.minPoints);
+        EXPECT_LE(fitted.font.pointSizeF(), c.maxPoints);
+        if (c.atLeast) {
+            ASSERT_GE(fitted.lines.size(), c.lines) << fitted.lines.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_EQ(fitted.lines.size(), c.lines) << fitted.lines.join(QLatin1Char('|')).toStdString();
+        }
+        // Every character is there; only the spaces where lines meet go.
+        QString joined = fitted.lines.join(QString());
+        QString expected = c.text;
+        EXPECT_EQ(joined.remove(QLatin1Char(' ')), expected.remove(QLatin1Char(' ')));
+        const double widest = c.box.marginOnTheRight ? std::max<double>(c.box.width, c.marginCm) : c.box.width;
+        for (const QString& line : fitted.lines) {
+            EXPECT_LE(widthCm(line, fitted.font.pointSizeF()), widest + 1e-6) << line.toStdString();
+        }
+        if (c.lines > 1 && c.maxPoints > 6.0) {
+            // Lines that fit their box keep it: as many as its height holds.
+            EXPECT_LE(fitted.lineStep * static_cast<double>(fitted.lines.size()),
+                      (c.box.height + 0.01) * unitsPerCm);
+        }
     }
 }
 

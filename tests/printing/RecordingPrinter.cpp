@@ -2,9 +2,9 @@
 
 namespace printing::testing {
 
-bool RecordingPrinter::record(PrinterCall::Kind kind, float x, float y, const QString& text, float width)
+bool RecordingPrinter::record(PrinterCall::Kind kind, float x, float y, const QString& text, const TextBox& box)
 {
-    m_calls.push_back({kind, x, y, text, width});
+    m_calls.push_back({kind, x, y, text, box});
     if (failWhen && failWhen(m_calls.back())) {
         m_lastError = failWith;
         return false;
@@ -49,7 +49,7 @@ std::vector<RecordedPage> RecordingPrinter::pages() const
             y = c.y;
             break;
         case PrinterCall::Text:
-            page().texts.push_back({c.text, x, y, c.width});
+            page().texts.push_back({c.text, x, y, c.box.width, c.box});
             break;
         case PrinterCall::Picture:
             page().pictureTops.push_back(c.y);

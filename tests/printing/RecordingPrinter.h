@@ -23,7 +23,7 @@ struct PrinterCall
     float x = 0.0f; // SetX, Picture
     float y = 0.0f; // SetY, Picture
     QString text;   // Text
-    float width = 0.0f; // Text printed within a width
+    TextBox box;    // Text printed within a box (width 0 for none)
 };
 
 // A text as it lands on the page, with the position current when it was printed.
@@ -33,6 +33,7 @@ struct PlacedText
     float x;
     float y;
     float width = 0.0f; // the width it must keep within, 0 for none
+    TextBox box;        // the whole room it was given
 };
 
 // What one page of a recorded document holds.
@@ -57,9 +58,9 @@ public:
     bool setCurrentX(float cm) override { return record(PrinterCall::SetX, cm); }
     bool setCurrentY(float cm) override { return record(PrinterCall::SetY, 0.0f, cm); }
     bool printText(const QString& text) override { return record(PrinterCall::Text, 0.0f, 0.0f, text); }
-    bool printTextWithin(const QString& text, float widthCm) override
+    bool printTextWithin(const QString& text, const TextBox& box) override
     {
-        return record(PrinterCall::Text, 0.0f, 0.0f, text, widthCm);
+        return record(PrinterCall::Text, 0.0f, 0.0f, text, box);
     }
     bool drawPicture(const QImage& picture, float xCm, float yCm) override;
     bool newPage() override { return record(PrinterCall::NewPage); }
@@ -78,7 +79,7 @@ public:
 
 private:
     bool record(PrinterCall::Kind kind, float x = 0.0f, float y = 0.0f, const QString& text = {},
-                float width = 0.0f);
+                const TextBox& box = {});
     std::vector<PrinterCall> m_calls;
     PrintStatus m_lastError;
 };
