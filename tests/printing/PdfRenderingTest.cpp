@@ -442,8 +442,9 @@ TEST_F(PdfRenderingTest, LongSepaValuesKeepEveryCharacterInsideTheirBoxes)
 }
 
 // The long values a SEPA report may hold, on the receipt: a reference of 35
-// characters, a concept of 140 and an IBAN of 31 in both accounts. No text is
-// smaller than 6 points; each value is printed whole and on the page.
+// characters, a concept of 140, names of 142 and 134 and an IBAN of 31 in both
+// accounts. No text is smaller than 6 points; each value is printed whole and
+// on the page.
 TEST_F(PdfRenderingTest, LongValuesWrapAndNoTextIsSmallerThanSixPoints)
 {
     const QString pdf = dir.filePath(QStringLiteral("largos.pdf"));
@@ -493,6 +494,14 @@ TEST_F(PdfRenderingTest, LongValuesWrapAndNoTextIsSmallerThanSixPoints)
     EXPECT_EQ(lineTops.size(), 2u);
     EXPECT_EQ(textIn(boxes, printable, 0.63, 4.5, 18.89, 5.0, QStringLiteral(" ")),
               QStringLiteral("REFERENCIA INTERNA: MND-0001"));
+    // The names, on the lines of their boxes (the spaces where lines meet aside).
+    const auto withoutSpaces = [](QString text) { return text.remove(QLatin1Char(' ')); };
+    EXPECT_EQ(withoutSpaces(textIn(boxes, printable, 0.63, 2.3, 11.22, 3.0, QString())),
+              withoutSpaces(QStringLiteral("JOSÉ MARÍA FERNÁNDEZ DE LA TORRE GUTIÉRREZ DE CEBALLOS Y MUÑOZ-PEÑA, EN "
+                                           "NOMBRE Y REPRESENTACIÓN DE LA COMUNIDAD DE HEREDEROS DE ANTONIO")));
+    EXPECT_EQ(withoutSpaces(textIn(boxes, printable, 0.63, 9.6, 9.02, 10.6, QString())),
+              withoutSpaces(QStringLiteral("ASOCIACIÓN CULTURAL, RECREATIVA Y DEPORTIVA DE VECINOS Y AMIGOS DEL BARRIO "
+                                           "DE SAN JUAN DE LA RIBERA DEL NALÓN, SECCIÓN DE NATACIÓN")));
 }
 
 TEST_F(PdfRenderingTest, AForeignCreditorAccountStaysInsideNumCuenta)
