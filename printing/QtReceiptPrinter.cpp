@@ -473,6 +473,13 @@ QtReceiptPrinter::FittedText QtReceiptPrinter::fitText(const QFont& font, const 
     if (text.isEmpty() || width <= 0.0 || QFontMetricsF(font, device).horizontalAdvance(text) <= width) {
         return {font, {text}, QFontMetricsF(font, device).height()};
     }
+    // The spaces a text is padded with on the left (an amount) place it on
+    // one line; wrapped, they would only make an empty first line.
+    qsizetype padding = 0;
+    while (padding < text.size() && text[padding] == QLatin1Char(' ')) {
+        ++padding;
+    }
+    const QString words = text.mid(padding);
     // Steps of a tenth of a point down from the receipt's size to the least one.
     const double largest = font.pointSizeF();
     const int steps = std::max(0, static_cast<int>(std::lround((largest - printing::kPuntosMinimos) * 10.0)));
@@ -480,8 +487,11 @@ QtReceiptPrinter::FittedText QtReceiptPrinter::fitText(const QFont& font, const 
     for (int step = 0; step <= steps; ++step) {
         sized.setPointSizeF(std::max(printing::kPuntosMinimos, largest - step / 10.0));
         const QFontMetricsF metrics(sized, device);
+        if (metrics.horizontalAdvance(text) <= width) {
+            return {sized, {text}, metrics.height()};
+        }
         const int room = std::max(1, static_cast<int>(std::floor(height / metrics.height())));
-        QStringList lines = wrapText(text, width, metrics);
+        QStringList lines = wrapText(words, width, metrics);
         if (lines.size() <= room) {
             return {sized, lines, metrics.height()};
         }
@@ -492,18 +502,18 @@ QtReceiptPrinter::FittedText QtReceiptPrinter::fitText(const QFont& font, const 
     sized.setPointSizeF(printing::kPuntosMinimos);
     const QFontMetricsF metrics(sized, device);
     const double widest = box.marginOnTheRight ? std::max(width, marginRightCm * unitsPerCm) : width;
-    QStringList lines = wrapText(text, widest, metrics);
+    QStringList lines = wrapText(words, widest, metrics);
     double low = width;
     double high = widest;
     for (int i = 0; i < 12 && high - low > 0.01 * unitsPerCm; ++i) {
         const double mid = (low + high) / 2.0;
-        if (wrapText(text, mid, metrics).size() <= lines.size()) {
+        if (wrapText(words, mid, metrics).size() <= lines.size()) {
             high = mid;
         } else {
             low = mid;
         }
     }
-    lines = wrapText(text, high, metrics);
+    lines = wrapText(words, high, metrics);
     // The lines close up to keep inside the box's height where they can, no
     // closer than the font's size, so that they do not run into each other.
     const double solid = sized.pointSizeF() / 72.0 * 2.54 * unitsPerCm;

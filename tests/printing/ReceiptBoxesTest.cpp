@@ -224,6 +224,9 @@ TEST_F(ReceiptBoxesTest, ATooLongValueWrapsThenShrinksButNeverBelowSixPoints)
         {"wraps onto the free lines", concepto, {17.79f, threeLines, true}, 19.0, 2, 6.5, 6.5},
         {"wraps, then shrinks to take a third line", concepto,
          {static_cast<float>(widthCm(concepto, 6.5) / 2.5), threeLines, true}, 19.0, 3, 6.0, 6.45},
+        // The spaces that pad an amount make no empty line when it must wrap.
+        {"a padded amount wraps without its padding", QString(10, QLatin1Char(' ')) + reference,
+         {static_cast<float>(widthCm(reference, 6.5) * 0.6), oneLine * 2.0f, true}, 2.0, 2, 6.5, 6.5},
         // Too long even at 6 points: at 6 points, wrapped, whole.
         {"runs on at the least size", reference, {2.39f, oneLine, true}, 3.6, 2, 6.0, 6.0},
         // Over 4 cm of text in a box 1 cm wide.
@@ -247,6 +250,10 @@ TEST_F(ReceiptBoxesTest, ATooLongValueWrapsThenShrinksButNeverBelowSixPoints)
         const double widest = c.box.marginOnTheRight ? std::max<double>(c.box.width, c.marginCm) : c.box.width;
         for (const QString& line : fitted.lines) {
             EXPECT_LE(widthCm(line, fitted.font.pointSizeF()), widest + 1e-6) << line.toStdString();
+            EXPECT_FALSE(line.trimmed().isEmpty()) << "an empty line";
+            if (fitted.lines.size() > 1) {
+                EXPECT_FALSE(line.startsWith(QLatin1Char(' '))) << "padding on a wrapped line: " << line.toStdString();
+            }
         }
         if (c.lines > 1 && c.maxPoints > 6.0) {
             // Lines that fit their box keep it: as many as its height holds.
