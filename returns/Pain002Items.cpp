@@ -49,7 +49,7 @@ void cuentaRecibo(const QString& iban, Cuenta& cuenta)
     cuenta.entidad.resize(0);
     cuenta.oficina.resize(0);
     cuenta.dc.resize(0);
-    cuenta.numeroCuenta = iban;
+    asignar(cuenta.numeroCuenta, reinterpret_cast<const char16_t*>(iban.utf16()), iban.size());
     cuenta.entera = true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/UserMessages.h"
 #include "returns/FixedWidth.h"
+#include "returns/FlatSepa.h"
 #include "returns/LineReader.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
@@ -75,6 +76,11 @@ OpenError openReturns(const QString& path, OpenedReturns& file)
             sNorma = kNormaSepa;
             return OpenError::None;
         }
+    }
+    if (lineaLeida && plano::esFicheroPlano(file.firstLine)) {
+        file.plano = true;
+        sNorma = kNormaSepaPlano;
+        return OpenError::None;
     }
     const std::optional<std::string> norma = recogniseNorma(file.firstLine);
     if (!norma) {
@@ -173,7 +179,10 @@ ReadEnd forEachSepaItem(OpenedReturns& file, EventPump& pump,
 
 ReadEnd forEachItem(OpenedReturns& file, EventPump& pump, ItemSink& sink)
 {
-    return file.sepa ? sepa::readPain002(file, pump, sink) : readFixedWidth(file, pump, sink);
+    if (file.sepa) {
+        return sepa::readPain002(file, pump, sink);
+    }
+    return file.plano ? plano::readFlatSepa(file, pump, sink) : readFixedWidth(file, pump, sink);
 }
 
 } // namespace returns

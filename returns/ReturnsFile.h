@@ -26,6 +26,7 @@ struct OpenedReturns
     int fileNumber = 0;   // its number in the open-file table
     std::string firstLine; // the first line, the first record to examine
     bool sepa = false;     // a SEPA report, read item by item (no lines)
+    bool plano = false;    // a flat SEPA returns or rejections file
 };
 
 // Why a returns file could not be taken up by a run.
@@ -44,7 +45,8 @@ MessageIcon iconOf(OpenError why);
 // Opens a returns file on a free file number and recognises its norm. A file
 // that starts as XML and whose root is a pain.002 payment status report is a
 // SEPA returns file (`sNorma` "SEPA"); any other file is recognised by its
-// first line. On success `sNorma` holds the file's norm, the file stays open
+// first line: a flat SEPA returns or rejections file (`sNorma` "SEPA PLANO"),
+// or a norm 19 or 58 file. On success `sNorma` holds the file's norm, the file stays open
 // in the table and `file` tells where. On a failure `sNorma` keeps its value
 // and the file is closed again if it was opened.
 OpenError openReturns(const QString& path, OpenedReturns& file);
