@@ -77,24 +77,6 @@ protected:
         return r;
     }
 
-    // A returns file of two creditors, the first one with two return dates
-    // and a later block.
-    static FicheroPlano dosAcreedores(char tipo = '2', const std::string& version = "19143")
-    {
-        FicheroPlano f(tipo, version);
-        AdeudoPlano a1;
-        AdeudoPlano a2{.referencia = "E2E-2026-000002", .centimos = 5, .cuenta = "DE89370400440532013000",
-                       .motivo = "ZZ99", .fechaCobro = "20260215"};
-        AdeudoPlano b1{.referencia = "E2E-B-1", .centimos = 100000000, .motivo = "MD01"};
-        AdeudoPlano a3{.referencia = "E2E-2026-000003", .centimos = 700, .motivo = "AC04"};
-        f.acreedor("ES26000S0793481C", "CER\xC1MICAS \xD1" "AND\xDA S.L.", "ES7921000418450200051332", "20260305")
-            .adeudo(a1).adeudo(a2);
-        f.acreedor("ES26000S0793481C", "CER\xC1MICAS \xD1" "AND\xDA S.L.", "ES7921000418450200051332", "20260306")
-            .adeudo(a3);
-        f.acreedor("ES12000B12345678", "GIMNASIO \xC1GUILA", "FR7630006000011234567890189").adeudo(b1);
-        return f;
-    }
-
     QTemporaryDir dir;
     int files = 0;
 };

@@ -182,6 +182,24 @@ private:
     Totales m_fichero;
 };
 
+// A file of two creditors, the first with two dates: two debits (a Spanish
+// and a German account, a known and an unknown reason), then one; then the
+// second creditor, of a French account, with one debit.
+inline FicheroPlano dosAcreedores(char tipo = '2', const std::string& version = "19143")
+{
+    FicheroPlano f(tipo, version);
+    const AdeudoPlano a1;
+    const AdeudoPlano a2{.referencia = "E2E-2026-000002", .centimos = 5, .cuenta = "DE89370400440532013000",
+                         .motivo = "ZZ99", .fechaCobro = "20260215"};
+    const AdeudoPlano a3{.referencia = "E2E-2026-000003", .centimos = 700, .motivo = "AC04"};
+    const AdeudoPlano b1{.referencia = "E2E-B-1", .centimos = 100000000, .motivo = "MD01"};
+    const std::string ceramicas = "CER\xC1MICAS \xD1" "AND\xDA S.L.";
+    f.acreedor("ES26000S0793481C", ceramicas, "ES7921000418450200051332", "20260305").adeudo(a1).adeudo(a2);
+    f.acreedor("ES26000S0793481C", ceramicas, "ES7921000418450200051332", "20260306").adeudo(a3);
+    f.acreedor("ES12000B12345678", "GIMNASIO \xC1GUILA", "FR7630006000011234567890189").adeudo(b1);
+    return f;
+}
+
 // The lines with their trailing blanks stripped, as file transfer tools do.
 inline std::vector<std::string> sinBlancosFinales(std::vector<std::string> lines)
 {
