@@ -273,4 +273,26 @@ TEST_F(FlatSepaTest, OtherRecordsAndOptionalDebitRecordsAreLeftAlone)
     EXPECT_EQ(r.sink.items[0].codigoReferencia, u"R1"_s);
 }
 
+// The committed sample files (also the fuzzer's seeds) read as the built ones.
+TEST_F(FlatSepaTest, SampleFilesReadAsTheFilesTheyWereWrittenFrom)
+{
+    const std::pair<const char*, ReadEnd> cases[] = {
+        {"devoluciones.txt", ReadEnd::EndOfFile},
+        {"rechazos_b2b.txt", ReadEnd::EndOfFile},
+        {"sin_total.txt", ReadEnd::FormatError},
+    };
+    for (const auto& [name, end] : cases) {
+        SCOPED_TRACE(name);
+        RecordingMessages messages;
+        NoEventPump pump;
+        Recorded sink;
+        const QString path = QString::fromUtf8(TOLVAN_SOURCE_DIR "/tests/returns/plano/") + QString::fromUtf8(name);
+        std::optional<returns::OpenedReturns> file = returns::openReturnsFile(path, messages);
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(returns::forEachItem(*file, pump, sink), end);
+        EXPECT_EQ(sink.items.size(), 4u);
+        returns::openfiles::closeAll();
+    }
+}
+
 } // namespace
