@@ -1,10 +1,13 @@
-// Feeds arbitrary bytes to the returns file reader as a whole file, then
-// takes every field of every line as both runs do; then reads the same bytes
-// in pieces of varying size from a source that fails part way.
+// Feeds arbitrary bytes to the returns file readers as a whole file: takes
+// every field of every line as the fixed-width reader does, then reads the
+// file through its format's reader (fixed-width or flat SEPA) into the item
+// model and takes every value of it; then reads the same bytes in pieces of
+// varying size from a source that fails part way.
 #include "tests/support/RecordingMessages.h"
 
 #include "core/EventPump.h"
 #include "returns/ByteSource.h"
+#include "returns/Devolucion.h"
 #include "returns/LineReader.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
@@ -42,6 +45,40 @@ void takeEveryField(const std::string& line)
     sink += importeCentimosLibro(line).value_or(0) + importeCentimosRecibo(line).value_or(0);
     (void)sink;
 }
+
+// Takes every value a reader hands on, as both runs do.
+class TakeEveryValue final : public returns::ItemSink
+{
+public:
+    bool presentador(const returns::Presentador& p) override
+    {
+        sink += std::size_t(p.fecha.size() + p.oficina.size());
+        return true;
+    }
+    bool ordenante(const returns::Ordenante& o) override
+    {
+        sink += std::size_t(o.numero) + std::size_t(o.nombre.size()) + cuenta(o.cuenta);
+        return true;
+    }
+    bool devolucion(const returns::Devolucion& d) override
+    {
+        for (const QString* text : {&d.codigoReferencia, &d.nombreTitular, &d.importe, &d.motivoLibro,
+                                    &d.codigoDevolucion, &d.cuentaCorriente, &d.referenciaInterna, &d.concepto,
+                                    &d.fechaVto, &d.referenciaRecibo, &d.codigoMotivo, &d.motivoRecibo,
+                                    &d.moneda}) {
+            sink += std::size_t(text->size());
+        }
+        sink += cuenta(d.cuenta) + std::size_t(d.centimos.value_or(0) + d.centimosRecibo.value_or(0));
+        return true;
+    }
+
+private:
+    static std::size_t cuenta(const returns::Cuenta& c)
+    {
+        return std::size_t(c.entidad.size() + c.oficina.size() + c.dc.size() + c.numeroCuenta.size());
+    }
+    volatile std::size_t sink = 0;
+};
 
 // Gives the bytes in pieces whose sizes follow the bytes themselves, and
 // fails once `failAt` of them have been given.
@@ -93,6 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             takeEveryField(line);
             return true;
         });
+    }
+    returns::openfiles::closeAll();
+    if (auto file = returns::openReturnsFile(QString::fromStdString(path), messages)) {
+        TakeEveryValue sink;
+        returns::forEachItem(*file, pump, sink);
     }
     returns::openfiles::closeAll();
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the returns file fuzzers with clang (libFuzzer, ASan, UBSan) and runs
 # one for the given number of seconds (default 60): returns_fuzz (the
-# fixed-width reader, the default) or pain002_fuzz (the SEPA report reader).
+# fixed-width and flat SEPA readers, the default) or pain002_fuzz (the SEPA
+# report reader).
 # Not part of the tests.
 #
 #   scripts/fuzz.sh [SECONDS] [returns_fuzz|pain002_fuzz]
@@ -21,7 +22,8 @@ case $target in
     corpus=$build/corpus
     mkdir -p "$corpus"
     printf '5190\r\n5380\r\n5680\r\n' > "$corpus/seed.txt"
-    max_len=4096 ;;
+    cp "$top"/tests/returns/plano/*.txt "$corpus/"
+    max_len=8192 ;;
   pain002_fuzz)
     corpus=$build/corpus-pain002
     mkdir -p "$corpus"
