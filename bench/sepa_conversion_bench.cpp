@@ -1,6 +1,7 @@
 // Converts a generated SEPA payment status report (pain.002) of 50,000
 // returned items in 10 ordering parties into a workbook, end to end, and the
-// norm 58 file of the same items, in the same run and alternating. Each
+// flat SEPA returns file (19.14) and the norm 58 file of the same items, in
+// the same run and alternating. Each
 // conversion runs in a fresh process of this program, so that its peak
 // memory is its own. Prints min/median/max of both and their ratio, and the
 // same for QXmlStreamReader alone stepping through every token of the report
@@ -8,6 +9,7 @@
 //
 //   sepa_conversion_bench [RUNS]          (default 5 runs of each)
 #include "bench/WholeProcess.h"
+#include "tests/support/FlatSepaFile.h"
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/RecordingMessages.h"
 
@@ -79,9 +81,46 @@ void writeNorma58(const std::string& path)
     out << RecordBuilder("59").width(162).str() << "\r\n";
 }
 
+constexpr const char* kCodes[] = {"AC01", "AM04", "MD01", "MS02", "ZZ99"};
+
+// The flat returns file of the same items: one creditor block each, its
+// totals, and the general total.
+void writeFlat(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    const std::vector<std::string> header = FicheroPlano('2', "19143", "20050120").lines(true);
+    out << header.front() << "\r\n";
+    long long total = 0;
+    for (int p = 0; p < kParties; ++p) {
+        const std::string id = "ES" + ceros(p + 10, 2) + "000B" + ceros(p + 1, 8);
+        out << RecordBuilder("2219143002").at(11, id).at(46, "20050118")
+                   .at(54, "ORDENANTE " + std::to_string(p + 1) + " S.L.").at(266, "ES7921000418450200051332")
+                   .width(600).str()
+            << "\r\n";
+        long long block = 0;
+        for (int i = 0; i < kItemsPerParty; ++i) {
+            const Item it = item(p, i);
+            std::string titular = it.titular;
+            titular.replace(titular.find("\xC3\x91"), 2, "\xD1"); // the office's 8-bit set
+            const AdeudoPlano adeudo{.referencia = it.referencia, .mandato = it.interna, .centimos = it.cents,
+                                     .titular = titular, .cuenta = "ES0700491500051234567890",
+                                     .concepto = it.concepto, .motivo = kCodes[it.motivo - '1'],
+                                     .fechaCobro = "20050115"};
+            out << adeudo.str() << "\r\n";
+            block += it.cents;
+        }
+        out << RecordBuilder("24").at(3, id).at(38, "20050118").at(46, ceros(block, 17))
+                   .at(63, ceros(kItemsPerParty, 8)).width(600).str() << "\r\n";
+        out << RecordBuilder("25").at(3, id).at(38, ceros(block, 17)).at(55, ceros(kItemsPerParty, 8))
+                   .width(600).str() << "\r\n";
+        total += block;
+    }
+    out << RecordBuilder("99").at(3, ceros(total, 17)).at(20, ceros(kParties * kItemsPerParty, 8)).width(600).str()
+        << "\r\n";
+}
+
 void writePain002(const std::string& path)
 {
-    static const char* const kCodes[] = {"AC01", "AM04", "MD01", "MS02", "ZZ99"};
     std::ofstream out(path, std::ios::binary);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\">\n<CstmrPmtStsRpt>\n"
@@ -210,11 +249,16 @@ int main(int argc, char** argv)
     }
     const std::string norma = dir.filePath(QStringLiteral("DEVOL58.TXT")).toStdString();
     const std::string sepa = dir.filePath(QStringLiteral("DEVOL.XML")).toStdString();
+    const std::string plano = dir.filePath(QStringLiteral("DEVOL1914.TXT")).toStdString();
     writeNorma58(norma);
     writePain002(sepa);
-    std::printf("%d returned items in %d ordering parties: norm 58 file %lld bytes, pain.002 %lld bytes\n",
-                kParties * kItemsPerParty, kParties, static_cast<long long>(QFileInfo(QString::fromStdString(norma)).size()),
-                static_cast<long long>(QFileInfo(QString::fromStdString(sepa)).size()));
+    writeFlat(plano);
+    const auto bytes = [](const std::string& path) {
+        return static_cast<long long>(QFileInfo(QString::fromStdString(path)).size());
+    };
+    std::printf("%d returned items in %d ordering parties: norm 58 file %lld bytes, pain.002 %lld bytes, "
+                "flat 19.14 %lld bytes\n",
+                kParties * kItemsPerParty, kParties, bytes(norma), bytes(sepa), bytes(plano));
 
     const char* self = "/proc/self/exe";
     char exe[4096];
@@ -223,23 +267,27 @@ int main(int argc, char** argv)
         return 1;
     }
     exe[len] = '\0';
-    std::vector<Measure> normRuns, sepaRuns, tokenRuns;
+    std::vector<Measure> normRuns, sepaRuns, tokenRuns, flatRuns;
     for (int run = 0; run < runs; ++run) {
         const Measure n = measure(exe, "--convert", norma, dir.filePath(QStringLiteral("n.xls")).toStdString());
+        const Measure f = measure(exe, "--convert", plano, dir.filePath(QStringLiteral("f.xls")).toStdString());
         const Measure s = measure(exe, "--convert", sepa, dir.filePath(QStringLiteral("s.xls")).toStdString());
         const Measure t = measure(exe, "--tokens", sepa, std::string());
-        if (n.seconds < 0 || s.seconds < 0 || t.seconds < 0) {
+        if (n.seconds < 0 || s.seconds < 0 || t.seconds < 0 || f.seconds < 0) {
             std::fprintf(stderr, "a conversion wrote no workbook, or the report did not parse\n");
             return 1;
         }
         normRuns.push_back(n);
         sepaRuns.push_back(s);
         tokenRuns.push_back(t);
+        flatRuns.push_back(f);
     }
     const double normMedian = report("norm 58", normRuns);
     const double sepaMedian = report("SEPA pain.002", sepaRuns);
     const double tokenMedian = report("XML tokens only", tokenRuns);
+    const double flatMedian = report("flat 19.14", flatRuns);
     std::printf("ratio SEPA / norm 58 (medians): %.2f\n", sepaMedian / normMedian);
+    std::printf("ratio flat 19.14 / norm 58 (medians): %.2f\n", flatMedian / normMedian);
     std::printf("ratio XML tokens only / norm 58 (medians): %.2f; load average %.2f\n", tokenMedian / normMedian,
                 bench::loadAverage());
     return 0;
