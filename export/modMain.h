@@ -37,10 +37,11 @@ inline constexpr std::int32_t kPrimeraFilaDevolucion = 5;
 // items. The spreadsheet application is the class "Excel.Application" of
 // `registry`: a running instance is attached to, otherwise one is started.
 //
-// A SEPA report (pain.002) gives one worksheet per creditor, in the order in
-// which they first appear, in the layout of a norm 58 workbook; its total
-// lines are written once the whole report has been read, and a report that
-// turns out broken on the way saves nothing.
+// A SEPA file (a pain.002 report or a flat returns or rejections file) gives
+// one worksheet per creditor, in the order in which they first appear, in the
+// layout of a norm 58 workbook; its total lines are written once the whole
+// file has been read, and one that turns out broken on the way (or, flat,
+// not closed by its general total) saves nothing.
 //
 // The user is told, through `messages`, of a file that cannot be opened, read
 // to its end or is not a returns file (a file that cannot be read to its end

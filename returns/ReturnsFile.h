@@ -60,7 +60,8 @@ enum class ReadEnd {
     EndOfFile,     // every line was examined
     StoppedByRun,  // the examination asked to stop (a failure of the run)
     StoppedByUser, // the event pump said the program is closing
-    FormatError,   // a SEPA report broken on the way, or with no returned item
+    FormatError,   // a SEPA report broken on the way, or with no returned item; a
+                   // flat SEPA file its general total does not close
     ReadError,     // reading the file failed (or it was cut short) before its end
 };
 
