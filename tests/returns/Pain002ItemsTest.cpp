@@ -1,0 +1,73 @@
+// A SEPA payment status report read into the item model: the presenter and
+// ordering parties told as they change from one transaction to the next.
+#include "tests/support/QtPrinting.h"
+#include "tests/support/RecordingMessages.h"
+
+#include "returns/Devolucion.h"
+#include "returns/Norma.h"
+#include "returns/OpenFiles.h"
+#include "returns/ReturnsFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Recorded final : returns::ItemSink
+{
+    bool presentador(const returns::Presentador& p) override
+    {
+        events << u"presentador %1 [%2]"_s.arg(p.fecha, p.oficina);
+        return true;
+    }
+    bool ordenante(const returns::Ordenante& o) override
+    {
+        const returns::Cuenta& c = o.cuenta;
+        events << u"ordenante %1 %2 %3%4"_s.arg(o.numero)
+                      .arg(o.nombre, c.entidad + u'|' + c.oficina + u'|' + c.dc + u'|' + c.numeroCuenta,
+                           c.entera ? u" (entera)"_s : QString());
+        EXPECT_FALSE(o.ultimoBloque);
+        return true;
+    }
+    bool devolucion(const returns::Devolucion& d) override
+    {
+        events << u"devolucion %1 %2 %3"_s.arg(d.codigoReferencia, d.importe, d.fechaVto);
+        EXPECT_TRUE(d.dentroDeCasillas);
+        EXPECT_EQ(d.referenciaRecibo, d.codigoReferencia);
+        EXPECT_EQ(d.codigoMotivo, d.codigoDevolucion);
+        return true;
+    }
+    QStringList events;
+};
+
+TEST(Pain002Items, ACreditorComingBackKeepsItsNumberAndANewAccountIsTold)
+{
+    RecordingMessages messages;
+    NoEventPump pump;
+    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(
+        QString::fromUtf8(TOLVAN_SOURCE_DIR "/tests/returns/sepa/devoluciones.xml"), messages);
+    ASSERT_TRUE(file.has_value());
+    Recorded sink;
+    EXPECT_EQ(returns::forEachItem(*file, pump, sink), returns::ReadEnd::EndOfFile);
+    EXPECT_EQ(sink.events, (QStringList{
+                               u"presentador 05/03/2026 []"_s,
+                               u"ordenante 1 Cerámicas Ñandú S.L. 2100|0813|61|0123456789"_s,
+                               u"devolucion E2E-CERAMICAS-2026-03-000000000001 123,45 02/03/26"_s,
+                               // No creditor of its own: the report's initiating party, no account.
+                               u"ordenante 1 Cerámicas Ñandú S.L. ||| (entera)"_s,
+                               u"devolucion E2E-0003 50,00 02/03/26"_s,
+                               u"ordenante 2 Gimnasio Águila 0049|2352|08|2414205416"_s,
+                               u"devolucion E2E-GIM-0004 1000,00 27/02/26"_s,
+                               u"devolucion E2E-GIM-0005 75,50 27/02/26"_s,
+                               u"ordenante 1 Cerámicas Ñandú S.L. 2100|0813|61|0123456789"_s,
+                               u"devolucion E2E-0006 0,05 02/03/26"_s,
+                           }));
+    returns::openfiles::closeAll();
+    sNorma.clear();
+}
+
+} // namespace
