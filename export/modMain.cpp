@@ -120,6 +120,7 @@ class Conversion final : public returns::ItemSink
 {
 public:
     bool presentador(const returns::Presentador&) override { return true; }
+    bool recibos() const override { return false; }
 
     // A party's worksheet is prepared when the party first appears; one whose
     // block is complete gets its total line as soon as the next one begins.

@@ -95,6 +95,10 @@ public:
     virtual bool presentador(const Presentador& presentador) = 0;
     virtual bool ordenante(const Ordenante& ordenante) = 0;
     virtual bool devolucion(const Devolucion& devolucion) = 0;
+    // False for a sink that prints no receipt: the readers then leave the
+    // item's receipt texts (referenciaRecibo to centimosRecibo) unread, as
+    // the conversion of a large file spends its time per item.
+    virtual bool recibos() const { return true; }
 
 protected:
     ItemSink() = default;

@@ -24,7 +24,7 @@ Ordenante ordenanteDe(std::string_view line)
 // Every text is decoded into the storage the item's text already has, as the
 // items of a file come one after the other; the workbook's texts trimmed, the
 // receipt's as they stand in the record.
-void leerDevolucion(std::string_view line, Devolucion& item, std::string& campo)
+void leerDevolucion(std::string_view line, Devolucion& item, std::string& campo, bool conRecibo)
 {
     fromWindows1252(trimmedField(line, pos::CodigoReferencia), item.codigoReferencia);
     fromWindows1252(trimmedField(line, pos::NombreTitular), item.nombreTitular);
@@ -45,6 +45,9 @@ void leerDevolucion(std::string_view line, Devolucion& item, std::string& campo)
         fromWindows1252(campo, item.fechaVto);
     } else {
         item.fechaVto.resize(0);
+    }
+    if (!conRecibo) {
+        return;
     }
 
     fromWindows1252(field(line, pos::CodigoReferencia), item.referenciaRecibo);
@@ -75,6 +78,7 @@ ReadEnd readFixedWidth(OpenedReturns& file, EventPump& pump, ItemSink& sink)
     Devolucion item;
     std::string campo;
     std::int64_t ordenantes = 0;
+    const bool conRecibo = sink.recibos();
     return forEachRecord(file, pump, [&](const std::string& line) {
         switch (recordKind(line)) {
         case RecordKind::Presentador:
@@ -85,7 +89,7 @@ ReadEnd readFixedWidth(OpenedReturns& file, EventPump& pump, ItemSink& sink)
             return sink.ordenante(ordenante);
         }
         case RecordKind::Devolucion:
-            leerDevolucion(line, item, campo);
+            leerDevolucion(line, item, campo, conRecibo);
             return sink.devolucion(item);
         case RecordKind::Otro:
             break;

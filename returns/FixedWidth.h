@@ -27,8 +27,8 @@ Ordenante ordenanteDe(std::string_view line);
 // The returned item of a "56" record, written into `item`, whose texts keep
 // their storage from one item to the next; `campo` is room for the texts
 // built from several fields. The due date is read where the file's items
-// carry one (llevaFechaVto).
-void leerDevolucion(std::string_view line, Devolucion& item, std::string& campo);
+// carry one (llevaFechaVto), the receipt's own texts when `conRecibo`.
+void leerDevolucion(std::string_view line, Devolucion& item, std::string& campo, bool conRecibo = true);
 Devolucion devolucionDe(std::string_view line);
 
 // Reads every line of an opened fixed-width file in order, as forEachRecord

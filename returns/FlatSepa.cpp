@@ -83,7 +83,7 @@ bool esVersion(std::string_view version)
 class Lectura
 {
 public:
-    explicit Lectura(char tipo, ItemSink& sink) : m_tipo(tipo), m_sink(sink)
+    explicit Lectura(char tipo, ItemSink& sink) : m_tipo(tipo), m_sink(sink), m_conRecibo(sink.recibos())
     {
         m_item.moneda = QStringLiteral("EUR");
         m_item.dentroDeCasillas = true;
@@ -161,23 +161,25 @@ private:
 
         Devolucion& item = m_item;
         fromWindows1252(trimmedField(line, pos::CodigoReferencia), item.codigoReferencia);
-        fromWindows1252(trimmedField(line, pos::CodigoReferencia), item.referenciaRecibo);
         fromWindows1252(trimmedField(line, pos::NombreTitular), item.nombreTitular);
         importeTexto(*centimos, m_campo);
         fromWindows1252(m_campo, item.importe);
         item.centimos = centimos;
-        item.centimosRecibo = centimos;
         const std::string_view codigo = trimmedField(line, pos::CodigoDevolucion);
         fromWindows1252(codigo, item.codigoDevolucion);
-        fromWindows1252(codigo, item.codigoMotivo);
         item.motivoLibro = sepa::motivoLibro(item.codigoDevolucion);
-        item.motivoRecibo = sepa::motivoRecibo(item.codigoDevolucion);
         fromWindows1252(trimmedField(line, pos::CuentaCorriente), item.cuentaCorriente);
-        sepa::cuentaRecibo(item.cuentaCorriente, item.cuenta);
         fromWindows1252(trimmedField(line, pos::ReferenciaInterna), item.referenciaInterna);
         fromWindows1252(trimmedField(line, pos::Concepto), item.concepto);
         fecha(m_tipo == '2' ? field(line, pos::FechaCobro) : std::string_view(m_fechaBloque), false, m_campo);
         fromWindows1252(m_campo, item.fechaVto);
+        if (m_conRecibo) {
+            fromWindows1252(trimmedField(line, pos::CodigoReferencia), item.referenciaRecibo);
+            fromWindows1252(codigo, item.codigoMotivo);
+            item.motivoRecibo = sepa::motivoRecibo(item.codigoDevolucion);
+            sepa::cuentaRecibo(item.cuentaCorriente, item.cuenta);
+            item.centimosRecibo = centimos;
+        }
         return m_sink.devolucion(item);
     }
 
@@ -196,6 +198,7 @@ private:
 
     const char m_tipo; // '2' for a returns file, '1' for a rejections file
     ItemSink& m_sink;
+    const bool m_conRecibo; // the receipt's own texts are read
     Devolucion m_item;
     std::string m_campo;
     std::string m_fechaBloque;

@@ -53,7 +53,7 @@ void cuentaRecibo(const QString& iban, Cuenta& cuenta)
     cuenta.entera = true;
 }
 
-void leerDevolucion(const Devolucion& origen, returns::Devolucion& item)
+void leerDevolucion(const Devolucion& origen, returns::Devolucion& item, bool conRecibo)
 {
     item.remesaCompleta = origen.remesaCompleta;
     item.codigoReferencia = origen.codigoReferencia;
@@ -71,6 +71,9 @@ void leerDevolucion(const Devolucion& origen, returns::Devolucion& item)
     item.referenciaInterna = origen.referenciaInterna;
     item.concepto = origen.concepto;
     item.fechaVto = fechaVto(origen.fechaVto);
+    if (!conRecibo) {
+        return;
+    }
 
     item.referenciaRecibo = origen.codigoReferencia;
     item.codigoMotivo = origen.codigoDevolucion;
@@ -91,6 +94,7 @@ ReadEnd readPain002(OpenedReturns& file, EventPump& pump, ItemSink& sink)
     QString cuentaOrdenante; // the ordering party's account as the report gives it
     bool conOrdenante = false;
     QHash<QString, std::int64_t> numeros; // each creditor's number, by name
+    const bool conRecibo = sink.recibos();
     return forEachSepaItem(file, pump, [&](const Devolucion& origen) {
         if (!conPresentador || origen.fechaCabecera != presentador.fecha) {
             conPresentador = true;
@@ -113,7 +117,7 @@ ReadEnd readPain002(OpenedReturns& file, EventPump& pump, ItemSink& sink)
                 return false;
             }
         }
-        leerDevolucion(origen, item);
+        leerDevolucion(origen, item, conRecibo);
         return sink.devolucion(item);
     });
 }

@@ -20,8 +20,9 @@ struct Devolucion;
 // 5-8, 9-12, 13-14, 15-24, spaces passed over); any other text whole.
 void cuentaRecibo(const QString& iban, Cuenta& cuenta);
 
-// The item of one returned transaction of the report.
-void leerDevolucion(const Devolucion& origen, returns::Devolucion& item);
+// The item of one returned transaction of the report; the receipt's own
+// texts too when `conRecibo`.
+void leerDevolucion(const Devolucion& origen, returns::Devolucion& item, bool conRecibo = true);
 
 // Reads the returned items of an opened report in order, as forEachSepaItem
 // does, handing them to `sink` with their presenter and ordering parties.
