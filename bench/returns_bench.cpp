@@ -1,10 +1,13 @@
 // Reads and examines a generated returns file of 100,000 returned items in
 // 10 ordering parties, as the runs do, against a plain line-by-line read of
-// the same file, and prints both times and their ratio.
+// the same file, and prints the times and their ratios: the records' kinds
+// told, their fields taken one by one, and the file read into the item
+// model that both runs consume.
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/RecordingMessages.h"
 
 #include "core/EventPump.h"
+#include "returns/Devolucion.h"
 #include "returns/OpenFiles.h"
 #include "returns/Record.h"
 #include "returns/ReturnsFile.h"
@@ -41,6 +44,32 @@ std::vector<std::string> returnsLines(int parties, int itemsPerParty)
     lines.push_back(padded("5970", 162));
     return lines;
 }
+
+// Takes what the conversion takes of each item of the model; the receipt's
+// texts are read too when `conRecibo`, as for the print run.
+struct TakeItems final : returns::ItemSink
+{
+    explicit TakeItems(bool conRecibo) : conRecibo(conRecibo) {}
+    bool recibos() const override { return conRecibo; }
+    bool presentador(const returns::Presentador&) override { return true; }
+    bool ordenante(const returns::Ordenante& o) override
+    {
+        textChars += std::size_t(o.nombre.size());
+        return true;
+    }
+    bool devolucion(const returns::Devolucion& d) override
+    {
+        ++items;
+        textChars += std::size_t(d.nombreTitular.size() + d.concepto.size() + d.cuentaCorriente.size()
+                                 + d.fechaVto.size() + d.motivoLibro.size());
+        cents += d.centimos.value_or(0);
+        return true;
+    }
+    const bool conRecibo;
+    std::size_t items = 0;
+    std::size_t textChars = 0;
+    std::int64_t cents = 0;
+};
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -110,6 +139,20 @@ int main()
     });
     returns::openfiles::closeAll();
     const double examined = secondsSince(start);
+
+    // The runs' read through the item model: every field of every item worded
+    // for the workbook (the conversion), and for the receipt too (the print run).
+    const auto readModel = [&](TakeItems& model) {
+        const auto begin = std::chrono::steady_clock::now();
+        if (auto opened = returns::openReturnsFile(QString::fromStdString(path), messages)) {
+            returns::forEachItem(*opened, pump, model);
+        }
+        returns::openfiles::closeAll();
+        return secondsSince(begin);
+    };
+    TakeItems libro(false), recibo(true);
+    const double modelled = readModel(libro);
+    const double modelledRecibo = readModel(recibo);
     std::remove(path.c_str());
 
     std::printf("file: %zu lines, %.1f MB, %zu returned items\n", plainLines, plainBytes / 1e6, items);
@@ -117,6 +160,10 @@ int main()
     std::printf("read, tell the kind: %.3f s (ratio to plain %.2f)\n", dispatched, dispatched / plain);
     std::printf("read and examine:    %.3f s (ratio to plain %.2f), every field taken and decoded\n", examined,
                 examined / plain);
+    std::printf("read into the model: %.3f s (ratio to plain %.2f), %zu items, the workbook's texts\n", modelled,
+                modelled / plain, libro.items);
+    std::printf("  and the receipt's: %.3f s (ratio to plain %.2f), %zu items\n", modelledRecibo,
+                modelledRecibo / plain, recibo.items);
     std::printf("(checksum %lld cents, %zu characters, %zu items by kind)\n", static_cast<long long>(cents), textChars,
                 kinds[static_cast<int>(returns::RecordKind::Devolucion)]);
     return 0;
