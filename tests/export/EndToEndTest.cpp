@@ -626,6 +626,11 @@ TEST_F(EndToEndTest, TheSampleReturnsFilesConvert)
          {{1, "A5", "OLIVO-2026-01-0001"}, {1, "B7", "Lucía Navarro Puig"}, {1, "E6", "MD01"},
           {1, "F5", "ES7000491500010512345678"}, {1, "H7", "Curso de cerámica"}, {1, "I5", "07/01/26"}},
          {190.0, 0.0}},
+        {"DEVOL-SEPA-19143.TXT",
+         {u"ASOCIACION CULTURAL EL OLIVO"_s, u"GIMNASIO RIBERA SL"_s},
+         {{1, "A7", "OLIVO-2026-01-0003"}, {1, "B6", "ROMERO GIL PABLO"}, {1, "D6", "Sin mandato válido"},
+          {1, "F5", "ES7000491500010512345678"}, {2, "H5", "MENSUALIDAD ENERO"}, {2, "I6", "07/01/26"}},
+         {190.0, 91.8}},
     };
     for (const Example& example : examples) {
         SCOPED_TRACE(example.file);
