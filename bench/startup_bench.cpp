@@ -1,107 +1,80 @@
-// Start-up time of the program: from starting a process to its main window
-// shown and the event loop idle (about to wait for the user). Each start is a
-// fresh process that builds the program as main() does and says when its
-// loop first goes idle; the median over the starts is printed.
+// Start-up time of the program: from making its process to its main window
+// mapped on an X display, against the same for an empty Qt Widgets window
+// (bench/empty_window.cpp), the floor that any Qt Widgets program pays.
+// Both run on a virtual display (Xvfb) of the benchmark's own, with no window
+// manager; a window counts as the program's by its _NET_WM_PID. The two take
+// turns, each going first in every other round, and every start is a fresh
+// process, ended once its window is mapped.
 //
-//     build/bench/startup_bench [STARTS]
+//     build/bench/startup_bench [STARTS [PROGRAM]]
 //
-// The starts use Qt's offscreen platform unless QT_QPA_PLATFORM says
-// otherwise (e.g. under xvfb-run, QT_QPA_PLATFORM=xcb).
+// STARTS defaults to 15; PROGRAM to the built tolvan, e.g. to time an
+// earlier build against the same floor.
 
-#include "ui/FrmEntrada.h"
-#include "ui/Application.h"
-#include "ui/Look.h"
-#include "ui/Program.h"
-
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QIcon>
+#include "bench/VirtualDisplay.h"
+#include "bench/WholeProcess.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-// One start: the program built and shown, then one byte on the pipe the
-// moment the event loop is first about to wait.
-int child(int argc, char** argv, int fd)
+struct Timed
 {
-    QApplication app(argc, argv);
-    ui::prepareApplication();
-    ui::Program program;
-    program.show();
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     &app, [fd, &program] {
-                         if (!program.frmEntrada().isVisible())
-                             return;
-                         const char ready = 'R';
-                         if (write(fd, &ready, 1) != 1)
-                             std::_Exit(1);
-                         QCoreApplication::quit();
-                     });
-    return QApplication::exec();
-}
+    const char* what;
+    std::string path;
+    std::vector<double> ms;
+};
 
-double startOnce(const char* self)
+bool startOnce(bench::VirtualDisplay& display, Timed& timed)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const std::string fdText = std::to_string(fds[1]);
-    char* args[] = {const_cast<char*>(self), const_cast<char*>("--child"), const_cast<char*>(fdText.c_str()),
-                    nullptr};
-    const auto begin = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) != 0)
-        return -1;
-    close(fds[1]);
-    char ready = 0;
-    const ssize_t got = read(fds[0], &ready, 1);
-    const auto end = std::chrono::steady_clock::now();
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got != 1 || ready != 'R')
-        return -1;
-    return std::chrono::duration<double, std::milli>(end - begin).count();
+    pid_t pid = -1;
+    const double ms = display.startAndWaitForMap({timed.path}, pid);
+    bench::endProcess(pid);
+    if (ms < 0) {
+        std::fprintf(stderr, "%s did not map a window: %s\n", timed.what, timed.path.c_str());
+        return false;
+    }
+    timed.ms.push_back(ms);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
-        int childArgc = 1;
-        return child(childArgc, argv, std::atoi(argv[2]));
+    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    Timed program{"the program", argc > 2 ? argv[2] : TOLVAN_PROGRAM, {}};
+    Timed floor{"the empty window", TOLVAN_EMPTY_WINDOW, {}};
+    bench::VirtualDisplay display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "cannot start Xvfb\n");
+        return 1;
     }
-    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::vector<double> times;
-    startOnce(argv[0]); // warms the file cache; not counted
+    // One start of each warms the file cache; not counted.
+    if (!startOnce(display, program) || !startOnce(display, floor))
+        return 1;
+    program.ms.clear();
+    floor.ms.clear();
+    std::vector<double> ratios;
     for (int i = 0; i < starts; ++i) {
-        const double ms = startOnce(argv[0]);
-        if (ms < 0) {
-            std::fprintf(stderr, "start %d failed\n", i + 1);
+        Timed& first = i % 2 ? floor : program;
+        Timed& second = i % 2 ? program : floor;
+        if (!startOnce(display, first) || !startOnce(display, second))
             return 1;
-        }
-        times.push_back(ms);
+        ratios.push_back(program.ms.back() / floor.ms.back());
     }
-    std::sort(times.begin(), times.end());
-    const double median = times.size() % 2 ? times[times.size() / 2]
-                                           : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
-    std::printf("startup to main window shown and idle (%s), %d starts:\n", std::getenv("QT_QPA_PLATFORM"),
-                starts);
-    std::printf("  median %.1f ms   min %.1f ms   max %.1f ms\n", median, times.front(),
-                times.back());
+    std::printf("exec to the first window mapped, Xvfb %s, %d starts each, interleaved:\n",
+                display.name().c_str(), starts);
+    for (const Timed* t : {&program, &floor}) {
+        const bench::Spread s = bench::spread(t->ms);
+        std::printf("  %-17s median %6.1f ms   min %6.1f ms   max %6.1f ms\n", t->what, s.median, s.min, s.max);
+    }
+    const bench::Spread r = bench::spread(ratios);
+    std::printf("  program / empty window: %.2f (medians), run by run %.2f (min %.2f, max %.2f)\n",
+                bench::spread(program.ms).median / bench::spread(floor.ms).median, r.median, r.min, r.max);
     return 0;
 }
