@@ -25,6 +25,7 @@
 #ifdef TOLVAN_CONVERT_WINDOW
 #include "ui/Application.h"
 #include "ui/FrmEntrada.h"
+#include "ui/LinkedRunParts.h"
 #include "ui/Program.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
     const QString sFileIn = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     ui::Program::Options options;
     options.chooser = [sFileIn](QWidget*, const QString&) { return sFileIn; };
-    ui::Program program(options);
+    ui::Program program(ui::linkedRunParts(), options);
     ui::FrmEntrada& frmEntrada = program.frmEntrada();
     bool completed = false;
     frmEntrada.setModalShower([&completed](QDialog&) { completed = true; });

@@ -8,10 +8,9 @@
 
 #include "automation/ClassRegistry.h"
 #include "export/modMain.h"
-#include "printing/QtReceiptPrinter.h"
+#include "printing/ReceiptPrinter.h"
 #include "printing/modImprimir.h"
 #include "spreadsheet/AtomicFile.h"
-#include "spreadsheet/EmbeddedExcel.h"
 #include "ui/FrmPrueba.h"
 
 #include <QFileInfo>
@@ -45,25 +44,27 @@ private:
 
 struct Program::Parts
 {
-    explicit Parts(Options options);
+    Parts(RunParts parts, Options options);
 
     ReceiptPrinter& printer();
 
+    RunParts runParts;
     Options options;
     std::unique_ptr<FrmEntrada> frmEntrada;
     std::unique_ptr<MessageBoxes> messages;
     std::unique_ptr<WindowEventPump> pump;
     automation::ClassRegistry registry;
-    std::unique_ptr<QtReceiptPrinter> defaultPrinter;
+    std::unique_ptr<ReceiptPrinter> defaultPrinter;
     PictureWindowOnFirstUse frmPrueba;
 };
 
 // The runs reach the parts through `this`; they are called only after every
 // part has been made.
-Program::Parts::Parts(Options opts)
-    : options(std::move(opts))
+Program::Parts::Parts(RunParts parts, Options opts)
+    : runParts(std::move(parts))
+    , options(std::move(opts))
 {
-    registerEmbeddedExcel(registry);
+    runParts.registerSpreadsheet(registry);
     Runs runs;
     runs.generarLibro = [this](const QString& sFileIn, const QString& sLibro) {
         GenerarLibro(sFileIn, sLibro, *messages, *pump, registry);
@@ -91,17 +92,17 @@ ReceiptPrinter& Program::Parts::printer()
     if (options.printer)
         return *options.printer;
     if (!defaultPrinter)
-        defaultPrinter = std::make_unique<QtReceiptPrinter>(pump.get());
+        defaultPrinter = runParts.defaultPrinter(pump.get());
     return *defaultPrinter;
 }
 
-Program::Program()
-    : Program(Options{})
+Program::Program(RunParts parts)
+    : Program(std::move(parts), Options{})
 {
 }
 
-Program::Program(Options options)
-    : m(std::make_unique<Parts>(std::move(options)))
+Program::Program(RunParts parts, Options options)
+    : m(std::make_unique<Parts>(std::move(parts), std::move(options)))
 {
 }
 

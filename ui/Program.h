@@ -6,11 +6,29 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class EventPump;
 class ReceiptPrinter;
 
+namespace automation {
+class ClassRegistry;
+}
+
 namespace ui {
+
+// Where the program gets the parts that only its runs need: linked in
+// (linkedRunParts(), the tests and benchmarks) or loaded from modules at the
+// first run that needs them (moduleRunParts(), the program itself).
+struct RunParts
+{
+    // The system's default printer, made at the first print run; events go
+    // through the pump while the spooler is asked.
+    std::function<std::unique_ptr<ReceiptPrinter>(EventPump* whileWaiting)> defaultPrinter;
+    // Registers the spreadsheet application the conversion starts.
+    std::function<void(automation::ClassRegistry&)> registerSpreadsheet;
+};
 
 class FrmEntrada;
 class FrmPrueba;
@@ -33,8 +51,8 @@ public:
         QString fichero;
     };
 
-    Program();
-    explicit Program(Options options);
+    explicit Program(RunParts parts);
+    Program(RunParts parts, Options options);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

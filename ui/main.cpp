@@ -4,7 +4,9 @@
 #include "ui/Application.h"
 #include "ui/EndingSignals.h"
 #include "ui/FrmEntrada.h"
+#include "ui/ModuleRunParts.h"
 #include "ui/Program.h"
+#include "ui/RunModule.h"
 
 #include <QApplication>
 
@@ -20,7 +22,7 @@ int main(int argc, char** argv)
     ui::prepareApplication();
     ui::Program::Options options;
     options.fichero = ui::ficheroDeArgumentos(QCoreApplication::arguments());
-    ui::Program program(options);
+    ui::Program program(ui::moduleRunParts(ui::runModuleFolders()), options);
     // A termination signal closes the main window, as "&Cerrar" does.
     const ui::EndingSignals endingSignals([&program] { program.frmEntrada().close(); });
     program.show();

@@ -17,6 +17,7 @@
 #include "ui/FrmMsg.h"
 #include "ui/FrmPrueba.h"
 #include "ui/Look.h"
+#include "ui/LinkedRunParts.h"
 #include "ui/Program.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ protected:
         ui::Program::Options options;
         options.chooser = [this](QWidget*, const QString&) { return sFileIn; };
         options.printer = printer.get();
-        program = std::make_unique<ui::Program>(options);
+        program = std::make_unique<ui::Program>(ui::linkedRunParts(), options);
         program->show();
         QApplication::processEvents();
     }
@@ -353,7 +354,7 @@ TEST_F(ProgramTest, AFileOnTheCommandLineIsChosenAsInTheDialog)
     options.chooser = [](QWidget*, const QString&) { return QString(); };
     options.printer = printer.get();
     options.fichero = sFileIn;
-    program = std::make_unique<ui::Program>(options);
+    program = std::make_unique<ui::Program>(ui::linkedRunParts(), options);
     program->show();
     EXPECT_EQ(window().sFileIn, sFileIn);
     EXPECT_EQ(window().tbEntrada()->text(), sFileIn);
@@ -367,7 +368,7 @@ TEST_F(ProgramTest, AFileOnTheCommandLineIsChosenAsInTheDialog)
 
     program.reset();
     options.fichero = folder.filePath(QStringLiteral("NOEXISTE.TXT"));
-    program = std::make_unique<ui::Program>(options);
+    program = std::make_unique<ui::Program>(ui::linkedRunParts(), options);
     program->show();
     EXPECT_EQ(window().tbEntrada()->text(), options.fichero);
     ASSERT_TRUE(window().cmdProcesar()->isEnabled());
@@ -538,7 +539,7 @@ TEST(ProgramWithSilentSpooler, CerrarEndsTheProgramWhileThePrintRunWaits)
     {
         ui::Program::Options options; // the default printer, through the spooler
         options.chooser = [&sFileIn](QWidget*, const QString&) { return sFileIn; };
-        ui::Program program(options);
+        ui::Program program(ui::linkedRunParts(), options);
         program.show();
         QApplication::processEvents();
         QTest::mouseClick(program.frmEntrada().image1(), Qt::LeftButton);

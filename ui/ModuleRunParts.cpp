@@ -1,0 +1,75 @@
+#include "ui/ModuleRunParts.h"
+
+#include "ui/RunModule.h"
+
+#include "automation/ClassRegistry.h"
+#include "printing/PrinterModule.h"
+#include "printing/ReceiptPrinter.h"
+#include "spreadsheet/EmbeddedExcel.h"
+#include "spreadsheet/SpreadsheetModule.h"
+
+#include <QtGlobal>
+
+namespace ui {
+
+namespace {
+
+// The printer of a print run whose printer module could not be loaded:
+// every operation fails, so the run says that printing had a problem.
+class UnavailablePrinter final : public ReceiptPrinter
+{
+public:
+    bool setScaleCentimetres() override { return false; }
+    bool setCurrentX(float) override { return false; }
+    bool setCurrentY(float) override { return false; }
+    bool printText(const QString&) override { return false; }
+    bool printTextWithin(const QString&, float) override { return false; }
+    bool drawPicture(const QImage&, float, float) override { return false; }
+    bool newPage() override { return false; }
+    bool endDocument() override { return false; }
+    void abortDocument() override {}
+};
+
+std::unique_ptr<ReceiptPrinter> loadDefaultPrinter(RunModule& module, EventPump* whileWaiting)
+{
+    const auto make = reinterpret_cast<printing::DefaultPrinterEntry>(module.entry(printing::kPrinterEntry));
+    if (!make) {
+        qWarning("tolvan: no se puede cargar la impresora: %s", qPrintable(module.error()));
+        return std::make_unique<UnavailablePrinter>();
+    }
+    return std::unique_ptr<ReceiptPrinter>(make(whileWaiting));
+}
+
+automation::Result startSpreadsheet(RunModule& module)
+{
+    const auto start =
+        reinterpret_cast<spreadsheet::StartSpreadsheetEntry>(module.entry(spreadsheet::kSpreadsheetEntry));
+    if (!start) {
+        qWarning("tolvan: no se puede cargar la hoja de cálculo: %s", qPrintable(module.error()));
+        return automation::Result::failure(
+            QStringLiteral("No se puede cargar la aplicación de hoja de cálculo (%1).").arg(module.fileName()));
+    }
+    automation::Result started;
+    start(started);
+    return started;
+}
+
+} // namespace
+
+RunParts moduleRunParts(const QStringList& folders)
+{
+    auto printer = std::make_shared<RunModule>(QString::fromLatin1(printing::kPrinterModule), folders);
+    auto spreadsheetModule =
+        std::make_shared<RunModule>(QString::fromLatin1(spreadsheet::kSpreadsheetModule), folders);
+    RunParts parts;
+    parts.defaultPrinter = [printer](EventPump* whileWaiting) { return loadDefaultPrinter(*printer, whileWaiting); };
+    parts.registerSpreadsheet = [spreadsheetModule](automation::ClassRegistry& registry) {
+        automation::ClassRegistry::Backend backend;
+        backend.attach = [] { return automation::Result::failure(QString::fromUtf8(spreadsheet::kSinInstancia)); };
+        backend.start = [spreadsheetModule] { return startSpreadsheet(*spreadsheetModule); };
+        registry.registerClass(QStringLiteral("Excel.Application"), std::move(backend));
+    };
+    return parts;
+}
+
+} // namespace ui
