@@ -3,6 +3,8 @@
 #include "ui/EnterKey.h"
 #include "ui/Look.h"
 
+#include "resources/Pictures.h"
+
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,7 +57,7 @@ FrmAcercade::FrmAcercade(QWidget* parent)
     m_image1 = new QLabel(m_panel);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setGeometry(twipsRect(120, 0, 4755, 1860));
-    m_image1->setPixmap(QPixmap(QStringLiteral(":/ui/acercade.jpg")));
+    m_image1->setPixmap(QPixmap::fromImage(resources::picture(resources::Picture::AcercaDe)));
     m_image1->setScaledContents(true);
     m_image1->setFocusPolicy(Qt::NoFocus);
 

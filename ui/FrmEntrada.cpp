@@ -7,6 +7,8 @@
 #include "ui/Look.h"
 #include "ui/WorkbookPath.h"
 
+#include "resources/Pictures.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,7 +130,7 @@ FrmEntrada::FrmEntrada(Runs runs, FileChooser chooser, QWidget* parent)
     m_image1 = new ClickablePicture(m_frame1);
     m_image1->setObjectName(QStringLiteral("Image1"));
     m_image1->setGeometry(twipsRect(5160, 360, 480, 360));
-    m_image1->setPixmap(QPixmap(QStringLiteral(":/ui/abrir.png")));
+    m_image1->setPixmap(QPixmap::fromImage(resources::picture(resources::Picture::Abrir)));
     m_image1->setScaledContents(true);
     m_image1->setToolTip(QString::fromUtf8(kAyudaAbrir));
     connect(m_image1, &ClickablePicture::clicked, this, &FrmEntrada::elegirFichero);
@@ -160,7 +162,7 @@ FrmEntrada::FrmEntrada(Runs runs, FileChooser chooser, QWidget* parent)
     m_image2->setObjectName(QStringLiteral("Image2"));
     m_image2->setGeometry(twipsRect(1560, 2640, 2850, 450));
     m_image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_image2->setPixmap(QPixmap(QStringLiteral(":/ui/banner.gif")));
+    m_image2->setPixmap(QPixmap::fromImage(resources::picture(resources::Picture::Banner)));
 
     m_cmdImprimir = command("cmdImprimir", QStringLiteral("&Imprimir Recibos"), twipsRect(720, 3240, 2415, 375), client);
     m_cmdProcesar = command("cmdProcesar", QStringLiteral("&Generar"), twipsRect(3240, 3240, 1455, 375), client);

@@ -1,8 +1,11 @@
 #include "ui/Look.h"
 
+#include "resources/Pictures.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
@@ -75,10 +78,11 @@ void registerFontSubstitutes()
                                {QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")});
 }
 
-// The icon from the program's resources.
+// The icon from the program's pictures, made straight from its pixels: an
+// icon made from a file name would look for icon engine plugins first.
 QIcon programIcon()
 {
-    return QIcon(QStringLiteral(":/ui/tolvan.png"));
+    return QIcon(QPixmap::fromImage(resources::picture(resources::Picture::Icono)));
 }
 
 // A window of one fixed size whose caption holds the close box alone.

@@ -2,6 +2,7 @@
 #include "tests/support/Files.h"
 
 #include "returns/OpenFiles.h"
+#include "resources/Pictures.h"
 #include "ui/CajaComun.h"
 #include "ui/FrmAcercade.h"
 #include "ui/FrmMsg.h"
@@ -334,33 +335,37 @@ TEST_F(DialogsTest, TheFileDialogReportsTheChoiceOrNothing)
     }
 }
 
-// The program's own pictures, at their sizes and colour depths.
+// The program's own pictures, at their sizes and colour depths, and pixel for
+// pixel the pictures drawn into resources/ that the build compiled in.
 TEST_F(DialogsTest, ThePicturesAreThereAtTheirSizes)
 {
     struct Picture
     {
-        const char* path;
-        QByteArray format;
+        resources::Picture which;
+        const char* file;
         QSize size;
         int maxColours;
     };
     const Picture pictures[] = {
-        {":/ui/tolvan.png", "png", {32, 32}, 16},
-        {":/ui/abrir.png", "png", {16, 16}, 16},
-        {":/ui/banner.gif", "gif", {190, 30}, 256},
-        {":/ui/acercade.jpg", "jpeg", {485, 204}, 1 << 24},
+        {resources::Picture::Icono, "tolvan.png", {32, 32}, 16},
+        {resources::Picture::Abrir, "abrir.png", {16, 16}, 16},
+        {resources::Picture::Banner, "banner.gif", {190, 30}, 256},
+        {resources::Picture::AcercaDe, "acercade.jpg", {485, 204}, 1 << 24},
     };
     for (const Picture& p : pictures) {
-        QImageReader reader(QString::fromLatin1(p.path));
-        EXPECT_EQ(reader.format(), p.format) << p.path;
-        const QImage image = reader.read();
-        ASSERT_FALSE(image.isNull()) << p.path << ": " << reader.errorString().toStdString();
-        EXPECT_EQ(image.size(), p.size) << p.path;
+        const QImage image = resources::picture(p.which);
+        ASSERT_FALSE(image.isNull()) << p.file;
+        EXPECT_EQ(image.size(), p.size) << p.file;
+        QImageReader reader(QStringLiteral(TOLVAN_SOURCE_DIR "/resources/") + QString::fromLatin1(p.file));
+        const QImage drawn = reader.read();
+        ASSERT_FALSE(drawn.isNull()) << p.file << ": " << reader.errorString().toStdString();
+        EXPECT_TRUE(image.convertToFormat(QImage::Format_ARGB32) == drawn.convertToFormat(QImage::Format_ARGB32))
+            << p.file << " differs from the picture in resources/";
         std::set<QRgb> colours;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 colours.insert(image.pixel(x, y));
-        EXPECT_LE(static_cast<int>(colours.size()), p.maxColours) << p.path;
+        EXPECT_LE(static_cast<int>(colours.size()), p.maxColours) << p.file;
     }
     EXPECT_FALSE(ui::programIcon().isNull());
 }
