@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "ui/Look.h"
+#include "ui/ProgramStyle.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -12,6 +13,7 @@ namespace ui {
 // The translator lives as long as the application it is installed in.
 void prepareApplication()
 {
+    QApplication::setStyle(new ProgramStyle);
     registerFontSubstitutes();
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("tolvan"));
