@@ -13,6 +13,9 @@ namespace ui {
 // The translator lives as long as the application it is installed in.
 void prepareApplication()
 {
+    // The windows draw their own menu bar: without this, making it would first
+    // ask the session bus for a global menu, waiting on it before the window shows.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication::setStyle(new ProgramStyle);
     registerFontSubstitutes();
     QApplication::setWindowIcon(programIcon());
