@@ -66,7 +66,8 @@ bool enBlanco(const QString& text)
 
 // Attaches to the running spreadsheet application, or starts one. `adjunta`
 // tells which: an attached instance belongs to the user and is not quit.
-ObjectRef conectar(const automation::ClassRegistry& registry, bool& adjunta)
+// When neither works, `motivo` gets the reason the start failed.
+ObjectRef conectar(const automation::ClassRegistry& registry, bool& adjunta, QString& motivo)
 {
     const QString clase = QString::fromLatin1(kClaseExcel);
     if (const ObjectRef running = objectOf(registry.attach(clase))) {
@@ -74,7 +75,12 @@ ObjectRef conectar(const automation::ClassRegistry& registry, bool& adjunta)
         return running;
     }
     adjunta = false;
-    return objectOf(registry.start(clase));
+    const Result started = registry.start(clase);
+    const ObjectRef application = objectOf(started);
+    if (!application) {
+        motivo = started.error;
+    }
+    return application;
 }
 
 // Adds the output workbook, which becomes the active one, and turns the
@@ -337,6 +343,7 @@ struct Conexion
 {
     ObjectRef libro;
     bool adjunta = false; // the user's running instance, which is not quit
+    QString sinAplicacion; // why no application could be had, if so
 };
 
 // Reads the records into the run's workbook, saves it under sLibro and lets
@@ -365,8 +372,15 @@ void convertir(returns::OpenedReturns& file, const QString& sLibro, UserMessages
     }
     const std::vector<Omitidos> omitidos = conversion.terminar();
     // The application is held until the workbook is saved, wherever that
-    // ends up being; the conversion is not read again.
-    const std::optional<QString> guardado = guardarDonde(libro, sLibro, messages);
+    // ends up being; the conversion is not read again. With no application
+    // there is no workbook: the save fails with the reason the application
+    // could not be started.
+    std::optional<QString> guardado;
+    if (oExcel) {
+        guardado = guardarDonde(libro, sLibro, messages);
+    } else {
+        messages.showMessage(mensajeNoGuardado(conexion.sinAplicacion), MessageIcon::Critical);
+    }
     soltar(libro, adjunta, guardado.has_value());
     oExcel.reset();
 
@@ -394,7 +408,7 @@ void GenerarLibro(const QString& sFileIn, const QString& sLibro, UserMessages& m
     const Liberar liberar;
     Conexion conexion;
     try {
-        oExcel = conectar(registry, conexion.adjunta);
+        oExcel = conectar(registry, conexion.adjunta, conexion.sinAplicacion);
         conexion.libro = nuevoLibro();
         convertir(*file, sLibro, messages, pump, conexion);
     } catch (const std::bad_alloc&) {

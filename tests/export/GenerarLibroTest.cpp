@@ -356,7 +356,7 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
          notSavedWhy},
         {"attached, save fails: the unsaved workbook stays open", true, false, true,
          {u"SAVE !failed"_s, u"set oExcel.Application.displayalerts = true"_s}, notSavedWhy},
-        {"no application at all: told", false, false, false, {}, notSaved},
+        {"no application at all: told why", false, false, false, {}, notSaved + u"\ncannot start"_s},
     };
     writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, otro("59")});
     for (const Case& k : cases) {
