@@ -3,8 +3,13 @@
 # choose a returns file through the file-open dialog, print its receipts
 # (with no printer reachable, so the print run shows its failure message and
 # the picture window is loaded all the same), acknowledge the message and the
-# completion window, then end the program with Alt+C. The program must end
-# by itself, with nothing left running.
+# completion window, convert the file into its workbook, then end the program
+# with Alt+C. The program must end by itself, with nothing left running.
+#
+# On the way it checks what the process has loaded: once the main window is
+# shown and painted, no image format plugin, no printing library and no
+# library of the workbook writer; the printer module with CUPS after the
+# print run, the spreadsheet module with libgsf after the conversion.
 #
 # Usage: real_program_test.sh TOLVAN_EXECUTABLE
 set -uo pipefail
@@ -71,6 +76,17 @@ gone() {
 pid=$!
 
 main=$(window "^Tolvan - Ver 1.5 $") || fail "the main window did not open"
+
+# Whether the program has a file whose path matches mapped; the maps are read
+# again for up to 2 s, so that a paint still under way is waited for.
+loaded() { grep -Eq "$1" "/proc/$pid/maps"; }
+never_loaded() {
+  for _ in $(seq 20); do
+    loaded "$1" && fail "loaded at start: $(grep -Eo "/[^ ]*($1)[^ ]*" "/proc/$pid/maps" | sort -u | tr '\n' ' ')"
+    sleep 0.1
+  done
+}
+never_loaded '/imageformats/|libcups|libgsf|libgobject|libQt6PrintSupport|tolvan-printer|tolvan-spreadsheet'
 # The open-folder picture, in window pixels (below the menu bar). The first
 # click may come before the window takes input on a busy machine: try again.
 dialog=""
@@ -99,6 +115,21 @@ done_window=$(window "^Tolvan$") || fail "the completion window did not open"
 [ "$done_window" != "$box" ] || fail "the message box is still there"
 keys "$done_window" Return
 gone "^Tolvan$" "$done_window" || fail "the completion window did not close"
+loaded '/tolvan-printer\.so$' && loaded '/libcups\.so' || fail "the print run did not load the printer module"
+loaded '/libgsf' && fail "the print run loaded the workbook writer's libraries"
+
+# "&Generar": the workbook beside the returns file, an OLE2 compound file.
+done_window=""
+for _ in $(seq 5); do
+  keys "$main" alt+g
+  done_window=$(window "^Tolvan$" 60) && break
+done
+[ -n "$done_window" ] || fail "no completion window after the conversion"
+keys "$done_window" Return
+gone "^Tolvan$" "$done_window" || fail "the completion window did not close"
+[ "$(head -c 8 "$work/DEVOL.xls" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = d0cf11e0a1b11ae1 ] \
+  || fail "no workbook written: $(ls -l "$work")"
+loaded '/tolvan-spreadsheet\.so$' && loaded '/libgsf' || fail "the conversion did not load the spreadsheet module"
 keys "$main" alt+c
 
 for _ in $(seq 100); do
