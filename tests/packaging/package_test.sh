@@ -18,11 +18,14 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2
   || { cat "$work/cpack.log"; fail "cpack did not build the package"; }
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
 
-# The files, and nothing else: the program, its icons, desktop entry,
-# AppStream metadata, manual page, and Debian's own documents.
+# The files, and nothing else: the program and its two modules, its icons,
+# desktop entry, AppStream metadata, manual page, and Debian's own documents.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
-sort >"$work/wanted" <<'LIST'
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+sed "s/MULTIARCH/$multiarch/" <<'LIST' | sort >"$work/wanted"
 ./usr/bin/tolvan
+./usr/lib/MULTIARCH/tolvan/tolvan-printer.so
+./usr/lib/MULTIARCH/tolvan/tolvan-spreadsheet.so
 ./usr/share/applications/tolvan.desktop
 ./usr/share/doc/tolvan/changelog.Debian.gz
 ./usr/share/doc/tolvan/copyright
@@ -46,8 +49,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ "$(field Section)" = misc ] || fail "Section: $(field Section)"
-# Computed by dpkg-shlibdeps from the program's libraries, with versions,
-# besides the two that no library shows.
+# Computed by dpkg-shlibdeps from the libraries of the program and of its
+# modules (CUPS, Qt's print support and libgsf come from these), with
+# versions, besides the two that no library shows.
 depends=$(field Depends)
 names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libgsf-1-114 libcups2 \
@@ -98,6 +102,17 @@ assert root.tag == "{http://www.w3.org/2000/svg}svg", root.tag
 assert root.get("viewBox") == "0 0 32 32", root.get("viewBox")
 assert len(root.findall(".//{http://www.w3.org/2000/svg}polygon")) == 1
 PY
+
+# The modules the program loads at its first print run and first conversion:
+# where the program looks for them from its own folder, and with every
+# library they need there.
+# (the folder is held as a UTF-16 text, beside the program's own folder).
+grep -qx "/../lib/$multiarch/tolvan" <(strings -el "$work/root/usr/bin/tolvan") \
+  || fail "the program does not look for its modules in usr/lib/$multiarch/tolvan"
+for module in tolvan-printer.so tolvan-spreadsheet.so; do
+  missing=$(ldd "$work/root/usr/lib/$multiarch/tolvan/$module" | grep 'not found' || true)
+  [ -z "$missing" ] || fail "$module needs libraries that are not there: $missing"
+done
 
 # The unpacked program starts and waits in its window until it is stopped.
 status=0
