@@ -137,9 +137,9 @@ pid_t VirtualDisplay::windowPid(unsigned window)
     return static_cast<pid_t>(*static_cast<const uint32_t*>(xcb_get_property_value(reply.get())));
 }
 
-double VirtualDisplay::waitForMap(pid_t pid, double sinceMs)
+double VirtualDisplay::waitForMap(pid_t pid, double sinceMs, double timeoutMs)
 {
-    const double deadline = nowMs() + kWaitMs;
+    const double deadline = nowMs() + timeoutMs;
     const int fd = xcb_get_file_descriptor(m_connection);
     while (nowMs() < deadline) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
@@ -148,8 +148,10 @@ double VirtualDisplay::waitForMap(pid_t pid, double sinceMs)
             std::free(event);
             if (map) {
                 const double at = nowMs();
-                if (windowPid(window) == pid)
+                if (windowPid(window) == pid) {
+                    m_lastWindow = window;
                     return at - sinceMs;
+                }
             }
         }
         if (xcb_connection_has_error(m_connection))

@@ -35,8 +35,11 @@ public:
 
     // Milliseconds until the next top-level window of process `pid` is
     // mapped, counted from `sinceMs` on the benchmark's steady clock (see
-    // nowMs()), or -1 when none is within ten seconds.
-    double waitForMap(pid_t pid, double sinceMs);
+    // nowMs()), or -1 when none is within `timeoutMs`.
+    double waitForMap(pid_t pid, double sinceMs, double timeoutMs = 10000);
+
+    // The window whose mapping the last wait saw.
+    unsigned lastWindow() const { return m_lastWindow; }
 
     // The steady clock, in milliseconds.
     static double nowMs();
@@ -48,6 +51,7 @@ private:
     std::string m_name;
     xcb_connection_t* m_connection = nullptr;
     unsigned m_pidAtom = 0;
+    unsigned m_lastWindow = 0;
 };
 
 // Ends a process started on the display and waits for it (two seconds after
