@@ -3,6 +3,7 @@
 
 #include "ui/Application.h"
 #include "ui/EndingSignals.h"
+#include "ui/FontSetUp.h"
 #include "ui/FrmEntrada.h"
 #include "ui/ModuleRunParts.h"
 #include "ui/Program.h"
@@ -18,8 +19,10 @@ int main(int argc, char** argv)
     // the program: the save or the print run tells its failure and removes
     // its temporary file.
     std::signal(SIGXFSZ, SIG_IGN);
+    ui::FontSetUp fonts;
     QApplication app(argc, argv);
     ui::prepareApplication();
+    fonts.wait();
     ui::Program::Options options;
     options.fichero = ui::ficheroDeArgumentos(QCoreApplication::arguments());
     ui::Program program(ui::moduleRunParts(ui::runModuleFolders()), options);
