@@ -118,4 +118,14 @@ done
 status=0
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" timeout 3 "$work/root/usr/bin/tolvan" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 124 ] || fail "the packaged program ended by itself with status $status"
+# The unpacked program converts and prints through the modules it was
+# packaged with, as a user drives it (see tests/ui/real_program_test.sh).
+status=0
+bash "$(dirname "$0")/../ui/real_program_test.sh" "$work/root/usr/bin/tolvan" >"$work/real.log" 2>&1 || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "not driven: $(tail -1 "$work/real.log")"
+elif [ "$status" -ne 0 ]; then
+  cat "$work/real.log"
+  fail "the unpacked program did not convert and print through its modules"
+fi
 echo "package $(basename "$deb") checked"
