@@ -26,8 +26,13 @@ constexpr char kTemporaryPrefix[] = "/.tolvan-";
 
 // Set from a signal handler: a lock-free atomic is the one kind of object
 // both the handler and the save may touch.
-std::atomic<bool> gSavesAbandoned{false};
+std::atomic<bool> gOwnSavesAbandoned{false};
+// The flag abandonSaves() sets: this code's own, or the program's when this
+// code runs in the spreadsheet module (shareSavesAbandoned), so that the
+// program's signal handler reaches the module's saves too.
+std::atomic<std::atomic<bool>*> gSavesAbandoned{&gOwnSavesAbandoned};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free);
 
 // The folder part of an absolute path ("/" for a file at the top).
 QByteArray folderOf(const QByteArray& path)
@@ -110,12 +115,22 @@ mode_t newFileMode()
 
 void abandonSaves(bool abandon) noexcept
 {
-    gSavesAbandoned.store(abandon, std::memory_order_relaxed);
+    gSavesAbandoned.load(std::memory_order_acquire)->store(abandon, std::memory_order_relaxed);
+}
+
+std::atomic<bool>* savesAbandonedFlag() noexcept
+{
+    return gSavesAbandoned.load(std::memory_order_acquire);
+}
+
+void shareSavesAbandoned(std::atomic<bool>* programFlag) noexcept
+{
+    gSavesAbandoned.store(programFlag, std::memory_order_release);
 }
 
 bool savesAbandoned() noexcept
 {
-    return gSavesAbandoned.load(std::memory_order_relaxed);
+    return gSavesAbandoned.load(std::memory_order_acquire)->load(std::memory_order_relaxed);
 }
 
 QString describe(const SaveStatus& status)

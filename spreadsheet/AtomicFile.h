@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 #include <cstddef>
 
 namespace spreadsheet {
@@ -42,6 +44,11 @@ QString describe(const SaveStatus& status);
 void abandonSaves(bool abandon) noexcept;
 // True once abandonSaves(true) was called (and not taken back).
 bool savesAbandoned() noexcept;
+// The flag both work on, and the program's flag given to the copy of this
+// code in the spreadsheet module (SpreadsheetModule.h), so that the module's
+// saves give up when the program's abandonSaves() says so.
+std::atomic<bool>* savesAbandonedFlag() noexcept;
+void shareSavesAbandoned(std::atomic<bool>* programFlag) noexcept;
 
 // A file written whole or not at all. open() makes a temporary file in the
 // folder of the target's final path (through any symbolic links), the caller

@@ -1,6 +1,8 @@
 #ifndef TOLVAN_SPREADSHEET_SPREADSHEETMODULE_H
 #define TOLVAN_SPREADSHEET_SPREADSHEETMODULE_H
 
+#include <atomic>
+
 namespace automation {
 struct Result;
 }
@@ -13,11 +15,13 @@ struct Result;
 namespace spreadsheet {
 inline constexpr const char* kSpreadsheetModule = "tolvan-spreadsheet.so";
 inline constexpr const char* kSpreadsheetEntry = "tolvanStartSpreadsheet";
-using StartSpreadsheetEntry = void (*)(automation::Result& started);
+using StartSpreadsheetEntry = void (*)(automation::Result& started, std::atomic<bool>* savesAbandoned);
 } // namespace spreadsheet
 
 // The module's one entry: starts a new instance of the application, as
-// CreateObject("Excel.Application") does, into `started`.
-extern "C" void tolvanStartSpreadsheet(automation::Result& started);
+// CreateObject("Excel.Application") does, into `started`. Its saves give up
+// when the program's `savesAbandoned` flag (spreadsheet::savesAbandonedFlag()
+// of the program's own copy) is set.
+extern "C" void tolvanStartSpreadsheet(automation::Result& started, std::atomic<bool>* savesAbandoned);
 
 #endif

@@ -5,6 +5,7 @@
 #include "automation/ClassRegistry.h"
 #include "printing/PrinterModule.h"
 #include "printing/ReceiptPrinter.h"
+#include "spreadsheet/AtomicFile.h"
 #include "spreadsheet/EmbeddedExcel.h"
 #include "spreadsheet/SpreadsheetModule.h"
 
@@ -50,7 +51,7 @@ automation::Result startSpreadsheet(RunModule& module)
             QStringLiteral("No se puede cargar la aplicación de hoja de cálculo (%1).").arg(module.fileName()));
     }
     automation::Result started;
-    start(started);
+    start(started, spreadsheet::savesAbandonedFlag());
     return started;
 }
 

@@ -327,7 +327,7 @@ TEST_F(ProgramTest, ASignalWithNoRunEndsTheProgram)
         EXPECT_TRUE(window().cerrando());
     }
     writeReturnsFile(sFileIn.toStdString(), norma19(1));
-    ui::Program again(ui::Program::Options{[this](QWidget*, const QString&) { return sFileIn; }, printer.get(), {}});
+    ui::Program again(ui::linkedRunParts(), ui::Program::Options{[this](QWidget*, const QString&) { return sFileIn; }, printer.get(), {}});
     again.show();
     QTest::mouseClick(again.frmEntrada().image1(), Qt::LeftButton);
     uitest::OnNextModal acknowledge([](QWidget* modal) { modal->close(); });

@@ -11,6 +11,7 @@
 
 #include "printing/modImprimir.h"
 #include "returns/OpenFiles.h"
+#include "spreadsheet/AtomicFile.h"
 #include "ui/ClickablePicture.h"
 #include "ui/FrmEntrada.h"
 #include "ui/FrmMsg.h"
@@ -117,7 +118,7 @@ protected:
     void start(const QString& modules)
     {
         ui::Program::Options options;
-        options.chooser = [this](QWidget*) { return sFileIn; };
+        options.chooser = [this](QWidget*, const QString&) { return sFileIn; };
         program = std::make_unique<ui::Program>(ui::moduleRunParts({modules}), options);
         program->show();
         QApplication::processEvents();
@@ -177,6 +178,23 @@ TEST_F(ProgramOnModules, TheRunsGoThroughTheLoadedModules)
     EXPECT_EQ(messages, QStringList{QString::fromUtf8(printing::kMsgProblemaImpresora)});
     EXPECT_TRUE(completionShown);
     EXPECT_TRUE(mapped(QStringLiteral("tolvan-printer.so")));
+}
+
+// Saves given up as the program ends (a termination signal) are given up in
+// the spreadsheet module too, which keeps its own copy of the saving code:
+// the program hands it its flag when it starts the application.
+TEST_F(ProgramOnModules, TheModulesSavesGiveUpWithTheProgramsOwn)
+{
+    start(kModules);
+    spreadsheet::abandonSaves(true);
+    run(program->frmEntrada().cmdProcesar());
+    spreadsheet::abandonSaves(false);
+    EXPECT_FALSE(QFileInfo::exists(program->frmEntrada().sLibro)) << "the module went on saving";
+    EXPECT_TRUE(mapped(QStringLiteral("tolvan-spreadsheet.so")));
+
+    run(program->frmEntrada().cmdProcesar());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(program->frmEntrada().sLibro)) << "saving did not come back";
 }
 
 // A module that is missing, is no library, or lacks its entry: the run says
