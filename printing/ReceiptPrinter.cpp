@@ -31,6 +31,8 @@ QString describe(const PrintStatus& status)
         return QStringLiteral("No queda espacio para el trabajo de impresión.");
     case PrintError::Replace:
         return QStringLiteral("No se pudo escribir %1.").arg(status.detail);
+    case PrintError::NoModule:
+        return QStringLiteral("No se puede cargar la impresora (%1).").arg(status.detail);
     case PrintError::JobRefused:
         // The spooler's own words, which say more than any of ours.
         return status.detail.isEmpty() ? QStringLiteral("El servicio de impresión no aceptó el trabajo.")

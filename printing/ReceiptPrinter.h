@@ -23,6 +23,7 @@ enum class PrintError : std::uint8_t {
     Incomplete,     // the document's file was not written whole (a full disk, a size limit)
     Replace,        // the finished PDF could not be put in its place
     JobRefused,     // the spooler did not take the job
+    NoModule,       // the printer module could not be loaded (detail: its file)
 };
 
 // A printer operation's outcome: what failed, and the file or the spooler's

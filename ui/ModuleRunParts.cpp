@@ -16,19 +16,30 @@ namespace ui {
 namespace {
 
 // The printer of a print run whose printer module could not be loaded:
-// every operation fails, so the run says that printing had a problem.
+// every operation fails, so the run says that printing had a problem, and
+// why.
 class UnavailablePrinter final : public ReceiptPrinter
 {
 public:
+    explicit UnavailablePrinter(QString module)
+        : m_why{PrintError::NoModule, std::move(module)}
+    {
+    }
+
+    void setTitle(const QString&) override {}
     bool setScaleCentimetres() override { return false; }
     bool setCurrentX(float) override { return false; }
     bool setCurrentY(float) override { return false; }
     bool printText(const QString&) override { return false; }
-    bool printTextWithin(const QString&, float) override { return false; }
+    bool printTextWithin(const QString&, const TextBox&) override { return false; }
     bool drawPicture(const QImage&, float, float) override { return false; }
     bool newPage() override { return false; }
     bool endDocument() override { return false; }
     void abortDocument() override {}
+    PrintStatus lastError() const override { return m_why; }
+
+private:
+    PrintStatus m_why;
 };
 
 std::unique_ptr<ReceiptPrinter> loadDefaultPrinter(RunModule& module, EventPump* whileWaiting)
@@ -36,7 +47,7 @@ std::unique_ptr<ReceiptPrinter> loadDefaultPrinter(RunModule& module, EventPump*
     const auto make = reinterpret_cast<printing::DefaultPrinterEntry>(module.entry(printing::kPrinterEntry));
     if (!make) {
         qWarning("tolvan: no se puede cargar la impresora: %s", qPrintable(module.error()));
-        return std::make_unique<UnavailablePrinter>();
+        return std::make_unique<UnavailablePrinter>(module.fileName());
     }
     return std::unique_ptr<ReceiptPrinter>(make(whileWaiting));
 }

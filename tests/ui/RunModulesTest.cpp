@@ -175,7 +175,9 @@ TEST_F(ProgramOnModules, TheRunsGoThroughTheLoadedModules)
     EXPECT_EQ(spreadsheet::testing::cellAt(sheet, 4, 0).at(3).toString(), QStringLiteral("REF000000001"));
 
     run(program->frmEntrada().cmdImprimir());
-    EXPECT_EQ(messages, QStringList{QString::fromUtf8(printing::kMsgProblemaImpresora)});
+    // The loaded printer's own reason: it asked for the spooler.
+    EXPECT_EQ(messages, QStringList{QString::fromUtf8(printing::kMsgProblemaImpresora)
+                                    + QStringLiteral("\nEl servicio de impresión no responde.")});
     EXPECT_TRUE(completionShown);
     EXPECT_TRUE(mapped(QStringLiteral("tolvan-printer.so")));
 }
@@ -198,8 +200,8 @@ TEST_F(ProgramOnModules, TheModulesSavesGiveUpWithTheProgramsOwn)
 }
 
 // A module that is missing, is no library, or lacks its entry: the run says
-// what it says when its part fails, the completion window follows, nothing is
-// written, and the program goes on.
+// what it says when its part fails, with the module on its second line, the
+// completion window follows, nothing is written, and the program goes on.
 TEST_F(ProgramOnModules, AModuleThatCannotBeHadFailsItsRunWithItsMessage)
 {
     struct Case
@@ -238,7 +240,8 @@ TEST_F(ProgramOnModules, AModuleThatCannotBeHadFailsItsRunWithItsMessage)
         EXPECT_FALSE(QFileInfo::exists(program->frmEntrada().sLibro));
 
         run(program->frmEntrada().cmdImprimir());
-        EXPECT_EQ(messages, QStringList{QString::fromUtf8(printing::kMsgProblemaImpresora)});
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(printing::kMsgProblemaImpresora)
+                                        + QStringLiteral("\nNo se puede cargar la impresora (tolvan-printer.so).")});
         EXPECT_TRUE(completionShown);
         EXPECT_TRUE(program->frmEntrada().isVisible());
         program.reset();
