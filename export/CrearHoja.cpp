@@ -42,6 +42,29 @@ QString constante(std::u16string_view text)
     return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
 }
 
+// The longest worksheet name the application takes.
+constexpr qsizetype kLargoNombreHoja = 31;
+
+// The worksheet's name for an ordering party: its name, cut to its first 31
+// characters when longer. The cut never splits a character written as two
+// UTF-16 units, and drops the apostrophes it leaves at the end, which the
+// application would refuse there; a name that is still refused (or taken,
+// by a party whose name starts the same) leaves the worksheet its own name.
+QString nombreHoja(const QString& nombre)
+{
+    if (nombre.size() <= kLargoNombreHoja) {
+        return nombre;
+    }
+    qsizetype largo = kLargoNombreHoja;
+    if (nombre.at(largo - 1).isHighSurrogate()) {
+        --largo;
+    }
+    while (largo > 0 && nombre.at(largo - 1) == u'\'') {
+        --largo;
+    }
+    return nombre.left(largo);
+}
+
 // Appends a spare worksheet after the last one: the count and the last
 // worksheet are taken first, then a worksheet is added and moved after it,
 // so it ends up last wherever the application put it.
@@ -99,12 +122,12 @@ void CrearHojaOrdenante(const QString& nombre, const std::int16_t& nHoja)
     // of the next party's worksheet always exists.
     anadirHojaAlFinal();
 
-    // The worksheet's name, offered as it is; a refused name leaves the
-    // worksheet with the one it had.
+    // The worksheet's name, the party's name cut to what a worksheet name
+    // holds; a refused name leaves the worksheet with the one it had.
     if (const ObjectRef sheet = hoja(nHoja)) {
-        sheet->set(u"Name", Variant(nombre));
+        sheet->set(u"Name", Variant(nombreHoja(nombre)));
     }
-    // The title in D1.
+    // The title in D1: the whole name.
     setValor(nHoja, u"D1"_s, Variant(nombre));
     // The title spans D1:G1.
     if (const ObjectRef span = rango(nHoja, u"D1:G1"_s)) {

@@ -209,12 +209,13 @@ TEST_F(CrearHojaTest, NameIsTheTrimmedFieldAt29To68)
     {
         std::string line;
         QString name;
+        QString sheetName = {}; // the name itself when empty
     };
     const std::string prefix = RecordBuilder("53").at(3, "90").width(28);
     const Case cases[] = {
         {ordenante("  LA  CASA   DEL  PAN  "), u"LA  CASA   DEL  PAN"_s},
-        // Bytes after 68 never reach the name.
-        {prefix + std::string(40, 'X') + "TAIL AFTER THE FIELD", QString(40, u'X')},
+        // Bytes after 68 never reach the name (the sheet takes its first 31).
+        {prefix + std::string(40, 'X') + "TAIL AFTER THE FIELD", QString(40, u'X'), QString(31, u'X')},
         // A record that ends inside the field gives what it holds.
         {prefix + "  CORTO", u"CORTO"_s},
         // One that ends before 29 gives an empty name, still offered.
@@ -227,7 +228,45 @@ TEST_F(CrearHojaTest, NameIsTheTrimmedFieldAt29To68)
         recorder->clear();
         prepare(c.line, 1);
         const QStringList changes = recorder->changes();
-        EXPECT_TRUE(changes.contains(u"set oExcel.worksheets(1s).Name = \""_s + c.name + u"\""_s)) << changes.join(u'\n').toStdString();
+        const QString sheetName = c.sheetName.isEmpty() ? c.name : c.sheetName;
+        EXPECT_TRUE(changes.contains(u"set oExcel.worksheets(1s).Name = \""_s + sheetName + u"\""_s)) << changes.join(u'\n').toStdString();
+        EXPECT_TRUE(changes.contains(u"set oExcel.worksheets(1s).range(\"D1\").Value = \""_s + c.name + u"\""_s));
+    }
+}
+
+TEST_F(CrearHojaTest, ALongNameNamesTheSheetWithItsFirst31Characters)
+{
+    // The title keeps the whole name in every case.
+    struct Case
+    {
+        const char* what;
+        QString name;
+        QString sheetName;
+    };
+    const QString name31 = u"DISTRIBUCIONES DEL NORTE, S.L.U"_s;
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    const Case cases[] = {
+        {"31 characters: as it is", name31, name31},
+        {"32: the first 31", name31 + u"X"_s, name31},
+        {"40, of a norm 19 record", u"COMERCIAL HORTOFRUTICOLA DEL SUR Y ESTE"_s,
+         u"COMERCIAL HORTOFRUTICOLA DEL SU"_s},
+        {"characters beyond one byte count once", QString(31, u'Ñ') + u"€"_s, QString(31, u'Ñ')},
+        // The cut would end on an apostrophe, which a sheet name may not.
+        {"an apostrophe at the cut goes, one inside stays", u"ASOCIACION DE VECINOS DE L'HOS'PITALET"_s,
+         u"ASOCIACION DE VECINOS DE L'HOS"_s},
+        {"apostrophes at the cut go", u"ASOCIACION DE VECINOS DE L'''''ARBOC"_s, u"ASOCIACION DE VECINOS DE L"_s},
+        // A character of two UTF-16 units across the cut is left out whole.
+        {"a character of two units is not split", QString(30, u'M') + clef + u"FIN"_s, QString(30, u'M')},
+        {"a character of two units before the cut stays", QString(29, u'M') + clef + u"FIN"_s,
+         QString(29, u'M') + clef},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder->clear();
+        CrearHojaOrdenante(c.name, std::int16_t(1));
+        const QStringList changes = recorder->changes();
+        EXPECT_TRUE(changes.contains(u"set oExcel.worksheets(1s).Name = \""_s + c.sheetName + u"\""_s))
+            << changes.join(u'\n').toStdString();
         EXPECT_TRUE(changes.contains(u"set oExcel.worksheets(1s).range(\"D1\").Value = \""_s + c.name + u"\""_s));
     }
 }
