@@ -122,4 +122,47 @@ std::optional<CellArea> parseAreaFully(QStringView address)
     return CellArea{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
 }
 
+namespace {
+
+// Reads one row number, with or without "$", at `text[at...]`: 1..65536,
+// no leading zero; on success moves `at` past it.
+std::optional<int> parseRowNumber(QStringView text, qsizetype& at)
+{
+    qsizetype i = at;
+    if (i < text.size() && text[i] == u'$') {
+        ++i;
+    }
+    const qsizetype start = i;
+    int row = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && i - start < 6) {
+        row = row * 10 + (text[i].unicode() - u'0');
+        ++i;
+    }
+    if (i == start || text[start] == u'0' || row > kMaxRows) {
+        return std::nullopt;
+    }
+    at = i;
+    return row;
+}
+
+} // namespace
+
+std::optional<CellArea> parseRows(QStringView rows)
+{
+    qsizetype at = 0;
+    const std::optional<int> first = parseRowNumber(rows, at);
+    if (!first) {
+        return std::nullopt;
+    }
+    std::optional<int> last = first;
+    if (at < rows.size() && rows[at] == u':') {
+        ++at;
+        last = parseRowNumber(rows, at);
+    }
+    if (!last || at != rows.size()) {
+        return std::nullopt;
+    }
+    return CellArea{std::min(*first, *last) - 1, 0, std::max(*first, *last) - 1, kMaxColumns - 1};
+}
+
 } // namespace spreadsheet

@@ -39,6 +39,11 @@ struct CellArea
 // row 65536), no spaces, no leading zeros in row numbers. No allocation.
 std::optional<CellArea> parseArea(QStringView address);
 
+// Reads whole rows as a print title names them: "$1:$3", "1:3" (in either
+// order), or one row "$2" or "2:2". The rows come back 0-based in an area
+// of every column.
+std::optional<CellArea> parseRows(QStringView rows);
+
 // The two ways parseArea reads an address. The quick one takes only the
 // plain form that the conversion writes, capital letters then a row number
 // ("C12"), and gives nothing for anything else, so the full one reads it;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace spreadsheet {
 
@@ -132,6 +134,76 @@ QString generalText(double value)
 
 namespace {
 
+// The decimals and the grouping of a code of the kind "#,##0.00": a run of
+// "#", "0" and "," then, optionally, "." and zeros. None for other codes.
+struct GroupedFormat
+{
+    int decimals = 0;
+    bool grouped = false;
+};
+
+std::optional<GroupedFormat> groupedFormat(QStringView code)
+{
+    GroupedFormat f;
+    qsizetype i = 0;
+    bool digit = false;
+    for (; i < code.size() && code[i] != u'.'; ++i) {
+        const QChar c = code[i];
+        if (c == u',') {
+            f.grouped = true;
+        } else if (c == u'0' || c == u'#') {
+            digit = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit) {
+        return std::nullopt;
+    }
+    if (i < code.size()) {
+        for (++i; i < code.size(); ++i) {
+            if (code[i] != u'0') {
+                return std::nullopt;
+            }
+            ++f.decimals;
+        }
+    }
+    return f;
+}
+
+} // namespace
+
+QString numberText(double value, QStringView code)
+{
+    const std::optional<GroupedFormat> f = groupedFormat(code);
+    if (!f || !std::isfinite(value) || std::fabs(value) >= 1e15 || f->decimals > 15) {
+        return generalText(value);
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", f->decimals, std::fabs(value));
+    const std::string plain = buffer;
+    const std::size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    QString out;
+    const bool negative = value < 0 && plain.find_first_not_of("0.") != std::string::npos;
+    if (negative) {
+        out += u'-';
+    }
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (f->grouped && i > 0 && (whole.size() - i) % 3 == 0) {
+            out += u'.';
+        }
+        out += QLatin1Char(whole[i]);
+    }
+    if (point != std::string::npos) {
+        out += u',';
+        out += QLatin1StringView(plain.substr(point + 1));
+    }
+    return out;
+}
+
+namespace {
+
 // Pixels of a width in font units.
 double pixelsOf(std::int64_t units)
 {
@@ -192,8 +264,8 @@ std::uint16_t widthForPixels(double pixels)
     return std::uint16_t(std::min(int(units), kMaxWidthChars * 256));
 }
 
-void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known, const bool* boldStyles,
-                    int first, int last)
+void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known,
+                    std::span<const CellStyle> styles, std::span<const QString> numberFormats, int first, int last)
 {
     std::vector<double> widest(std::size_t(last - first + 1), -1);
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
@@ -206,9 +278,16 @@ void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& kno
             if (inMerge) {
                 continue;
             }
-            const bool bold = boldStyles[c.style];
-            const double px = c.kind == CellKind::Text ? poolTextPixels(strings, known, c.text, bold)
-                                                    : textPixels(generalText(c.number), bold);
+            const CellStyle& style = styles[c.style];
+            const bool bold = style.bold;
+            double px;
+            if (c.kind == CellKind::Text) {
+                px = poolTextPixels(strings, known, c.text, bold);
+            } else if (style.numberFormat == 0 || style.numberFormat > numberFormats.size()) {
+                px = textPixels(generalText(c.number), bold);
+            } else {
+                px = textPixels(numberText(c.number, numberFormats[style.numberFormat - 1]), bold);
+            }
             double& w = widest[std::size_t(c.column - first)];
             w = std::max(w, px);
         }

@@ -5,17 +5,25 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace spreadsheet {
 
 struct Worksheet;
+struct CellStyle;
 class StringPool;
 
 // How a number shows in a cell of General format: at most 11 characters,
 // plain digits while they fit, else the scientific form ("1,23457E+11").
 // The comma is the decimal separator, as in a Spanish-language application.
 QString generalText(double value);
+
+// How a number shows in a cell of number format `code`: a code of the kind
+// "#,##0.00" (digits grouped by thousands when it has ",", as many decimals
+// as zeros after its ".") with the separators of a Spanish-language
+// application ("12.375,50"); any other code as General does.
+QString numberText(double value, QStringView code);
 
 // Width in pixels of `text` in the workbook's default font (Arial 10 at 96
 // dots per inch): the exact sum of its characters' advances, unrounded, as
@@ -39,8 +47,9 @@ struct TextWidths
 
 // Fits the columns first..last of `sheet` to their widest content; merged
 // cells do not count, and a column with no content goes back to the default.
-void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known, const bool* boldStyles,
-                    int first, int last);
+// Numbers are measured as their style's number format shows them.
+void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known,
+                    std::span<const CellStyle> styles, std::span<const QString> numberFormats, int first, int last);
 
 } // namespace spreadsheet
 

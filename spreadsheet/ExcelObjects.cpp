@@ -406,6 +406,19 @@ private:
         return Result::success(
             Variant(std::any_of(merged.begin(), merged.end(), [&](const CellArea& a) { return a == m_area; })));
     }
+    // NumberFormat: the code of the first cell's number format.
+    Result numberFormat(std::span<const Variant>)
+    {
+        const Cell* c = sheet().cell(m_area.firstRow, m_area.firstColumn);
+        return Result::success(Variant(book().numberFormatCode(c ? book().styles[c->style].numberFormat : 0)));
+    }
+    Result setNumberFormat(const Variant& value)
+    {
+        if (!value.isText()) {
+            return Result::failure(QStringLiteral("NumberFormat espera un texto"));
+        }
+        return outcome(book().setNumberFormat(sheet(), m_area, value.text()));
+    }
     Result columnWidth(std::span<const Variant>)
     {
         const std::uint16_t w = sheet().widths[std::size_t(m_area.firstColumn)];
@@ -453,13 +466,15 @@ std::span<const Member<RangeObject>> RangeObject::members()
     {"EntireColumn", &RangeObject::entireColumn},
     {"MergeCells", &RangeObject::mergeCells},
     {"ColumnWidth", &RangeObject::columnWidth},
+    {"NumberFormat", &RangeObject::numberFormat, &RangeObject::setNumberFormat},
     {"Merge", nullptr, nullptr, &RangeObject::merge},
     {"AutoFit", nullptr, nullptr, &RangeObject::autoFit},
     };
     return table;
 }
 
-// Page set-up of a worksheet: centring across the page.
+// Page set-up of a worksheet: centring across the page, orientation, the
+// scale or the pages to fit to, the rows repeated on every page.
 class PageSetupObject final : public SheetPart<PageSetupObject>
 {
 public:
@@ -468,9 +483,28 @@ public:
     static std::span<const Member<PageSetupObject>> members();
 
 private:
+    PageSetup& page() const { return sheet().page; }
+    // A number of pages to fit to: a whole number of 1 on, or False for
+    // as many as needed (0).
+    static std::optional<std::uint16_t> pagesValue(const Variant& value)
+    {
+        if (value.isBool()) {
+            return value.toBool() ? std::nullopt : std::optional<std::uint16_t>(0);
+        }
+        const auto n = wholeNumber(value);
+        if (!n || *n < 1 || *n > kMaxPagesToFit) {
+            return std::nullopt;
+        }
+        return std::uint16_t(*n);
+    }
+    static Variant pagesVariant(std::uint16_t pages)
+    {
+        return pages == 0 ? Variant(false) : Variant(std::int16_t(pages));
+    }
+
     Result centerHorizontally(std::span<const Variant>)
     {
-        return Result::success(Variant(sheet().centerHorizontally));
+        return Result::success(Variant(page().centerHorizontally));
     }
     Result setCenterHorizontally(const Variant& value)
     {
@@ -478,15 +512,105 @@ private:
         if (!centre) {
             return Result::failure(QStringLiteral("CenterHorizontally espera un valor lógico"));
         }
-        sheet().centerHorizontally = *centre;
+        page().centerHorizontally = *centre;
         return Result::success();
     }
+    Result orientation(std::span<const Variant>)
+    {
+        return Result::success(Variant(std::int16_t(page().landscape ? kLandscape : kPortrait)));
+    }
+    Result setOrientation(const Variant& value)
+    {
+        const auto n = wholeNumber(value);
+        if (!n || (*n != kPortrait && *n != kLandscape)) {
+            return Result::failure(QStringLiteral("Orientation espera xlPortrait (1) o xlLandscape (2)"));
+        }
+        page().landscape = *n == kLandscape;
+        return Result::success();
+    }
+    // Zoom: the scale in per cent, or False when the printout is fitted to pages.
+    Result zoom(std::span<const Variant>)
+    {
+        return Result::success(page().fitToPages ? Variant(false) : Variant(std::int16_t(page().zoom)));
+    }
+    Result setZoom(const Variant& value)
+    {
+        if (value.isBool() && !value.toBool()) {
+            page().fitToPages = true;
+            return Result::success();
+        }
+        const auto n = value.isBool() ? std::nullopt : wholeNumber(value);
+        if (!n || *n < kMinZoom || *n > kMaxZoom) {
+            return Result::failure(QStringLiteral("Zoom espera False o un porcentaje de 10 a 400"));
+        }
+        page().fitToPages = false;
+        page().zoom = std::uint16_t(*n);
+        return Result::success();
+    }
+    Result fitToPagesWide(std::span<const Variant>) { return Result::success(pagesVariant(page().fitPagesWide)); }
+    Result setFitToPagesWide(const Variant& value)
+    {
+        const auto pages = pagesValue(value);
+        if (!pages) {
+            return Result::failure(QStringLiteral("FitToPagesWide espera False o un número de páginas"));
+        }
+        page().fitPagesWide = *pages;
+        return Result::success();
+    }
+    Result fitToPagesTall(std::span<const Variant>) { return Result::success(pagesVariant(page().fitPagesTall)); }
+    Result setFitToPagesTall(const Variant& value)
+    {
+        const auto pages = pagesValue(value);
+        if (!pages) {
+            return Result::failure(QStringLiteral("FitToPagesTall espera False o un número de páginas"));
+        }
+        page().fitPagesTall = *pages;
+        return Result::success();
+    }
+    // PrintTitleRows: the rows printed at the top of every page, as "$1:$3";
+    // an empty text for none.
+    Result printTitleRows(std::span<const Variant>)
+    {
+        if (!page().hasTitleRows()) {
+            return Result::success(Variant(QString()));
+        }
+        return Result::success(
+            Variant(QStringLiteral("$%1:$%2").arg(page().titleFirstRow + 1).arg(page().titleLastRow + 1)));
+    }
+    Result setPrintTitleRows(const Variant& value)
+    {
+        if (!value.isText() && !value.isEmpty()) {
+            return Result::failure(QStringLiteral("PrintTitleRows espera un texto"));
+        }
+        if (value.isEmpty() || value.text().isEmpty()) {
+            page().titleFirstRow = page().titleLastRow = -1;
+            return Result::success();
+        }
+        const std::optional<CellArea> rows = parseRows(value.text());
+        if (!rows) {
+            return Result::failure(QStringLiteral("filas no válidas: %1").arg(value.text()));
+        }
+        page().titleFirstRow = rows->firstRow;
+        page().titleLastRow = rows->lastRow;
+        return Result::success();
+    }
+
+    static constexpr int kPortrait = 1;  // xlPortrait
+    static constexpr int kLandscape = 2; // xlLandscape
+    static constexpr int kMinZoom = 10;
+    static constexpr int kMaxZoom = 400;
+    static constexpr int kMaxPagesToFit = 32767;
 };
 
 std::span<const Member<PageSetupObject>> PageSetupObject::members()
 {
     static constexpr Member<PageSetupObject> table[] = {
     {"CenterHorizontally", &PageSetupObject::centerHorizontally, &PageSetupObject::setCenterHorizontally},
+    {"Orientation", &PageSetupObject::orientation, &PageSetupObject::setOrientation},
+    {"Zoom", &PageSetupObject::zoom, &PageSetupObject::setZoom},
+    {"FitToPagesWide", &PageSetupObject::fitToPagesWide, &PageSetupObject::setFitToPagesWide},
+    {"FitToPagesTall", &PageSetupObject::fitToPagesTall, &PageSetupObject::setFitToPagesTall},
+    {"PrintTitleRows", &PageSetupObject::printTitleRows, &PageSetupObject::setPrintTitleRows},
     };
     return table;
 }

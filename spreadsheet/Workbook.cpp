@@ -3,6 +3,7 @@
 #include "spreadsheet/ColumnWidth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace spreadsheet {
@@ -101,6 +102,10 @@ QString describe(EditError why)
         return QStringLiteral("la hoja no es de este libro");
     case EditError::TooManySheets:
         return QStringLiteral("demasiadas hojas");
+    case EditError::TooManyStyles:
+        return QStringLiteral("demasiados formatos de celda distintos");
+    case EditError::BadNumberFormat:
+        return QStringLiteral("formato de número no válido");
     }
     return {};
 }
@@ -125,15 +130,23 @@ int Workbook::indexOf(const Worksheet* sheet) const
     return -1;
 }
 
-std::uint8_t Workbook::styleIndex(CellStyle style)
+std::optional<std::uint8_t> Workbook::styleIndex(CellStyle style)
 {
     for (std::size_t i = 0; i < styles.size(); ++i) {
         if (styles[i] == style) {
             return std::uint8_t(i);
         }
     }
+    if (styles.size() >= kMaxStyles) {
+        return std::nullopt;
+    }
     styles.push_back(style);
     return std::uint8_t(styles.size() - 1);
+}
+
+QString Workbook::numberFormatCode(std::uint8_t n) const
+{
+    return n == 0 || n > numberFormats.size() ? QStringLiteral("General") : numberFormats[n - 1];
 }
 
 namespace {
@@ -200,19 +213,54 @@ EditError Workbook::restyle(Worksheet& sheet, const CellArea& area, Change chang
     if (tooManyCells(area)) {
         return EditError::TooManyCells;
     }
-    // Cells sharing a style get the same new one: remember the last pair.
-    int lastFrom = -1;
-    std::uint8_t lastTo = 0;
+    // First the styles the area's cells have now (a missing cell has the
+    // default one) and what each becomes: refused as a whole, before any
+    // cell changes, when the new ones do not fit in the workbook's table.
+    std::array<bool, kMaxStyles> present{};
+    for (int r = area.firstRow; r <= area.lastRow; ++r) {
+        const bool rowExists = std::size_t(r) < sheet.rows.size();
+        std::int64_t found = 0;
+        if (rowExists) {
+            for (const Cell& c : sheet.rows[std::size_t(r)]) {
+                if (c.column >= area.firstColumn && c.column <= area.lastColumn) {
+                    present[c.style] = true;
+                    ++found;
+                }
+            }
+        }
+        if (found < area.columns()) {
+            present[0] = true;
+        }
+    }
+    std::array<std::uint8_t, kMaxStyles> becomes{};
+    std::size_t added = 0;
+    std::vector<CellStyle> fresh;
+    for (std::size_t from = 0; from < styles.size(); ++from) {
+        if (!present[from]) {
+            continue;
+        }
+        CellStyle s = styles[from];
+        change(s);
+        const auto known = std::find(styles.begin(), styles.end(), s);
+        if (known == styles.end() && std::find(fresh.begin(), fresh.end(), s) == fresh.end()) {
+            fresh.push_back(s);
+            ++added;
+        }
+    }
+    if (styles.size() + added > kMaxStyles) {
+        return EditError::TooManyStyles;
+    }
+    for (std::size_t from = 0; from < styles.size(); ++from) {
+        if (present[from]) {
+            CellStyle s = styles[from];
+            change(s);
+            becomes[from] = *styleIndex(s);
+        }
+    }
     for (int r = area.firstRow; r <= area.lastRow; ++r) {
         for (int c = area.firstColumn; c <= area.lastColumn; ++c) {
             Cell* cell = sheet.cell(r, c, true);
-            if (cell->style != lastFrom) {
-                CellStyle s = styles[cell->style];
-                change(s);
-                lastFrom = cell->style;
-                lastTo = styleIndex(s);
-            }
-            cell->style = lastTo;
+            cell->style = becomes[cell->style];
         }
     }
     return EditError::None;
@@ -226,6 +274,32 @@ EditError Workbook::setBold(Worksheet& sheet, const CellArea& area, bool bold)
 EditError Workbook::setColour(Worksheet& sheet, const CellArea& area, std::uint8_t colorIndex)
 {
     return restyle(sheet, area, [colorIndex](CellStyle& s) { s.colorIndex = colorIndex; });
+}
+
+EditError Workbook::setNumberFormat(Worksheet& sheet, const CellArea& area, const QString& code)
+{
+    if (code.isEmpty() || code.size() > kMaxNumberFormatChars) {
+        return EditError::BadNumberFormat;
+    }
+    std::uint8_t n = 0;
+    bool added = false;
+    if (code.compare(QLatin1StringView("General"), Qt::CaseInsensitive) != 0) {
+        const auto known = std::find(numberFormats.begin(), numberFormats.end(), code);
+        if (known != numberFormats.end()) {
+            n = std::uint8_t(known - numberFormats.begin() + 1);
+        } else if (numberFormats.size() >= kMaxNumberFormats) {
+            return EditError::BadNumberFormat;
+        } else {
+            numberFormats.push_back(code);
+            n = std::uint8_t(numberFormats.size());
+            added = true;
+        }
+    }
+    const EditError why = restyle(sheet, area, [n](CellStyle& s) { s.numberFormat = n; });
+    if (why != EditError::None && added) {
+        numberFormats.pop_back(); // a refused edit leaves no code behind
+    }
+    return why;
 }
 
 EditError Workbook::merge(Worksheet& sheet, const CellArea& given)
@@ -265,11 +339,7 @@ EditError Workbook::merge(Worksheet& sheet, const CellArea& given)
 
 void Workbook::autofit(Worksheet& sheet, int firstColumn, int lastColumn)
 {
-    bool boldStyles[256] = {};
-    for (std::size_t s = 0; s < styles.size(); ++s) {
-        boldStyles[s] = styles[s].bold;
-    }
-    autofitColumns(sheet, strings, textWidths, boldStyles, firstColumn, lastColumn);
+    autofitColumns(sheet, strings, textWidths, styles, numberFormats, firstColumn, lastColumn);
 }
 
 SheetNameRefusal Workbook::rename(Worksheet& sheet, const QString& name)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -21,13 +22,40 @@ namespace spreadsheet {
 constexpr int kMaxCellChars = 32767;
 constexpr int kPaletteColours = 56;
 
-// The font look of a cell beyond the workbook's default font: bold, and a
-// colour from the 56-colour palette (1..56, 0 for automatic).
+// The look of a cell beyond the workbook's default: bold, a colour from the
+// 56-colour palette (1..56, 0 for automatic), and a number format (0 for
+// General, n for the workbook's n-th format of its own).
 struct CellStyle
 {
     bool bold = false;
     std::uint8_t colorIndex = 0;
+    std::uint8_t numberFormat = 0;
     bool operator==(const CellStyle&) const = default;
+};
+
+// Most styles (different looks) a workbook's cells take: a cell holds its
+// style's number in one byte.
+constexpr std::size_t kMaxStyles = 256;
+// Most number formats of its own a workbook holds, and the longest code.
+constexpr std::size_t kMaxNumberFormats = 200;
+constexpr qsizetype kMaxNumberFormatChars = 255;
+
+// How a worksheet prints: centred across the page or not, portrait or
+// landscape, at a scale or fitted to a number of pages across and down (0
+// for as many as needed), and the rows repeated at the top of every page.
+struct PageSetup
+{
+    bool centerHorizontally = false;
+    bool landscape = false;
+    bool fitToPages = false;         // false: printed at `zoom` per cent
+    std::uint16_t zoom = 100;        // 10..400
+    std::uint16_t fitPagesWide = 1;  // when fitting; 0 as many as needed
+    std::uint16_t fitPagesTall = 1;
+    // Rows (0-based, first..last) printed at the top of every page; none
+    // when first is negative.
+    int titleFirstRow = -1;
+    int titleLastRow = -1;
+    bool hasTitleRows() const { return titleFirstRow >= 0; }
 };
 
 enum class CellKind : std::uint8_t { Blank, Text, Number };
@@ -46,6 +74,8 @@ enum class EditError : std::uint8_t {
     TooManyCells,    // more cells than one edit may touch
     NotInWorkbook,   // a worksheet of another workbook, or one taken out
     TooManySheets,   // the workbook holds the most worksheets it can
+    TooManyStyles,   // the cells would take more looks than a workbook holds
+    BadNumberFormat, // an empty or too long number format, or one too many
 };
 
 // The refusal as the application tells it (Spanish).
@@ -82,7 +112,7 @@ struct Worksheet
     // Width of each column in 1/256 of the width of the digit zero; 0 for
     // the default width.
     std::array<std::uint16_t, kMaxColumns> widths{};
-    bool centerHorizontally = false;
+    PageSetup page;
 
     // The cell at (row, column), made as a blank when `create` and missing.
     Cell* cell(int row, int column, bool create);
@@ -104,6 +134,9 @@ struct Workbook
     Worksheet* active = nullptr; // the active worksheet
     StringPool strings;
     std::vector<CellStyle> styles{CellStyle{}};
+    // The workbook's own number format codes ("#,##0.00"): a CellStyle's
+    // format n is the n-th of them; General is 0 and is not listed.
+    std::vector<QString> numberFormats;
     bool closed = false;
     int lastNumber = 0; // the highest N given to a new "HojaN" so far
     // Every worksheet's name, letter case folded away, kept in step by
@@ -118,7 +151,11 @@ struct Workbook
     // The position of `sheet` in tab order, or -1. Searched from the end,
     // where worksheets are added and moved.
     int indexOf(const Worksheet* sheet) const;
-    std::uint8_t styleIndex(CellStyle style);
+    // The number of `style` among the workbook's styles, added when new;
+    // none when the table is full.
+    std::optional<std::uint8_t> styleIndex(CellStyle style);
+    // The code of number format `n` of CellStyle ("General" for 0).
+    QString numberFormatCode(std::uint8_t n) const;
 
     // The rules of editing, as the application applies them.
 
@@ -130,6 +167,9 @@ struct Workbook
     EditError setBold(Worksheet& sheet, const CellArea& area, bool bold);
     // Gives the font of every cell of `area` a palette colour (1..56, 0 automatic).
     EditError setColour(Worksheet& sheet, const CellArea& area, std::uint8_t colorIndex);
+    // Gives every cell of `area` the number format `code` ("General", or a
+    // code such as "#,##0.00"); a new code joins the workbook's formats.
+    EditError setNumberFormat(Worksheet& sheet, const CellArea& area, const QString& code);
     // Merges `area` with every merged area it touches into one; only the
     // top-left cell keeps its value, as with the application's alerts off.
     // A single cell is left as it is.

@@ -76,6 +76,10 @@ constexpr std::uint16_t Row = 0x0208;
 constexpr std::uint16_t DbCell = 0x00D7;
 constexpr std::uint16_t Rk = 0x027E;
 constexpr std::uint16_t Selection = 0x001D;
+constexpr std::uint16_t Format = 0x041E;
+constexpr std::uint16_t SupBook = 0x01AE;
+constexpr std::uint16_t ExternSheet = 0x0017;
+constexpr std::uint16_t Name = 0x0018;
 } // namespace rec
 
 // A growing run of BIFF records, little-endian: begin a record, append its

@@ -97,11 +97,23 @@ void writeFont(RecordBuffer& out, bool bold, std::uint8_t colorIndex)
     out.end();
 }
 
-void writeXf(RecordBuffer& out, std::uint16_t font, bool isStyle, std::uint8_t usedAttributes)
+void writeFormat(RecordBuffer& out, std::uint16_t index, QStringView code)
+{
+    const bool compressed = fitsInLatin1(code);
+    out.begin(rec::Format);
+    out.u16(index);
+    out.u16(std::uint16_t(code.size()));
+    out.u8(compressed ? 0 : 1);
+    out.chars(code, compressed);
+    out.end();
+}
+
+void writeXf(RecordBuffer& out, std::uint16_t font, bool isStyle, std::uint8_t usedAttributes,
+             std::uint16_t numberFormat)
 {
     out.begin(rec::Xf);
     out.u16(font);
-    out.u16(0);                                // number format: General
+    out.u16(numberFormat);
     out.u16(isStyle ? 0xFFF5 : 0x0001);        // locked; style XF with no parent, or parent XF 0
     out.u8(0x20);                              // general alignment, bottom
     out.u8(0);                                 // no rotation
@@ -145,6 +157,59 @@ void writeCountry(RecordBuffer& out)
     out.end();
 }
 
+void writeOwnSupBook(RecordBuffer& out, std::uint16_t sheets)
+{
+    out.begin(rec::SupBook);
+    out.u16(sheets);
+    out.u16(0x0401); // marks the workbook itself, not a book elsewhere
+    out.end();
+}
+
+void writeExternSheet(RecordBuffer& out, std::span<const std::uint16_t> sheets)
+{
+    constexpr std::size_t kReference = 6;
+    out.begin(rec::ExternSheet);
+    out.u16(std::uint16_t(sheets.size()));
+    for (const std::uint16_t sheet : sheets) {
+        if (out.recordLength() + kReference > kMaxRecordData) {
+            out.end();
+            out.begin(rec::Continue);
+        }
+        out.u16(0);     // the first SUPBOOK: this workbook
+        out.u16(sheet); // first worksheet of the reference
+        out.u16(sheet); // and last
+    }
+    out.end();
+}
+
+void writePrintTitles(RecordBuffer& out, std::uint16_t sheet, std::uint16_t ref, std::uint16_t firstRow,
+                      std::uint16_t lastRow)
+{
+    constexpr std::uint8_t kPrintTitles = 0x07;
+    constexpr std::uint8_t kArea3d = 0x3B; // a 3D area, reference class
+    constexpr std::uint16_t kFormulaSize = 11;
+    out.begin(rec::Name);
+    out.u16(0x0020); // built-in name
+    out.u8(0);       // no keyboard shortcut
+    out.u8(1);       // name length: the one built-in code
+    out.u16(kFormulaSize);
+    out.u16(0);
+    out.u16(std::uint16_t(sheet + 1)); // local to the worksheet, counted from 1
+    out.u8(0);                         // no menu, description, help or status texts
+    out.u8(0);
+    out.u8(0);
+    out.u8(0);
+    out.u8(0); // the name's characters, one byte each:
+    out.u8(kPrintTitles);
+    out.u8(kArea3d);
+    out.u16(ref);
+    out.u16(firstRow);
+    out.u16(lastRow);
+    out.u16(0);      // first column, absolute
+    out.u16(0x00FF); // last column, absolute
+    out.end();
+}
+
 void writeIndex(RecordBuffer& out, std::uint32_t firstRow, std::uint32_t endRow, std::uint32_t defColWidthAt,
                 std::span<const std::uint32_t> dbCells)
 {
@@ -184,21 +249,32 @@ void writeDefaultRowHeight(RecordBuffer& out)
     out.end();
 }
 
-void writeSetup(RecordBuffer& out)
+void writeSetup(RecordBuffer& out, const PageSetup& page)
 {
+    constexpr std::uint16_t kPortrait = 0x0002;
     out.begin(rec::Setup);
-    out.u16(9);      // paper: A4
-    out.u16(100);    // scale, per cent
-    out.u16(1);      // first page number
-    out.u16(1);      // pages wide when fitting
-    out.u16(1);      // pages tall when fitting
-    out.u16(0x0002); // portrait, pages down then across, paper settings valid
-    out.u16(600);    // horizontal resolution, dots per inch
+    out.u16(9);         // paper: A4
+    out.u16(page.zoom); // scale, per cent
+    out.u16(1);         // first page number
+    out.u16(page.fitPagesWide); // pages wide when fitting, 0 as many as needed
+    out.u16(page.fitPagesTall); // pages tall when fitting
+    // Pages down then across; paper, scale, orientation, resolution and
+    // copies valid (neither "not initialised" bit set).
+    out.u16(page.landscape ? 0 : kPortrait);
+    out.u16(600); // horizontal resolution, dots per inch
     out.u16(600);    // vertical resolution
     out.f64(0.5);    // header margin, inches
     out.f64(0.5);    // footer margin
     out.u16(1);      // copies
     out.end();
+}
+
+void writeWsBool(RecordBuffer& out, bool fitToPages)
+{
+    constexpr std::uint16_t kFitToPages = 0x0100;
+    // Page breaks shown (0x0001), summaries below (0x0040) and right
+    // (0x0080), outline symbols shown (0x0400).
+    writeU16Record(out, rec::WsBool, std::uint16_t(0x04C1 | (fitToPages ? kFitToPages : 0)));
 }
 
 void writeColInfo(RecordBuffer& out, std::uint16_t first, std::uint16_t last, std::uint16_t width,

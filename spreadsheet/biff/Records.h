@@ -6,6 +6,7 @@
 // tests check each against its exact bytes.
 
 #include "spreadsheet/CellAddress.h"
+#include "spreadsheet/Workbook.h"
 #include "spreadsheet/biff/RecordBuffer.h"
 
 #include <QStringView>
@@ -40,10 +41,14 @@ void writeWriteAccess(RecordBuffer& out, QStringView user);
 void writeWindow1(RecordBuffer& out);
 // FONT: Arial 10, bold or not, in a palette colour (1..56) or automatic (0).
 void writeFont(RecordBuffer& out, bool bold, std::uint8_t colorIndex);
-// XF: a style XF (no parent) or a cell XF of the Normal style, General
-// number format, bottom-aligned, no borders or fill; `usedAttributes` are
-// the attribute groups it sets itself (a style XF: those it leaves alone).
-void writeXf(RecordBuffer& out, std::uint16_t font, bool isStyle, std::uint8_t usedAttributes);
+// FORMAT: number format `index` (164 on for the workbook's own) and its code.
+void writeFormat(RecordBuffer& out, std::uint16_t index, QStringView code);
+// XF: a style XF (no parent) or a cell XF of the Normal style, in number
+// format `numberFormat` (0 General), bottom-aligned, no borders or fill;
+// `usedAttributes` are the attribute groups it sets itself (a style XF:
+// those it leaves alone).
+void writeXf(RecordBuffer& out, std::uint16_t font, bool isStyle, std::uint8_t usedAttributes,
+             std::uint16_t numberFormat = 0);
 // STYLE: the built-in style Normal on XF 0.
 void writeNormalStyle(RecordBuffer& out);
 // BOUNDSHEET: a visible worksheet named `name`, its BOF at stream offset
@@ -51,6 +56,17 @@ void writeNormalStyle(RecordBuffer& out);
 std::size_t writeBoundSheet(RecordBuffer& out, QStringView name, std::uint32_t offset);
 // COUNTRY: the user interface's and the system's country (Spain, 34).
 void writeCountry(RecordBuffer& out);
+// SUPBOOK: the workbook itself, of `sheets` worksheets, as the book that
+// the references of its names point into.
+void writeOwnSupBook(RecordBuffer& out, std::uint16_t sheets);
+// EXTERNSHEET: one reference per entry of `sheets`, each to that worksheet
+// (0-based) of the workbook's own SUPBOOK; continued in CONTINUE records,
+// whole references to a record, when there are more than one holds.
+void writeExternSheet(RecordBuffer& out, std::span<const std::uint16_t> sheets);
+// NAME: the built-in name Print_Titles of worksheet `sheet` (0-based): rows
+// firstRow..lastRow (0-based), every column, through EXTERNSHEET reference `ref`.
+void writePrintTitles(RecordBuffer& out, std::uint16_t sheet, std::uint16_t ref, std::uint16_t firstRow,
+                      std::uint16_t lastRow);
 
 // INDEX: the rows first..end-1 that hold cells, the stream offset of
 // DEFCOLWIDTH and those of the row blocks' DBCELL records.
@@ -62,8 +78,12 @@ void writeDelta(RecordBuffer& out, double delta);
 void writeGuts(RecordBuffer& out);
 // DEFAULTROWHEIGHT: rows of 255 twentieths of a point (12.75 points).
 void writeDefaultRowHeight(RecordBuffer& out);
-// SETUP: A4 portrait at 100 %, no fitting to pages, half-inch header and footer.
-void writeSetup(RecordBuffer& out);
+// SETUP: A4, the orientation, scale and pages to fit to of `page`, 600 dots
+// per inch, half-inch header and footer, one copy.
+void writeSetup(RecordBuffer& out, const PageSetup& page);
+// WSBOOL: page breaks shown, outline summaries below and right, outline
+// symbols shown, and the printout fitted to pages when `fitToPages`.
+void writeWsBool(RecordBuffer& out, bool fitToPages);
 // COLINFO: columns first..last `width` wide (1/256 of a digit), fitted.
 void writeColInfo(RecordBuffer& out, std::uint16_t first, std::uint16_t last, std::uint16_t width,
                   std::uint16_t xf);

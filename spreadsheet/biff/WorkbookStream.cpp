@@ -17,6 +17,8 @@ constexpr std::uint16_t kStyleXfs = 15;
 constexpr std::uint16_t kDefaultCellXf = 15;
 // Font record 4 does not exist in BIFF: the first font of our own is 5.
 constexpr std::uint16_t kFirstOwnFont = 5;
+// The number of the workbook's first number format of its own.
+constexpr std::uint16_t kFirstOwnNumberFormat = 164;
 // Built-in function groups, as the application counts them.
 constexpr std::uint16_t kFunctionGroups = 14;
 // A ROW record, header and data.
@@ -28,7 +30,7 @@ std::uint16_t xfForStyle(std::uint8_t style)
     return style == 0 ? kDefaultCellXf : std::uint16_t(kDefaultCellXf + style);
 }
 
-// FONT, XF and STYLE records for the workbook's styles.
+// FONT, FORMAT, XF and STYLE records for the workbook's styles.
 void writeFormats(RecordBuffer& out, const Workbook& book)
 {
     for (int i = 0; i < 4; ++i) {
@@ -37,17 +39,47 @@ void writeFormats(RecordBuffer& out, const Workbook& book)
     for (std::size_t s = 1; s < book.styles.size(); ++s) {
         writeFont(out, book.styles[s].bold, book.styles[s].colorIndex);
     }
-    constexpr std::uint8_t kAllIgnored = 0x3D; // style XFs: all but the font left to the parent
-    constexpr std::uint8_t kFontUsed = 0x02;   // cell XFs: own font
+    for (std::size_t f = 0; f < book.numberFormats.size(); ++f) {
+        writeFormat(out, std::uint16_t(kFirstOwnNumberFormat + f), book.numberFormats[f]);
+    }
+    constexpr std::uint8_t kAllIgnored = 0x3D;   // style XFs: all but the font left to the parent
+    constexpr std::uint8_t kFontUsed = 0x02;     // cell XFs: own font
+    constexpr std::uint8_t kNumberUsed = 0x01;   // and own number format
     writeXf(out, 0, true, 0);
     for (std::uint16_t i = 1; i < kStyleXfs; ++i) {
         writeXf(out, i <= 2 ? 1 : i <= 4 ? 2 : 0, true, kAllIgnored);
     }
     writeXf(out, 0, false, 0);
     for (std::size_t s = 1; s < book.styles.size(); ++s) {
-        writeXf(out, std::uint16_t(kFirstOwnFont + s - 1), false, kFontUsed);
+        const std::uint8_t format = book.styles[s].numberFormat;
+        writeXf(out, std::uint16_t(kFirstOwnFont + s - 1), false,
+                std::uint8_t(kFontUsed | (format != 0 ? kNumberUsed : 0)),
+                format != 0 ? std::uint16_t(kFirstOwnNumberFormat + format - 1) : 0);
     }
     writeNormalStyle(out);
+}
+
+// The link table of the workbook's names, when a worksheet repeats rows on
+// its printed pages: SUPBOOK (the workbook itself), EXTERNSHEET with one
+// reference per such worksheet, and a Print_Titles NAME for each.
+void writeNames(RecordBuffer& out, const Workbook& book)
+{
+    std::vector<std::uint16_t> titled;
+    for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+        if (book.sheets[i]->page.hasTitleRows()) {
+            titled.push_back(std::uint16_t(i));
+        }
+    }
+    if (titled.empty()) {
+        return;
+    }
+    writeOwnSupBook(out, std::uint16_t(book.sheets.size()));
+    writeExternSheet(out, titled);
+    for (std::size_t ref = 0; ref < titled.size(); ++ref) {
+        const PageSetup& page = book.sheets[titled[ref]]->page;
+        writePrintTitles(out, titled[ref], std::uint16_t(ref), std::uint16_t(page.titleFirstRow),
+                         std::uint16_t(page.titleLastRow));
+    }
 }
 
 // TABID: the worksheets' identifiers 1..n in tab order, continued in
@@ -83,7 +115,7 @@ SharedStrings sharedStrings(const Workbook& book)
 
 // The globals substream: BOF, the records the application always writes
 // (interface, protection, window, calculation settings), fonts and XFs,
-// the sheet directory, COUNTRY, the shared strings, EOF. Returns where each
+// the sheet directory, COUNTRY, the names, the shared strings, EOF. Returns where each
 // BOUNDSHEET's offset lies.
 std::vector<std::size_t> writeGlobals(RecordBuffer& out, const Workbook& book, const SharedStrings& strings)
 {
@@ -116,6 +148,7 @@ std::vector<std::size_t> writeGlobals(RecordBuffer& out, const Workbook& book, c
         offsetAt.push_back(writeBoundSheet(out, sheet->name, 0));
     }
     writeCountry(out);
+    writeNames(out, book);
     writeSharedStrings(out, strings, book.strings);
     writeEof(out);
     return offsetAt;
@@ -166,15 +199,16 @@ void writeCalcSettings(RecordBuffer& out)
 }
 
 // PRINTHEADERS, PRINTGRIDLINES, GRIDSET, GUTS, DEFAULTROWHEIGHT, WSBOOL:
-// neither headings nor grid printed, no outlines, rows of the default height.
-void writeSheetOptions(RecordBuffer& out)
+// neither headings nor grid printed, no outlines, rows of the default
+// height, the printout fitted to pages or not.
+void writeSheetOptions(RecordBuffer& out, const Worksheet& sheet)
 {
     writeU16Record(out, rec::PrintHeaders, 0);
     writeU16Record(out, rec::PrintGridlines, 0);
     writeU16Record(out, rec::GridSet, 1);
     writeGuts(out);
     writeDefaultRowHeight(out);
-    writeU16Record(out, rec::WsBool, 0x04C1); // page breaks shown, summaries below and right, outline symbols shown
+    writeWsBool(out, sheet.page.fitToPages);
 }
 
 // HEADER and FOOTER (none), HCENTER, VCENTER and SETUP: the printed page.
@@ -182,9 +216,9 @@ void writePageSettings(RecordBuffer& out, const Worksheet& sheet)
 {
     writeEmptyRecord(out, rec::Header);
     writeEmptyRecord(out, rec::Footer);
-    writeU16Record(out, rec::HCenter, sheet.centerHorizontally ? 1 : 0);
+    writeU16Record(out, rec::HCenter, sheet.page.centerHorizontally ? 1 : 0);
     writeU16Record(out, rec::VCenter, 0);
-    writeSetup(out);
+    writeSetup(out, sheet.page);
 }
 
 // COLINFO: each run of columns of one width other than the default.
@@ -343,7 +377,7 @@ void writeWorksheet(RecordBuffer& out, std::size_t base, const Worksheet& sheet,
     const std::vector<std::uint32_t> placeholder(usedBlocks(sheet), 0);
     writeIndex(out, used.firstRow, used.endRow, 0, placeholder);
     writeCalcSettings(out);
-    writeSheetOptions(out);
+    writeSheetOptions(out, sheet);
     writePageSettings(out, sheet);
     const std::size_t defColWidthAt = out.size();
     writeU16Record(out, rec::DefColWidth, 8);

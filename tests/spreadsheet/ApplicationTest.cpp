@@ -331,3 +331,74 @@ TEST(EmbeddedExcel, QuitEndsTheInstanceAndEveryObjectOfIt)
     EXPECT_FALSE(app->get(u"workbooks"));
     EXPECT_FALSE(app->call(u"quit"));
 }
+
+TEST(EmbeddedExcel, PageSetupTakesTheCallsOfAMacroAndRefusesOthers)
+{
+    const ObjectRef app = startWithWorkbook();
+    const ObjectRef page = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(1))}},
+                                         {QLatin1StringView("pagesetup")}})
+                               .value.object();
+    ASSERT_TRUE(page);
+    // As a new worksheet has it: portrait at 100 %, no rows repeated.
+    EXPECT_EQ(page->get(u"Orientation").value, Variant(std::int16_t(1)));
+    EXPECT_EQ(page->get(u"Zoom").value, Variant(std::int16_t(100)));
+    EXPECT_EQ(page->get(u"FitToPagesWide").value, Variant(std::int16_t(1)));
+    EXPECT_EQ(page->get(u"PrintTitleRows").value, Variant(QString()));
+
+    ASSERT_TRUE(page->set(u"Orientation", Variant(std::int16_t(2))));
+    ASSERT_TRUE(page->set(u"zoom", Variant(false)));
+    ASSERT_TRUE(page->set(u"FitToPagesWide", Variant(std::int16_t(1))));
+    ASSERT_TRUE(page->set(u"FitToPagesTall", Variant(false)));
+    ASSERT_TRUE(page->set(u"PrintTitleRows", Variant("$1:$3")));
+    // Every refused value fails and leaves what was set.
+    struct Refused
+    {
+        const char16_t* member;
+        Variant value;
+    };
+    const Refused refused[] = {
+        {u"Orientation", Variant(std::int16_t(3))}, {u"Orientation", Variant("2")},
+        {u"Zoom", Variant(true)},                  {u"Zoom", Variant(std::int16_t(9))},
+        {u"Zoom", Variant(std::int16_t(401))},     {u"FitToPagesWide", Variant(std::int16_t(0))},
+        {u"FitToPagesWide", Variant(true)},        {u"FitToPagesTall", Variant(-1.0)},
+        {u"PrintTitleRows", Variant("A")},          {u"PrintTitleRows", Variant("$0:$3")},
+        {u"PrintTitleRows", Variant("$1:$65537")}, {u"PrintTitleRows", Variant("$1:$3 ")},
+        {u"PrintTitleRows", Variant(std::int16_t(1))},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_FALSE(page->set(QStringView(r.member), r.value)) << QString::fromUtf16(r.member).toStdString();
+    }
+    EXPECT_EQ(page->get(u"Orientation").value, Variant(std::int16_t(2)));
+    EXPECT_EQ(page->get(u"Zoom").value, Variant(false));
+    EXPECT_EQ(page->get(u"FitToPagesWide").value, Variant(std::int16_t(1)));
+    EXPECT_EQ(page->get(u"FitToPagesTall").value, Variant(false));
+    EXPECT_EQ(page->get(u"PrintTitleRows").value, Variant("$1:$3"));
+
+    // Rows in either order, one row, and an empty text for none.
+    ASSERT_TRUE(page->set(u"PrintTitleRows", Variant("4:2")));
+    EXPECT_EQ(page->get(u"PrintTitleRows").value, Variant("$2:$4"));
+    ASSERT_TRUE(page->set(u"PrintTitleRows", Variant("$7")));
+    EXPECT_EQ(page->get(u"PrintTitleRows").value, Variant("$7:$7"));
+    ASSERT_TRUE(page->set(u"PrintTitleRows", Variant("")));
+    EXPECT_EQ(page->get(u"PrintTitleRows").value, Variant(QString()));
+    // A scale puts fitting off again.
+    ASSERT_TRUE(page->set(u"Zoom", Variant(std::int16_t(80))));
+    EXPECT_EQ(page->get(u"Zoom").value, Variant(std::int16_t(80)));
+}
+
+TEST(EmbeddedExcel, NumberFormatIsKeptPerCellAndRefusedWhenEmpty)
+{
+    const ObjectRef app = startWithWorkbook();
+    ASSERT_TRUE(setValue(app, 1, "C7", Variant(12375.5)));
+    const ObjectRef total = rangeOf(app, 1, "C7").value.object();
+    EXPECT_EQ(total->get(u"NumberFormat").value, Variant("General"));
+    ASSERT_TRUE(total->set(u"NumberFormat", Variant("#,##0.00")));
+    EXPECT_EQ(total->get(u"numberformat").value, Variant("#,##0.00"));
+    EXPECT_FALSE(total->set(u"NumberFormat", Variant("")));
+    EXPECT_FALSE(total->set(u"NumberFormat", Variant(QString(256, u'0'))));
+    EXPECT_FALSE(total->set(u"NumberFormat", Variant(std::int16_t(4))));
+    EXPECT_EQ(total->get(u"NumberFormat").value, Variant("#,##0.00"));
+    // The value stays the number it was.
+    EXPECT_EQ(valueOf(app, 1, "C7"), Variant(12375.5));
+    EXPECT_EQ(rangeOf(app, 1, "C8").value.object()->get(u"NumberFormat").value, Variant("General"));
+}

@@ -262,3 +262,30 @@ TEST(ColumnWidth, MeasuresTheExactAdvancesOfArialTen)
     EXPECT_EQ(widthForPixels(70.01), 2779); // 76 px: the 71st pixel counts whole
     EXPECT_EQ(widthForPixels(100000), 255 * 256);
 }
+
+TEST(ColumnWidth, NumbersShowAsTheirGroupedFormatShowsThem)
+{
+    struct Case
+    {
+        double value;
+        const char16_t* code;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {12375.5, u"#,##0.00", u"12.375,50"},
+        {0, u"#,##0.00", u"0,00"},
+        {0.004, u"#,##0.00", u"0,00"},
+        {-0.004, u"#,##0.00", u"0,00"}, // no minus before a zero shown
+        {-1234567.891, u"#,##0.00", u"-1.234.567,89"},
+        {999.996, u"#,##0.00", u"1.000,00"},
+        {123, u"#,##0.00", u"123,00"},
+        {1234.5, u"0.00", u"1234,50"},
+        {1234.6, u"#,##0", u"1.235"},
+        {1234.5, u"General", u"1234,5"},
+        {1234.5, u"0.00 \"EUR\"", u"1234,5"}, // other codes: as General
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(numberText(c.value, QStringView(c.code)), QString::fromUtf16(c.text))
+            << c.value << " " << QString::fromUtf16(c.code).toStdString();
+    }
+}

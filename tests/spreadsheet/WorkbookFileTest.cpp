@@ -172,6 +172,52 @@ TEST_F(WorkbookFile, ConversionLayoutReadsBackWithNamesFormatsMergesWidthsAndCen
     }
 }
 
+TEST_F(WorkbookFile, PrintedPageAndTotalFormatReadBack)
+{
+    // The calls of a macro that prints a sheet landscape, one page wide,
+    // rows 1-3 on every page, and shows its total with two decimals.
+    const ObjectRef app = startWithWorkbook(false, 3);
+    ASSERT_TRUE(setValue(app, 2, "C7", Variant(12375.5)));
+    const Result total = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(2))}},
+                                       {QLatin1StringView("range"), {Variant("C7")}}});
+    ASSERT_TRUE(total.value.object()->set(u"NumberFormat", Variant("#,##0.00")));
+    ASSERT_TRUE(setValue(app, 2, "C8", Variant(0.1)));
+    const ObjectRef page = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(2))}},
+                                         {QLatin1StringView("pagesetup")}})
+                               .value.object();
+    ASSERT_TRUE(page->set(u"Orientation", Variant(std::int16_t(2))));
+    ASSERT_TRUE(page->set(u"Zoom", Variant(false)));
+    ASSERT_TRUE(page->set(u"FitToPagesWide", Variant(std::int16_t(1))));
+    ASSERT_TRUE(page->set(u"FitToPagesTall", Variant(false)));
+    ASSERT_TRUE(page->set(u"PrintTitleRows", Variant("$1:$3")));
+    const QString file = path("PAGINA.xls");
+    ASSERT_TRUE(saveAs(app, file));
+
+    const QJsonObject book = readBack(file);
+    ASSERT_FALSE(book.contains("error")) << qPrintable(book["error"].toString());
+    const QJsonObject titled = sheetOf(book, 1);
+    EXPECT_EQ(json(cellAt(titled, 6, 2)), R"([6,2,"number",12375.5,false,32767])");
+    EXPECT_EQ(json(cellAt(titled, 7, 2)), R"([7,2,"number",0.1,false,32767])");
+    // Only the total has a format of its own.
+    EXPECT_EQ(QJsonDocument(titled["number_formats"].toObject()).toJson(QJsonDocument::Compact).toStdString(),
+              R"({"6,2":"#,##0.00"})");
+    EXPECT_EQ(json(titled["print_titles"].toArray()), "[0,2,0,255]");
+    const QJsonObject printed = titled["page"].toObject();
+    EXPECT_TRUE(printed["landscape"].toBool());
+    EXPECT_TRUE(printed["valid"].toBool());
+    EXPECT_TRUE(printed["fit_to_pages"].toBool());
+    EXPECT_EQ(printed["fit_wide"].toInt(), 1);
+    EXPECT_EQ(printed["fit_tall"].toInt(), 0);
+    // The other sheets print as the application's defaults have it.
+    for (int other : {0, 2}) {
+        const QJsonObject sheet = sheetOf(book, other);
+        EXPECT_TRUE(sheet["print_titles"].isNull()) << other;
+        EXPECT_FALSE(sheet["page"].toObject()["landscape"].toBool()) << other;
+        EXPECT_FALSE(sheet["page"].toObject()["fit_to_pages"].toBool()) << other;
+        EXPECT_EQ(sheet["page"].toObject()["scale"].toInt(), 100) << other;
+    }
+}
+
 TEST_F(WorkbookFile, FittedColumnsTakeTheWidestContentInArialTen)
 {
     // Digits of Arial 10 are 7.42 pixels wide, the sum rounded up to whole

@@ -196,3 +196,52 @@ TEST(WorkbookModel, AutofitMeasuresEachTextAsAFreshWorkbookWould)
         EXPECT_EQ(many->sheets[std::size_t(round)]->widths, once->sheets[0]->widths) << round;
     }
 }
+
+TEST(WorkbookModel, AStyleThatWouldNotFitIsRefusedBeforeAnyCellChanges)
+{
+    auto book = Workbook::create(1);
+    Worksheet& sheet = *book->sheets[0];
+    // Row 1000: two cells of two looks; making both blue needs two new ones.
+    ASSERT_EQ(book->setValue(sheet, {1000, 0, 1000, 1}, 1.0), EditError::None);
+    ASSERT_EQ(book->setBold(sheet, {1000, 1, 1000, 1}, true), EditError::None);
+    // Then looks of number format, bold and colour until the table is full.
+    for (int i = 0; book->styles.size() < kMaxStyles; ++i) {
+        ASSERT_LT(i, 300);
+        const int f = i % 100;
+        const QString code = u"0."_s + QString(f % 15 + 1, u'0') + QString(f / 15, u'#');
+        ASSERT_EQ(book->setNumberFormat(sheet, {i, 0, i, 0}, code), EditError::None) << i;
+        if ((i / 100) % 2 == 1) {
+            ASSERT_EQ(book->setBold(sheet, {i, 0, i, 0}, true), EditError::None) << i;
+        }
+        if (i >= 200) {
+            ASSERT_EQ(book->setColour(sheet, {i, 0, i, 0}, 1), EditError::None) << i;
+        }
+    }
+    const std::vector<CellStyle> before = book->styles;
+    const std::uint8_t first = sheet.cell(1000, 0)->style;
+    const std::uint8_t second = sheet.cell(1000, 1)->style;
+    EXPECT_EQ(book->setColour(sheet, {1000, 0, 1000, 1}, 5), EditError::TooManyStyles);
+    EXPECT_EQ(book->styles, before);
+    EXPECT_EQ(sheet.cell(1000, 0)->style, first);
+    EXPECT_EQ(sheet.cell(1000, 1)->style, second);
+    // A refused new number format leaves no code behind.
+    const std::size_t formats = book->numberFormats.size();
+    EXPECT_NE(book->setNumberFormat(sheet, {1000, 0, 1000, 0}, QStringLiteral("0.000 \"x\"")), EditError::None);
+    EXPECT_EQ(book->numberFormats.size(), formats);
+    // A look the table holds already is still taken.
+    EXPECT_EQ(book->setBold(sheet, {1000, 0, 1000, 0}, true), EditError::None);
+    EXPECT_EQ(sheet.cell(1000, 0)->style, second);
+}
+
+TEST(WorkbookModel, AutofitMeasuresATotalAsItsNumberFormatShowsIt)
+{
+    auto book = Workbook::create(1);
+    Worksheet& sheet = *book->sheets[0];
+    ASSERT_EQ(book->setValue(sheet, {0, 2, 0, 2}, 1000000.04), EditError::None);
+    ASSERT_EQ(book->setNumberFormat(sheet, {0, 2, 0, 2}, QStringLiteral("#,##0.00")), EditError::None);
+    ASSERT_EQ(book->setValue(sheet, {0, 3, 0, 3}, 1000000.04), EditError::None);
+    book->autofit(sheet, 2, 3);
+    EXPECT_EQ(sheet.widths[2], widthForPixels(textPixels(u"1.000.000,04", false)));
+    EXPECT_EQ(sheet.widths[3], widthForPixels(textPixels(u"1000000,04", false)));
+    EXPECT_GT(sheet.widths[2], sheet.widths[3]);
+}

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Reads an .xls workbook with xlrd (an independent reader) and prints what
 it holds as JSON: per worksheet its name, cells (row, column, kind, value,
-bold, font colour number), merged areas and column widths, plus what xlrd
-does not report, read from the raw records of the Workbook stream: the
-horizontal centring and WINDOW2 flags of each sheet, the sheet shown on
+bold, font colour number), the number format codes of the cells not in
+General, merged areas, column widths and the rows of its Print_Titles name, plus what xlrd does not report, read
+from the raw records of the Workbook stream: the horizontal centring,
+WINDOW2 flags and printed page (SETUP, WSBOOL) of each sheet, the sheet shown on
 opening (WINDOW1), the longest record, the size of the stream and
 whether the EXTSST index matches the shared strings.
 
@@ -106,7 +107,7 @@ def raw_facts(path):
         elif kind == 0x0085:
             offsets.append(struct.unpack_from("<I", rec, 0)[0])
     for offset in offsets:
-        sheet = {"bof": False, "hcenter": None, "window2": None}
+        sheet = {"bof": False, "hcenter": None, "window2": None, "page": None}
         first = True
         for kind, rec in records(stream, offset):
             if first:
@@ -116,6 +117,13 @@ def raw_facts(path):
                 sheet["hcenter"] = struct.unpack_from("<H", rec, 0)[0] == 1
             elif kind == 0x023E:
                 sheet["window2"] = struct.unpack_from("<H", rec, 0)[0]
+            elif kind == 0x00A1:
+                scale, _, wide, tall, flags = struct.unpack_from("<HHHHH", rec, 2)
+                sheet["page"] = dict(sheet["page"] or {}, scale=scale, fit_wide=wide, fit_tall=tall,
+                                     landscape=not flags & 0x0002, valid=not flags & 0x0044)
+            elif kind == 0x0081:
+                flags = struct.unpack_from("<H", rec, 0)[0]
+                sheet["page"] = dict(sheet["page"] or {}, fit_to_pages=bool(flags & 0x0100))
         facts["sheets"].append(sheet)
     return facts
 
@@ -130,23 +138,36 @@ def main():
            "sst_unique": raw.get("sst_unique")}
     for index, sheet in enumerate(book.sheets()):
         cells = []
+        formats = {}
         for r in range(sheet.nrows):
             for c in range(sheet.row_len(r)):
                 cell = sheet.cell(r, c)
                 if cell.ctype == xlrd.XL_CELL_EMPTY:
                     continue
-                font = book.font_list[book.xf_list[cell.xf_index].font_index]
+                xf = book.xf_list[cell.xf_index]
+                font = book.font_list[xf.font_index]
                 cells.append([r, c, KINDS[cell.ctype], cell.value, bool(font.bold),
                               font.colour_index])
+                code = book.format_map[xf.format_key].format_str
+                if code != "General":
+                    formats["%d,%d" % (r, c)] = code
         widths = {str(c): info.width for c, info in sheet.colinfo_map.items()}
         facts = raw["sheets"][index]
+        titles = None
+        for name in book.name_obj_list:
+            if name.name == "Print_Titles" and name.scope == index:
+                _, _, rlo, rhi, clo, chi = name.result.value[0].coords
+                titles = [rlo, rhi - 1, clo, chi - 1]
         out["sheets"].append({
             "name": sheet.name,
             "nrows": sheet.nrows,
             "cells": cells,
             "merged": [list(m) for m in sheet.merged_cells],
+            "number_formats": formats,
             "widths": widths,
             "hcenter": facts["hcenter"],
+            "page": facts["page"],
+            "print_titles": titles,
             "bof": facts["bof"],
             "selected": bool((facts["window2"] or 0) & 0x0200),
             "shown": bool((facts["window2"] or 0) & 0x0400),

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace spreadsheet;
 using namespace spreadsheet::biff;
@@ -107,9 +108,39 @@ TEST(BiffRecords, EachWriterGivesItsExactBytes)
         {"DELTA", [](RecordBuffer& o) { writeDelta(o, 0.001); }, "10 00 08 00 fc a9 f1 d2 4d 62 50 3f"},
         {"DEFAULTROWHEIGHT", [](RecordBuffer& o) { writeDefaultRowHeight(o); }, "25 02 04 00 00 00 ff 00"},
         {"HCENTER", [](RecordBuffer& o) { writeU16Record(o, rec::HCenter, 1); }, "83 00 02 00 01 00"},
-        {"SETUP", [](RecordBuffer& o) { writeSetup(o); },
+        {"SETUP", [](RecordBuffer& o) { writeSetup(o, PageSetup{}); },
          "a1 00 22 00 09 00 64 00 01 00 01 00 01 00 02 00 58 02 58 02"
          " 00 00 00 00 00 00 e0 3f 00 00 00 00 00 00 e0 3f 01 00"},
+        // Landscape (the portrait bit clear), one page wide and as many tall
+        // as needed, the values valid (neither "not initialised" bit set).
+        {"SETUP landscape, one page wide",
+         [](RecordBuffer& o) {
+             writeSetup(o, PageSetup{.landscape = true, .fitToPages = true, .fitPagesWide = 1, .fitPagesTall = 0});
+         },
+         "a1 00 22 00 09 00 64 00 01 00 01 00 00 00 00 00 58 02 58 02"
+         " 00 00 00 00 00 00 e0 3f 00 00 00 00 00 00 e0 3f 01 00"},
+        {"SETUP portrait at 75 %", [](RecordBuffer& o) { writeSetup(o, PageSetup{.zoom = 75}); },
+         "a1 00 22 00 09 00 4b 00 01 00 01 00 01 00 02 00 58 02 58 02"
+         " 00 00 00 00 00 00 e0 3f 00 00 00 00 00 00 e0 3f 01 00"},
+        {"WSBOOL", [](RecordBuffer& o) { writeWsBool(o, false); }, "81 00 02 00 c1 04"},
+        {"WSBOOL fitted to pages", [](RecordBuffer& o) { writeWsBool(o, true); }, "81 00 02 00 c1 05"},
+        {"FORMAT", [](RecordBuffer& o) { writeFormat(o, 164, u"#,##0.00"); },
+         "1e 04 0d 00 a4 00 08 00 00 23 2c 23 23 30 2e 30 30"},
+        {"FORMAT two bytes a character", [](RecordBuffer& o) { writeFormat(o, 165, u"0 €"); },
+         "1e 04 0b 00 a5 00 03 00 01 30 00 20 00 ac 20"},
+        {"XF cell with its own font and number format", [](RecordBuffer& o) { writeXf(o, 6, false, 0x03, 164); },
+         "e0 00 14 00 06 00 a4 00 01 00 20 00 00 0c 00 00 00 00 00 00 00 00 c0 20"},
+        {"SUPBOOK of the workbook itself", [](RecordBuffer& o) { writeOwnSupBook(o, 3); }, "ae 01 04 00 03 00 01 04"},
+        {"EXTERNSHEET", [](RecordBuffer& o) {
+             const std::uint16_t sheets[] = {0, 2};
+             writeExternSheet(o, sheets);
+         },
+         "17 00 0e 00 02 00 00 00 00 00 00 00 00 00 02 00 02 00"},
+        // Built-in, name of one byte (code 7), 11 bytes of formula, local to
+        // the third worksheet; a 3D area (0x3B) through reference 1, rows
+        // 1-3, columns A-IV, all absolute.
+        {"NAME Print_Titles", [](RecordBuffer& o) { writePrintTitles(o, 2, 1, 0, 2); },
+         "18 00 1b 00 20 00 00 01 0b 00 00 00 03 00 00 00 00 00 00 07 3b 01 00 00 00 02 00 00 00 ff 00"},
         {"COLINFO", [](RecordBuffer& o) { writeColInfo(o, 2, 4, 2633, 15); },
          "7d 00 0c 00 02 00 04 00 49 0a 0f 00 06 00 00 00"},
         {"DIMENSIONS", [](RecordBuffer& o) { writeDimensions(o, 0, 65536, 3, 256); },
@@ -287,7 +318,7 @@ std::shared_ptr<Workbook> sampleBook()
     total->kind = CellKind::Number;
     total->number = 246.9;
     s.widths[5] = 3000;
-    s.centerHorizontally = true;
+    s.page.centerHorizontally = true;
     return book;
 }
 
@@ -499,6 +530,158 @@ TEST(BiffWorkbook, GlobalsComeInTheApplicationsOrder)
     for (const Record& r : recs) {
         if (r.type == rec::TabId) {
             EXPECT_EQ(hex(r.data), hex(QByteArray::fromHex("01 00 02 00")));
+        }
+    }
+}
+
+TEST(BiffRecords, ExternSheetContinuesWithWholeReferences)
+{
+    std::vector<std::uint16_t> sheets(2000);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        sheets[i] = std::uint16_t(i);
+    }
+    RecordBuffer out;
+    writeExternSheet(out, sheets);
+    const std::vector<Record> recs = records(bytesOf(out));
+    ASSERT_GE(recs.size(), 2U);
+    EXPECT_EQ(recs[0].type, rec::ExternSheet);
+    QByteArray data;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        if (i > 0) {
+            EXPECT_EQ(recs[i].type, rec::Continue);
+            EXPECT_EQ(recs[i].data.size() % 6, 0) << "a reference split across records";
+        }
+        EXPECT_LE(std::size_t(recs[i].data.size()), kMaxRecordData);
+        data += recs[i].data;
+    }
+    ASSERT_EQ(data.size(), qsizetype(2 + 6 * sheets.size()));
+    EXPECT_EQ(u16At(data, 0), 2000);
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        ASSERT_EQ(u16At(data, 2 + 6 * i), 0) << i;
+        ASSERT_EQ(u16At(data, 4 + 6 * i), i) << i;
+        ASSERT_EQ(u16At(data, 6 + 6 * i), i) << i;
+    }
+}
+
+TEST(BiffWorksheet, PageSetupReachesSetupWsboolAndHcenter)
+{
+    auto book = sampleBook();
+    book->sheets[0]->page = PageSetup{.centerHorizontally = true, .landscape = true, .fitToPages = true,
+                                      .fitPagesWide = 1, .fitPagesTall = 0};
+    const QByteArray stream = wholeStream(*book);
+    const std::vector<Record> fitted = sheetRecords(stream, 0);
+    EXPECT_EQ(hex(find(fitted, rec::Setup)->data),
+              hex(QByteArray::fromHex("09 00 64 00 01 00 01 00 00 00 00 00 58 02 58 02"
+                                      " 00 00 00 00 00 00 e0 3f 00 00 00 00 00 00 e0 3f 01 00")));
+    EXPECT_EQ(hex(find(fitted, rec::WsBool)->data), hex(QByteArray::fromHex("c1 05")));
+    EXPECT_EQ(hex(find(fitted, rec::HCenter)->data), hex(QByteArray::fromHex("01 00")));
+    // The other worksheet keeps the application's defaults.
+    const std::vector<Record> plain = sheetRecords(stream, 1);
+    EXPECT_EQ(hex(find(plain, rec::WsBool)->data), hex(QByteArray::fromHex("c1 04")));
+    EXPECT_EQ(u16At(find(plain, rec::Setup)->data, 10), 0x0002); // portrait
+}
+
+TEST(BiffWorkbook, EachTitledWorksheetGetsAPrintTitlesNameThroughItsOwnReference)
+{
+    auto book = Workbook::create(4);
+    book->sheets[1]->page.titleFirstRow = 0;
+    book->sheets[1]->page.titleLastRow = 2;
+    book->sheets[3]->page.titleFirstRow = 4;
+    book->sheets[3]->page.titleLastRow = 4;
+    const std::vector<Record> recs = records(wholeStream(*book));
+    std::vector<std::uint16_t> types;
+    for (const Record& r : recs) {
+        if (r.type == rec::Country || r.type == rec::SupBook || r.type == rec::ExternSheet || r.type == rec::Name
+            || r.type == rec::Sst) {
+            types.push_back(r.type);
+        }
+    }
+    using namespace rec;
+    EXPECT_EQ(types, (std::vector<std::uint16_t>{Country, SupBook, ExternSheet, Name, Name, Sst}));
+    const Record& supBook = *find(recs, rec::SupBook);
+    EXPECT_EQ(u16At(supBook.data, 0), 4); // the workbook's worksheets
+    const Record& externSheet = *find(recs, rec::ExternSheet);
+    ASSERT_EQ(u16At(externSheet.data, 0), 2);
+    // Each name: local to its worksheet, its reference to that same worksheet, its rows.
+    struct Expected
+    {
+        std::uint16_t sheet;
+        std::uint16_t firstRow;
+        std::uint16_t lastRow;
+    };
+    const Expected expected[] = {{1, 0, 2}, {3, 4, 4}};
+    std::size_t n = 0;
+    for (const Record& r : recs) {
+        if (r.type != rec::Name) {
+            continue;
+        }
+        ASSERT_LT(n, std::size(expected));
+        const Expected& e = expected[n++];
+        EXPECT_EQ(u16At(r.data, 0), 0x0020);         // built-in
+        EXPECT_EQ(std::uint8_t(r.data[15]), 0x07);   // Print_Titles
+        EXPECT_EQ(u16At(r.data, 8), e.sheet + 1);    // local to the worksheet
+        const std::uint16_t ref = u16At(r.data, 17); // through this reference
+        ASSERT_LT(ref, u16At(externSheet.data, 0));
+        EXPECT_EQ(u16At(externSheet.data, 2 + 6 * ref), 0);       // of the workbook itself
+        EXPECT_EQ(u16At(externSheet.data, 4 + 6 * ref), e.sheet); // to its own worksheet
+        EXPECT_EQ(u16At(externSheet.data, 6 + 6 * ref), e.sheet);
+        EXPECT_EQ(u16At(r.data, 19), e.firstRow);
+        EXPECT_EQ(u16At(r.data, 21), e.lastRow);
+    }
+    EXPECT_EQ(n, 2U);
+}
+
+TEST(BiffWorkbook, ANumberFormatGetsItsFormatRecordAndTheCellsXfUsesIt)
+{
+    auto book = Workbook::create(1);
+    Worksheet& sheet = *book->sheets[0];
+    ASSERT_EQ(book->setValue(sheet, {6, 2, 6, 2}, 12375.5), EditError::None);
+    ASSERT_EQ(book->setBold(sheet, {6, 2, 6, 2}, true), EditError::None);
+    ASSERT_EQ(book->setNumberFormat(sheet, {6, 2, 6, 2}, QStringLiteral("#,##0.00")), EditError::None);
+    ASSERT_EQ(book->setValue(sheet, {6, 1, 6, 1}, 1.0), EditError::None); // General
+    const QByteArray stream = wholeStream(*book);
+    const std::vector<Record> recs = records(stream);
+    std::vector<const Record*> xfs;
+    std::vector<const Record*> formats;
+    for (const Record& r : recs) {
+        if (r.type == rec::Xf) {
+            xfs.push_back(&r);
+        }
+        if (r.type == rec::Format) {
+            formats.push_back(&r);
+        }
+    }
+    ASSERT_EQ(formats.size(), 1U);
+    EXPECT_EQ(hex(formats[0]->data), hex(QByteArray::fromHex("a4 00 08 00 00 23 2c 23 23 30 2e 30 30")));
+    // Each cell's XF: the total's is bold with format 164, the other's General.
+    std::map<std::uint16_t, std::uint16_t> xfOfColumn;
+    for (const Record& r : sheetRecords(stream, 0)) {
+        if (r.type == rec::Rk || r.type == rec::Number) {
+            xfOfColumn[u16At(r.data, 2)] = u16At(r.data, 4);
+        }
+    }
+    ASSERT_EQ(xfOfColumn.size(), 2U);
+    const QByteArray& total = xfs.at(xfOfColumn[2])->data;
+    EXPECT_EQ(u16At(total, 2), 164);
+    EXPECT_EQ(std::uint8_t(total[9]) & 0x0C, 0x0C) << "its own number format and font";
+    const std::vector<Record> fonts = [&] {
+        std::vector<Record> out;
+        for (const Record& r : recs) {
+            if (r.type == rec::Font) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }();
+    const std::uint16_t font = u16At(total, 0);
+    ASSERT_LT(std::size_t(font > 4 ? font - 1 : font), fonts.size());
+    EXPECT_EQ(u16At(fonts[font > 4 ? font - 1 : font].data, 6), 700) << "bold";
+    EXPECT_EQ(u16At(xfs.at(xfOfColumn[1])->data, 2), 0);
+    // The value stays the exact double.
+    for (const Record& r : sheetRecords(stream, 0)) {
+        if ((r.type == rec::Rk || r.type == rec::Number) && u16At(r.data, 2) == 2) {
+            EXPECT_EQ(r.type, rec::Rk);
+            EXPECT_EQ(u32At(r.data, 6), *rkValue(12375.5));
         }
     }
 }
