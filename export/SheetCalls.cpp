@@ -83,6 +83,20 @@ bool setNegrita(std::int16_t nHoja, const QString& address)
     return font && font->set(kBold, Variant(true)).ok;
 }
 
+// Gives a cell a number format.
+bool setFormatoNumero(std::int16_t nHoja, const QString& address, const QString& code)
+{
+    const ObjectRef cell = rango(nHoja, address);
+    return cell && cell->set(u"NumberFormat", Variant(code)).ok;
+}
+
+// Sets one property of the worksheet's page set-up.
+bool setPagina(std::int16_t nHoja, QStringView member, const Variant& value)
+{
+    const ObjectRef pageSetup = read(hoja(nHoja), u"pagesetup");
+    return pageSetup && pageSetup->set(member, value).ok;
+}
+
 // The A1 address of a cell.
 QString direccion(char column, std::int32_t row)
 {

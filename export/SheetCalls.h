@@ -37,6 +37,13 @@ QString textoDeCelda(const QString& texto);
 // Makes a cell's font bold: range(address).Font.Bold = true.
 bool setNegrita(std::int16_t nHoja, const QString& address);
 
+// Gives a cell a number format: range(address).NumberFormat = code.
+bool setFormatoNumero(std::int16_t nHoja, const QString& address, const QString& code);
+
+// Sets one property of the worksheet's page set-up:
+// worksheets(nHoja).pagesetup.member = value.
+bool setPagina(std::int16_t nHoja, QStringView member, const automation::Variant& value);
+
 // The A1 address of a cell: column letter and row number ("C12").
 QString direccion(char column, std::int32_t row);
 // The same address written into `address`, reusing its storage when no one

@@ -98,7 +98,7 @@ ObjectRef nuevoLibro()
 }
 
 // Writes the total line under a worksheet's items (the next item row being
-// nFila), then fits the columns and centres the worksheet on the page.
+// nFila), then fits the columns and sets how the worksheet prints.
 void escribirTotal(std::int16_t nHoja, std::int32_t nFila, std::int64_t totalCentimos)
 {
     const std::int32_t fila = nFila + 1;
@@ -108,11 +108,19 @@ void escribirTotal(std::int16_t nHoja, std::int32_t nFila, std::int64_t totalCen
     setValor(nHoja, b, Variant(u"Total importes"_s));
     setNegrita(nHoja, c);
     setValor(nHoja, c, Variant(static_cast<double>(totalCentimos) / 100.0));
+    setFormatoNumero(nHoja, c, u"#,##0.00"_s); // two decimals, the reader's separators
     if (const ObjectRef columns = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}},
                                                             {"cells"_L1},
                                                             {"entirecolumn"_L1}}))) {
         columns->call(u"autofit");
     }
+    // Printed landscape, one page wide and as many tall as the rows need,
+    // the title and headings (rows 1 to 3) on top of every page.
+    setPagina(nHoja, u"Orientation", Variant(std::int16_t(2))); // xlLandscape
+    setPagina(nHoja, u"Zoom", Variant(false));
+    setPagina(nHoja, u"FitToPagesWide", Variant(std::int16_t(1)));
+    setPagina(nHoja, u"FitToPagesTall", Variant(false));
+    setPagina(nHoja, u"PrintTitleRows", Variant(u"$1:$3"_s));
     if (const ObjectRef pageSetup = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}},
                                                               {"pagesetup"_L1}}))) {
         pageSetup->set(u"CenterHorizontally", Variant(true));

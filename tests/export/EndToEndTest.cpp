@@ -1,6 +1,7 @@
 // The conversion run with the embedded spreadsheet application, the saved
 // workbook read back with python3-xlrd (tests/spreadsheet/read_xls.py).
 #include "tests/support/QtPrinting.h"
+#include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/SepaReport.h"
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -92,6 +95,31 @@ std::vector<std::string> twoParties(const std::string& norma)
             Devolucion{.referencia = "R22", .importe = "          ", .motivo = "4"},
             Devolucion{.referencia = "R23", .importe = "0000000005", .motivo = "a"},
             otro("59")};
+}
+
+// One ordering party of `items` returned items, every field as long as its
+// layout lets it be (norm 58, so column I too): the widest sheet a file of
+// that many items gives. The amounts add up to 371.269,35 for 30 items.
+std::vector<std::string> widestParty(int items)
+{
+    std::vector<std::string> lines{presentador("58"), ordenante("COMERCIAL HORTOFRUTICOLA DEL SUR Y ESTE")};
+    for (int i = 0; i < items; ++i) {
+        char referencia[16];
+        char importe[16];
+        char interna[16];
+        std::snprintf(referencia, sizeof referencia, "REF%09d", i);
+        std::snprintf(importe, sizeof importe, "%010d", 1237550 + i);
+        std::snprintf(interna, sizeof interna, "INT%07d", i);
+        lines.push_back(Devolucion{.referencia = referencia,
+                                   .titular = "GARCIA LOPEZ DE LA FUENTE, JUAN FRANCISC",
+                                   .importe = importe,
+                                   .codigoDevolucion = "AM04  ",
+                                   .referenciaInterna = interna,
+                                   .concepto = "CUOTA MENSUAL DE MANTENIMIENTO ENERO 200",
+                                   .motivo = "3"});
+    }
+    lines.push_back(otro("59"));
+    return lines;
 }
 
 class EndToEndTest : public ::testing::Test
@@ -319,6 +347,50 @@ TEST_F(EndToEndTest, TwoPartiesWithTheSameName)
     EXPECT_NE(book.names()[1], u"REPETIDO"_s);
     EXPECT_EQ(book.value(2, u"D1"_s).toString(), u"REPETIDO"_s);
     EXPECT_EQ(book.value(2, u"A3"_s).toString(), u"Código de referencia"_s);
+    EXPECT_EQ(book.value(2, u"C7"_s).toDouble(), 123.45);
+}
+
+TEST_F(EndToEndTest, EachPartySheetPrintsLandscapeOnePageWideWithItsHeadingsOnEveryPage)
+{
+    const SavedWorkbook book = convert(twoParties("19"));
+    ASSERT_GE(book.sheets().size(), 3);
+    for (int sheet : {1, 2}) {
+        SCOPED_TRACE(sheet);
+        EXPECT_EQ(book.sheet(sheet)[u"print_titles"_s].toArray(), (QJsonArray{0, 2, 0, 255}));
+        const QJsonObject page = book.sheet(sheet)[u"page"_s].toObject();
+        EXPECT_TRUE(page[u"landscape"_s].toBool());
+        EXPECT_TRUE(page[u"valid"_s].toBool());
+        EXPECT_TRUE(page[u"fit_to_pages"_s].toBool());
+        EXPECT_EQ(page[u"fit_wide"_s].toInt(), 1);
+        EXPECT_EQ(page[u"fit_tall"_s].toInt(), 0);
+        EXPECT_TRUE(book.sheet(sheet)[u"hcenter"_s].toBool());
+    }
+    // The totals show two decimals; their values are the exact doubles.
+    EXPECT_EQ(book.sheet(1)[u"number_formats"_s].toObject(), (QJsonObject{{u"7,2"_s, u"#,##0.00"_s}}));
+    EXPECT_EQ(book.sheet(2)[u"number_formats"_s].toObject(), (QJsonObject{{u"8,2"_s, u"#,##0.00"_s}}));
+    EXPECT_EQ(book.value(1, u"C8"_s).toDouble(), 123.45);
+    EXPECT_EQ(book.value(2, u"C9"_s).toDouble(), 10.05);
+    // The spare worksheet is left as the application made it.
+    EXPECT_TRUE(book.sheet(3)[u"print_titles"_s].isNull());
+    EXPECT_FALSE(book.sheet(3)[u"page"_s].toObject()[u"landscape"_s].toBool());
+}
+
+TEST_F(EndToEndTest, ALongPartyNameNamesItsSheetWithItsFirst31Characters)
+{
+    // Two names alike in their first 31 characters: the second sheet's cut
+    // name is taken, so it keeps its own; a cut that ends on an apostrophe
+    // drops it. Every title keeps the whole name.
+    const std::string first = "COMERCIAL HORTOFRUTICOLA DEL SUR Y ESTE";
+    const std::string second = "COMERCIAL HORTOFRUTICOLA DEL SUR Y OESTE";
+    const std::string third = "ASOCIACION DE VECINOS DE L'HOS'PITALET";
+    const SavedWorkbook book = convert({presentador("19"), ordenante(first), Devolucion{}, ordenante(second),
+                                        Devolucion{}, ordenante(third), Devolucion{}});
+    ASSERT_GE(book.sheets().size(), 3);
+    EXPECT_EQ(book.names().mid(0, 3),
+              (QStringList{u"COMERCIAL HORTOFRUTICOLA DEL SU"_s, u"Hoja2"_s, u"ASOCIACION DE VECINOS DE L'HOS"_s}));
+    EXPECT_EQ(book.value(1, u"D1"_s).toString(), QString::fromStdString(first));
+    EXPECT_EQ(book.value(2, u"D1"_s).toString(), QString::fromStdString(second));
+    EXPECT_EQ(book.value(3, u"D1"_s).toString(), QString::fromStdString(third));
     EXPECT_EQ(book.value(2, u"C7"_s).toDouble(), 123.45);
 }
 
@@ -891,9 +963,17 @@ class LibreOfficeReadBack : public EndToEndTest
 protected:
     // Runs soffice with a profile of its own (so that it neither meets a
     // running instance nor leaves settings behind) to convert `files` to `format`.
-    void convertWithLibreOffice(const QString& soffice, const QStringList& files, const QString& format)
+    void convertWithLibreOffice(const QString& soffice, const QStringList& files, const QString& format,
+                                const QString& locale = QString())
     {
         QProcess lo;
+        if (!locale.isEmpty()) {
+            // LibreOffice takes its locale, and so its separators, from these.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"LANG"_s, locale);
+            environment.insert(u"LC_ALL"_s, locale);
+            lo.setProcessEnvironment(environment);
+        }
         QStringList args{u"--headless"_s, u"--norestore"_s,
                          u"-env:UserInstallation=file://"_s + dir.filePath(u"lo-profile"_s),
                          u"--convert-to"_s, format, u"--outdir"_s, dir.filePath(format)};
@@ -932,13 +1012,13 @@ TEST_F(LibreOfficeReadBack, ShowsEveryWorkbookWholeAndCentred)
     {
         QString name;
         std::vector<std::string> lines;
-        QStringList totals;   // as LibreOffice's General format shows them
+        QStringList totals;   // with two decimals, the separators as one sign
         QStringList accounts; // column F
     };
     const Fixture fixtures[] = {
         {u"norma19"_s, twoParties("19"), {u"123.45"_s, u"10.05"_s}, {u"0049-1500-05-1234567890"_s}},
         {u"norma58"_s, twoParties("58"), {u"123.45"_s, u"10.05"_s}, {u"0049-1500-05-1234567890"_s}},
-        {u"importes"_s, amounts, {u"1000000.04"_s, u"10596.48"_s},
+        {u"importes"_s, amounts, {u"1.000.000.04"_s, u"10.596.48"_s},
          {u"2100-0418-45-0200051332"_s, u"0049-1500-05-1234567890"_s, u"3058-0990-27-2100123456"_s}},
     };
     QStringList files;
@@ -1013,6 +1093,85 @@ TEST_F(LibreOfficeReadBack, ShowsEveryWorkbookWholeAndCentred)
             }
         }
     }
+}
+
+// The pages of a PDF, as pdfinfo counts them; -1 when it cannot tell.
+int pageCount(const QString& pdf)
+{
+    const Command info = runCommand(u"pdfinfo"_s, {pdf}, 60000);
+    static const QRegularExpression pages(uR"(Pages:\s+(\d+))"_s);
+    const auto m = pages.match(info.output);
+    return info.exitCode == 0 && m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Whether the first page of a PDF is wider than it is tall.
+bool landscape(const QString& pdf)
+{
+    const Command info = runCommand(u"pdfinfo"_s, {pdf}, 60000);
+    static const QRegularExpression size(uR"(Page size:\s+([\d.]+) x ([\d.]+))"_s);
+    const auto m = size.match(info.output);
+    return m.hasMatch() && m.captured(1).toDouble() > m.captured(2).toDouble();
+}
+
+// The text of page `page` of a PDF.
+QString pageText(const QString& pdf, int page)
+{
+    const QString n = QString::number(page);
+    return runCommand(u"pdftotext"_s, {u"-f"_s, n, u"-l"_s, n, pdf, u"-"_s}, 60000).output;
+}
+
+TEST_F(LibreOfficeReadBack, ThirtyItemsPrintOnOneLandscapePageAndMoreRepeatTheHeadings)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty() || QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty()) {
+        GTEST_SKIP() << "LibreOffice (soffice) or poppler-utils not installed";
+    }
+    sLibro = dir.filePath(u"treinta.xls"_s);
+    ASSERT_TRUE(convert(widestParty(30)).error().isEmpty());
+    sLibro = dir.filePath(u"setenta.xls"_s);
+    ASSERT_TRUE(convert(widestParty(70)).error().isEmpty());
+    // Under Spanish settings, as the office's desktop has them.
+    convertWithLibreOffice(soffice, {dir.filePath(u"treinta.xls"_s), dir.filePath(u"setenta.xls"_s)}, u"pdf"_s,
+                           u"es_ES.UTF-8"_s);
+
+    const QString thirty = dir.filePath(u"pdf/treinta.pdf"_s);
+    EXPECT_EQ(pageCount(thirty), 1);
+    EXPECT_TRUE(landscape(thirty));
+    const QString text = pageText(thirty, 1);
+    EXPECT_TRUE(text.contains(u"371.269,35"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"REF000000029"_s)) << "the last item on the page";
+    EXPECT_TRUE(text.contains(u"Fecha Vto"_s)) << "the last column on the page";
+
+    // More items than a page holds: every page starts with the title and
+    // the headings.
+    const QString seventy = dir.filePath(u"pdf/setenta.pdf"_s);
+    const int pages = pageCount(seventy);
+    EXPECT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page) {
+        const QString onPage = pageText(seventy, page);
+        EXPECT_TRUE(onPage.contains(u"COMERCIAL HORTOFRUTICOLA DEL SUR Y ESTE"_s)) << "page " << page;
+        EXPECT_TRUE(onPage.contains(u"Código de referencia"_s)) << "page " << page;
+        EXPECT_TRUE(onPage.contains(u"Fecha Vto"_s)) << "page " << page << " is one page wide";
+    }
+    EXPECT_TRUE(pageText(seventy, pages).contains(u"REF000000069"_s));
+}
+
+TEST_F(EndToEndTest, GnumericPrintsThirtyItemsOnOneLandscapePage)
+{
+    const QString ssconvert = QStandardPaths::findExecutable(u"ssconvert"_s);
+    if (ssconvert.isEmpty() || QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty()) {
+        GTEST_SKIP() << "ssconvert (gnumeric) or poppler-utils not installed";
+    }
+    ASSERT_TRUE(convert(widestParty(30)).error().isEmpty());
+    // One PDF per worksheet; the party's is the first.
+    const Command pdf = runCommand(ssconvert, {u"-S"_s, sLibro, dir.filePath(u"hoja_%n.pdf"_s)}, 120000);
+    ASSERT_NE(pdf.exitCode, -1) << "ssconvert did not end within two minutes";
+    const QString party = dir.filePath(u"hoja_0.pdf"_s);
+    EXPECT_EQ(pageCount(party), 1) << pdf.output.toStdString();
+    EXPECT_TRUE(landscape(party));
+    const QString text = pageText(party, 1);
+    EXPECT_TRUE(text.contains(u"REF000000029"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Fecha Vto"_s)) << text.toStdString();
 }
 
 } // namespace
