@@ -23,6 +23,7 @@
 #include <QFrame>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,11 +67,12 @@ TEST_F(DialogsTest, TheCompletionWindowClosesTheOpenFilesWhenItCloses)
     const std::pair<const char*, std::function<void(ui::FrmMsg*)>> ways[] = {
         {"&Aceptar", [](ui::FrmMsg* w) { QTest::mouseClick(w->cmdAceptar(), Qt::LeftButton); }},
         {"Alt+A", [](ui::FrmMsg* w) { QTest::keyClick(w, Qt::Key_A, Qt::AltModifier); }},
-        {"Enter", [](ui::FrmMsg*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Enter", [](ui::FrmMsg* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); }},
         {"close box", [](ui::FrmMsg* w) { uitest::pressCloseBox(w); }},
     };
-    for (const auto& [name, close] : ways) {
-        SCOPED_TRACE(name);
+    for (const auto& way : ways) {
+        const std::function<void(ui::FrmMsg*)>& close = way.second;
+        SCOPED_TRACE(way.first);
         leaveAFileOpen();
         int openWhileShown = -1;
         QString text;
@@ -78,19 +80,20 @@ TEST_F(DialogsTest, TheCompletionWindowClosesTheOpenFilesWhenItCloses)
         bool stillShownAfterEscape = false;
         {
             ui::FrmMsg frmMsg;
-            uitest::OnNextModal act([&](QWidget* modal) {
-                auto* w = qobject_cast<ui::FrmMsg*>(modal);
-                ASSERT_NE(w, nullptr);
-                openWhileShown = returns::openfiles::openCount();
-                text = w->labProcTerminado()->text();
-                focused = QApplication::focusWidget();
-                QTest::keyClick(w, Qt::Key_Escape); // not one of its ways to close
-                stillShownAfterEscape = w->isVisible() && returns::openfiles::openCount() == 1;
-                close(w);
-            });
+            uitest::OnNextModal act(
+                [&](QWidget* modal) {
+                    auto* w = qobject_cast<ui::FrmMsg*>(modal);
+                    ASSERT_NE(w, nullptr);
+                    openWhileShown = returns::openfiles::openCount();
+                    text = w->labProcTerminado()->text();
+                    focused = QApplication::focusWidget();
+                    QTest::keyClick(w, Qt::Key_Escape); // not one of its ways to close
+                    stillShownAfterEscape = w->isVisible() && returns::openfiles::openCount() == 1;
+                },
+                [&](QWidget* modal) { close(static_cast<ui::FrmMsg*>(modal)); });
             EXPECT_EQ(frmMsg.windowTitle(), QStringLiteral("Tolvan"));
             frmMsg.exec();
-            EXPECT_TRUE(act.acted());
+            EXPECT_TRUE(act.closed());
             EXPECT_EQ(focused, frmMsg.cmdAceptar());
         }
         EXPECT_EQ(openWhileShown, 1);
@@ -106,6 +109,7 @@ TEST_F(DialogsTest, TheCompletionWindowClosesQuietlyWithNothingOpen)
     ui::FrmMsg frmMsg;
     uitest::OnNextModal act([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_A, Qt::AltModifier); });
     EXPECT_EQ(frmMsg.exec(), QDialog::Accepted);
+    EXPECT_TRUE(act.closed());
     EXPECT_EQ(returns::openfiles::openCount(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -167,19 +171,23 @@ TEST_F(DialogsTest, MessageBoxesCarryTheTitleAnOkButtonAndTheirIcon)
         QMessageBox::Icon shownIcon = QMessageBox::Warning;
         QList<QAbstractButton*> buttons;
         QString okText;
-        uitest::OnNextModal act([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            title = box->windowTitle();
-            text = box->text();
-            shownIcon = box->icon();
-            buttons = box->buttons();
-            ASSERT_EQ(buttons.size(), 1);
-            okText = buttons.first()->text();
-            QTest::mouseClick(buttons.first(), Qt::LeftButton);
-        });
+        uitest::OnNextModal act(
+            [&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                title = box->windowTitle();
+                text = box->text();
+                shownIcon = box->icon();
+                buttons = box->buttons();
+                ASSERT_EQ(buttons.size(), 1);
+                okText = buttons.first()->text();
+            },
+            [](QWidget* modal) {
+                const QList<QAbstractButton*> shown = static_cast<QMessageBox*>(modal)->buttons();
+                QTest::mouseClick(shown.first(), Qt::LeftButton);
+            });
         messages.showMessage(QStringLiteral("El fichero no tiene el formato correcto"), kind);
-        EXPECT_TRUE(act.acted());
+        EXPECT_TRUE(act.closed());
         EXPECT_EQ(title, QStringLiteral("Tolvan"));
         EXPECT_EQ(text, QStringLiteral("El fichero no tiene el formato correcto"));
         EXPECT_EQ(shownIcon, icon);
@@ -279,9 +287,9 @@ TEST_F(DialogsTest, TheFileDialogListsEveryFileUnderItsOneFilter)
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     dialog.setDirectory(folder.path());
     dialog.show();
-    EXPECT_TRUE(uitest::waitUntil([&] { return loaded.count() > 0; }, 5000));
+    EXPECT_TRUE(uitest::waitFor("the folder to be loaded", [&] { return loaded.count() > 0; }));
     const QModelIndex listed = model->index(folder.path());
-    EXPECT_TRUE(uitest::waitUntil([&] { return model->rowCount(listed) == 2; }, 1000))
+    EXPECT_TRUE(uitest::waitFor("both files to be listed", [&] { return model->rowCount(listed) == 2; }))
         << "listed: " << model->rowCount(listed);
     for (const char* name : {"DEVOL", "DEVOL.TXT"}) {
         const QModelIndex index = model->index(folder.filePath(QString::fromLatin1(name)));
@@ -289,6 +297,14 @@ TEST_F(DialogsTest, TheFileDialogListsEveryFileUnderItsOneFilter)
         EXPECT_TRUE(model->flags(index).testFlag(Qt::ItemIsEnabled)) << name;
     }
     dialog.hide();
+}
+
+// What a user types into the file name box of the dialog.
+void typeFileName(QFileDialog* dialog, const QString& name)
+{
+    auto* edit = uitest::child<QLineEdit>(dialog, "fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
 }
 
 // The dialog shown: a chosen file comes back as its full path, a cancel as
@@ -302,35 +318,37 @@ TEST_F(DialogsTest, TheFileDialogReportsTheChoiceOrNothing)
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             dialog->setDirectory(folder.path());
-            dialog->selectFile(QStringLiteral("DEVOL"));
+            typeFileName(dialog, QStringLiteral("DEVOL"));
             static_cast<QDialog*>(dialog)->accept(); // as its "Open" button does
         });
         EXPECT_EQ(ui::mostrarCajaComun(nullptr, folder.path()), path);
+        EXPECT_TRUE(choose.closed());
     }
     {
         // A name that does not exist is refused: the dialog says so and stays.
         bool refused = false;
-        uitest::OnNextModal chooseMissing([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->setDirectory(folder.path());
-            dialog->selectFile(QStringLiteral("NOEXISTE"));
-            uitest::OnNextModal warning([&](QWidget* box) {
-                refused = qobject_cast<QMessageBox*>(box) != nullptr;
-                QTest::keyClick(box, Qt::Key_Return);
-            });
-            static_cast<QDialog*>(dialog)->accept();
-            uitest::waitUntil([&] { return warning.acted(); }, 2000);
-            EXPECT_TRUE(dialog->isVisible());
-            dialog->reject();
-        });
+        uitest::OnNextModal chooseMissing(
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                dialog->setDirectory(folder.path());
+                typeFileName(dialog, QStringLiteral("NOEXISTE"));
+                uitest::OnNextModal warning(
+                    [&](QWidget* box) { refused = qobject_cast<QMessageBox*>(box) != nullptr; },
+                    [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+                static_cast<QDialog*>(dialog)->accept();
+                EXPECT_TRUE(uitest::waitFor("the refusal to be shown and closed", [&] { return warning.closed(); }));
+                EXPECT_TRUE(dialog->isVisible());
+            },
+            [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
         EXPECT_TRUE(ui::mostrarCajaComun(nullptr, folder.path()).isNull());
+        EXPECT_TRUE(chooseMissing.closed());
         EXPECT_TRUE(refused);
     }
     {
         uitest::OnNextModal cancel([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
         const QString chosen = ui::mostrarCajaComun(nullptr, folder.path());
-        EXPECT_TRUE(cancel.acted());
+        EXPECT_TRUE(cancel.closed());
         EXPECT_TRUE(chosen.isNull());
     }
 }

@@ -91,9 +91,7 @@ protected:
                 ++aboutShown;
             }
         });
-        window->show();
-        window->activateWindow();
-        QApplication::processEvents();
+        ASSERT_TRUE(uitest::showActive(window.get()));
     }
 
     void TearDown() override
@@ -253,7 +251,8 @@ TEST_F(FrmEntradaTest, EachRunIsFramedByTheBusyStateAndFollowedByTheCompletionWi
         else
             QTest::keyClick(window.get(), c.accessKey, Qt::AltModifier);
         ++runs;
-        uitest::waitUntil([&] { return completionTexts.size() >= runs; });
+        ASSERT_TRUE(uitest::waitFor(std::string("the completion window after ") + c.busy,
+                                    [&] { return completionTexts.size() >= runs; }));
         ASSERT_EQ(duringRun.size(), runs) << c.busy;
         EXPECT_TRUE(duringRun.back().waitCursor) << c.busy;
         EXPECT_TRUE(duringRun.back().busyLabelVisible) << c.busy;
@@ -297,7 +296,8 @@ TEST_F(FrmEntradaTest, EnterAndSpacePressTheFocusedCommand)
     for (const Press& p : presses) {
         p.button->setFocus();
         QTest::keyClick(p.button, p.key, p.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-        uitest::waitUntil([&] { return completionTexts.size() >= p.generar + p.imprimir; });
+        ASSERT_TRUE(uitest::waitFor("the completion window after " + p.button->objectName().toStdString(),
+                                    [&] { return completionTexts.size() >= p.generar + p.imprimir; }));
         EXPECT_EQ(generarCalls.size(), p.generar) << p.button->objectName().toStdString() << " " << p.key;
         EXPECT_EQ(imprimirCalls.size(), p.imprimir) << p.button->objectName().toStdString() << " " << p.key;
     }
@@ -329,11 +329,10 @@ TEST_F(FrmEntradaTest, TheCompletionWindowFollowsARunThatFailed)
     ui::MessageBoxes messages(window.get());
     std::vector<Seen> duringMessage;
     duringGenerar = [&] {
-        uitest::OnNextModal closeIt([&](QWidget* box) {
-            duringMessage.push_back(look(*window));
-            QTest::keyClick(box, Qt::Key_Return);
-        });
+        uitest::OnNextModal closeIt([&](QWidget*) { duringMessage.push_back(look(*window)); },
+                                    [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
         messages.showMessage(QStringLiteral("No se puede abrir el fichero de entrada"), MessageIcon::Critical);
+        EXPECT_TRUE(closeIt.closed());
     };
     QTest::mouseClick(window->cmdProcesar(), Qt::LeftButton);
     ASSERT_EQ(duringMessage.size(), 1u);
@@ -466,30 +465,23 @@ TEST_F(FrmEntradaTest, TheAboutWindowOpensAnyNumberOfTimes)
                         about->cmdAceptar()->text()});
     };
     {
-        uitest::OnNextModal closeByButton([&](QWidget* modal) {
-            record(modal);
+        uitest::OnNextModal closeByButton(record, [](QWidget* modal) {
             QTest::mouseClick(static_cast<ui::FrmAcercade*>(modal)->cmdAceptar(), Qt::LeftButton);
         });
         // A click on the menu bar's entry opens it: there is no submenu.
         QMenuBar* bar = window->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window->mnuAcerca()).center());
-        EXPECT_TRUE(closeByButton.acted());
+        EXPECT_TRUE(closeByButton.closed());
     }
     {
-        uitest::OnNextModal closeByBox([&](QWidget* modal) {
-            record(modal);
-            uitest::pressCloseBox(modal);
-        });
+        uitest::OnNextModal closeByBox(record, [](QWidget* modal) { uitest::pressCloseBox(modal); });
         window->mnuAcerca()->trigger();
-        EXPECT_TRUE(closeByBox.acted());
+        EXPECT_TRUE(closeByBox.closed());
     }
     {
-        uitest::OnNextModal closeByKey([&](QWidget* modal) {
-            record(modal);
-            QTest::keyClick(modal, Qt::Key_C, Qt::AltModifier);
-        });
+        uitest::OnNextModal closeByKey(record, [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_C, Qt::AltModifier); });
         window->mnuAcerca()->trigger();
-        EXPECT_TRUE(closeByKey.acted());
+        EXPECT_TRUE(closeByKey.closed());
     }
     ASSERT_EQ(seen.size(), 3u);
     const QStringList expected = {"Acerca de ...", "Tolvan", QString::fromUtf8("Versión:1.5 - 09/12/2004"),

@@ -90,7 +90,7 @@ protected:
         options.printer = printer.get();
         program = std::make_unique<ui::Program>(ui::linkedRunParts(), options);
         program->show();
-        QApplication::processEvents();
+        ASSERT_TRUE(uitest::showActive(&window()));
     }
 
     void TearDown() override
@@ -108,22 +108,34 @@ protected:
     void runAndAcknowledge(QPushButton* command)
     {
         completionShown = false;
-        std::unique_ptr<uitest::OnNextModal> watch;
-        std::function<void(QWidget*)> act = [&](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                messages << box->text();
-                watch = std::make_unique<uitest::OnNextModal>(act); // then the completion window
-                box->button(QMessageBox::Ok)->click();
-                return;
-            }
+        std::unique_ptr<uitest::OnNextModal> afterMessage; // the completion window after a message
+        auto lookAtCompletion = [this](QWidget* modal) {
             auto* msg = qobject_cast<ui::FrmMsg*>(modal);
-            ASSERT_NE(msg, nullptr);
+            ASSERT_NE(msg, nullptr) << modal->metaObject()->className();
             completionShown = true;
             openWhileShown = returns::openfiles::openCount();
-            QTest::mouseClick(msg->cmdAceptar(), Qt::LeftButton);
         };
-        watch = std::make_unique<uitest::OnNextModal>(act);
+        auto acknowledge = [](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            else if (auto* msg = qobject_cast<ui::FrmMsg*>(modal))
+                QTest::mouseClick(msg->cmdAceptar(), Qt::LeftButton);
+        };
+        uitest::OnNextModal first(
+            [&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    messages << box->text();
+                    afterMessage = std::make_unique<uitest::OnNextModal>(lookAtCompletion, acknowledge);
+                    return;
+                }
+                lookAtCompletion(modal);
+            },
+            acknowledge);
         QTest::mouseClick(command, Qt::LeftButton);
+        EXPECT_TRUE(first.closed());
+        if (afterMessage) {
+            EXPECT_TRUE(afterMessage->closed()) << "the completion window after the message";
+        }
     }
 
     // Runs the program's event loop with `step` as its first event; returns

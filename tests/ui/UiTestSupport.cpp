@@ -1,17 +1,36 @@
 #include "UiTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include "tests/support/GuiApplication.h"
 #include "ui/Application.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWindow>
 
 namespace uitest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Between two tries of a closing action: longer than the animation of an
+// access key, so that a key that did reach the window has closed it first.
+constexpr std::chrono::milliseconds kRetryInterval{250};
+
+// A modal window is acted on once it is the active window, or after this
+// long in any case (a platform may never say it is active).
+constexpr std::chrono::milliseconds kActivationWait{1000};
+
+std::string describeWindow(const QWidget* window)
+{
+    return "the window \"" + window->windowTitle().toStdString() + "\" (" + window->metaObject()->className() +
+           " " + window->objectName().toStdString() + ")";
+}
+
+} // namespace
 
 void ensureApplication()
 {
@@ -23,20 +42,20 @@ void ensureApplication()
     (void)prepared;
 }
 
-OnNextModal::OnNextModal(std::function<void(QWidget*)> action)
-    : m_before(QApplication::activeModalWidget())
+OnNextModal::OnNextModal(Action close, std::chrono::milliseconds deadline)
+    : OnNextModal(Action(), std::move(close), deadline)
+{
+}
+
+OnNextModal::OnNextModal(Action look, Action close, std::chrono::milliseconds deadline)
+    : m_look(std::move(look))
+    , m_close(std::move(close))
+    , m_deadline(deadline)
+    , m_before(QApplication::activeModalWidget())
 {
     m_timer = new QTimer;
     m_timer->setInterval(5);
-    QTimer* timer = m_timer;
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_before || !modal->isVisible())
-            return;
-        timer->stop();
-        m_acted = true;
-        action(modal);
-    });
+    QObject::connect(m_timer.data(), &QTimer::timeout, m_timer.data(), [this] { tick(); });
     m_timer->start();
 }
 
@@ -45,17 +64,80 @@ OnNextModal::~OnNextModal()
     delete m_timer.data();
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms)
+void OnNextModal::tick()
+{
+    const Clock::time_point now = Clock::now();
+    if (m_tries > 0 && (!m_modal || !m_modal->isVisible())) {
+        m_modal.clear();
+        m_timer->stop();
+        return;
+    }
+    if (!m_modal) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_before || !modal->isVisible())
+            return;
+        m_modal = modal;
+        m_seenAt = now;
+    }
+    QWidget* modal = m_modal.data();
+    if (QApplication::activeWindow() != modal->window()) {
+        modal->activateWindow();
+        if (now - m_seenAt < kActivationWait)
+            return;
+    }
+    if (m_tries > 0 && now - m_lastTry < kRetryInterval)
+        return;
+    if (now - m_seenAt > m_deadline) {
+        ADD_FAILURE() << describeWindow(modal) << " was still open " << m_deadline.count() << " ms after it opened, "
+                      << m_tries << " tries to close it later";
+        m_timer->stop();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;
+    }
+    const std::weak_ptr<int> alive = m_alive;
+    ++m_tries;
+    m_lastTry = now;
+    if (m_tries == 1 && m_look) {
+        m_look(modal);
+        if (alive.expired())
+            return;
+    }
+    // The window may have gone during `look`.
+    if (m_modal && m_modal->isVisible())
+        m_close(modal);
+}
+
+::testing::AssertionResult waitFor(const std::string& what, const std::function<bool()>& done,
+                                   std::chrono::milliseconds deadline)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
+        if (clock.elapsed() > deadline.count())
+            return ::testing::AssertionFailure() << "waited " << deadline.count() << " ms for " << what;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
-    return true;
+    return ::testing::AssertionSuccess();
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    return waitFor(std::string(), done, std::chrono::milliseconds(ms));
+}
+
+::testing::AssertionResult showActive(QWidget* window, std::chrono::milliseconds deadline)
+{
+    window->show();
+    window->activateWindow();
+    return waitFor(describeWindow(window) + " to be shown and active", [window] {
+        if (QApplication::activeWindow() != window)
+            window->activateWindow();
+        return window->isVisible() && QApplication::activeWindow() == window;
+    }, deadline);
 }
 
 // The close request that the close box makes, sent to the window's native

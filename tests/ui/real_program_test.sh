@@ -11,9 +11,10 @@
 # library of the workbook writer; the printer module with CUPS after the
 # print run, the spreadsheet module with libgsf after the conversion.
 #
-# Usage: real_program_test.sh TOLVAN_EXECUTABLE
+# Usage: real_program_test.sh TOLVAN_EXECUTABLE VERSION
 set -uo pipefail
 tolvan=$1
+version=$2
 
 if [ -z "${TOLVAN_IN_XVFB:-}" ]; then
   for tool in xvfb-run xdotool; do
@@ -37,12 +38,16 @@ export CUPS_SERVER="$work/no-spooler"
 # seen once can be explained.
 report() {
   echo "visible windows:"
-  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    echo "  $id $(xdotool getwindowname "$id" 2>/dev/null)"
+  for id in $(xdo search --onlyvisible --name '.' 2>/dev/null); do
+    echo "  $id $(xdo getwindowname "$id" 2>/dev/null)"
   done
-  echo "focused window: $(xdotool getwindowfocus 2>/dev/null)"
+  echo "focused window: $(xdo getwindowfocus 2>/dev/null)"
   ps -o pid,stat,etime,time,wchan:24,args -p "$pid" 2>/dev/null | sed 's/^/  /'
 }
+
+# Every call of xdotool has its deadline: one that waits for a window that
+# went (windowfocus --sync) must not keep the test waiting.
+xdo() { timeout 5 xdotool "$@"; }
 
 fail() { echo "FAILED: $*"; report; kill "$pid" 2>/dev/null; exit 1; }
 
@@ -51,7 +56,7 @@ fail() { echo "FAILED: $*"; report; kill "$pid" 2>/dev/null; exit 1; }
 window() {
   local id
   for _ in $(seq "${2:-100}"); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
+    id=$(xdo search --onlyvisible --name "$1" 2>/dev/null | tail -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -60,14 +65,27 @@ window() {
 
 # Sends keys to a window after giving it the keyboard (there is no window manager).
 keys() {
-  xdotool windowfocus --sync "$1" && xdotool key --delay 50 "${@:2}"
+  xdo windowfocus --sync "$1" && xdo key --delay 50 "${@:2}"
 }
 
-# Waits up to 10 s for a window to go away.
+# Waits up to 10 s (or the given tenths of a second) for a window to go away.
 gone() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -qx "$2" || return 0
+  for _ in $(seq "${3:-100}"); do
+    xdo search --onlyvisible --name "$1" 2>/dev/null | grep -qx "$2" || return 0
     sleep 0.1
+  done
+  return 1
+}
+
+# Presses keys at a window until it has gone, for up to 20 s: on a busy
+# machine a key may reach the window before it takes the keyboard and be
+# lost. A window that closes on the first press gets no second one.
+close_with() {
+  local name=$1 id=$2
+  shift 2
+  for _ in $(seq 20); do
+    keys "$id" "$@"
+    gone "$name" "$id" 10 && return 0
   done
   return 1
 }
@@ -75,7 +93,7 @@ gone() {
 "$tolvan" &
 pid=$!
 
-main=$(window "^Tolvan - Ver 1.5 $") || fail "the main window did not open"
+main=$(window "^Tolvan - Ver ${version//./\\.} $") || fail "the main window did not open"
 
 # Whether the program has a file whose path matches mapped; the maps are read
 # again for up to 2 s, so that a paint still under way is waited for.
@@ -91,14 +109,17 @@ never_loaded '/imageformats/|libcups|libgsf|libgobject|libQt6PrintSupport|tolvan
 # click may come before the window takes input on a busy machine: try again.
 dialog=""
 for _ in $(seq 5); do
-  xdotool mousemove --window "$main" 368 62 click 1
+  xdo mousemove --window "$main" 368 62 click 1
   dialog=$(window "^Abrir fichero a filtrar$" 30) && break
 done
 [ -n "$dialog" ] || fail "the file-open dialog did not open"
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 10 "$work/DEVOL.TXT"
-xdotool key Return
-gone "^Abrir fichero a filtrar$" "$dialog" || fail "the file-open dialog did not close"
+# The name is typed over whatever an earlier try left in the name box.
+chosen=""
+for _ in $(seq 5); do
+  keys "$dialog" ctrl+a && xdo type --delay 10 "$work/DEVOL.TXT" && xdo key Return
+  gone "^Abrir fichero a filtrar$" "$dialog" 40 && { chosen=1; break; }
+done
+[ -n "$chosen" ] || fail "the file-open dialog did not close"
 
 # On a busy machine the key may reach the window before it takes the
 # keyboard: press it again while no message has come. A press that arrives
@@ -109,12 +130,10 @@ for _ in $(seq 5); do
   box=$(window "^Tolvan$" 60) && break
 done
 [ -n "$box" ] || fail "no message after the print run"
-keys "$box" Return
-gone "^Tolvan$" "$box" || fail "the message box did not close"
+close_with "^Tolvan$" "$box" Return || fail "the message box did not close"
 done_window=$(window "^Tolvan$") || fail "the completion window did not open"
 [ "$done_window" != "$box" ] || fail "the message box is still there"
-keys "$done_window" Return
-gone "^Tolvan$" "$done_window" || fail "the completion window did not close"
+close_with "^Tolvan$" "$done_window" Return || fail "the completion window did not close"
 loaded '/tolvan-printer\.so$' && loaded '/libcups\.so' || fail "the print run did not load the printer module"
 loaded '/libgsf' && fail "the print run loaded the workbook writer's libraries"
 
@@ -125,22 +144,24 @@ for _ in $(seq 5); do
   done_window=$(window "^Tolvan$" 60) && break
 done
 [ -n "$done_window" ] || fail "no completion window after the conversion"
-keys "$done_window" Return
-gone "^Tolvan$" "$done_window" || fail "the completion window did not close"
+close_with "^Tolvan$" "$done_window" Return || fail "the completion window did not close"
 [ "$(head -c 8 "$work/DEVOL.xls" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = d0cf11e0a1b11ae1 ] \
   || fail "no workbook written: $(ls -l "$work")"
 loaded '/tolvan-spreadsheet\.so$' && loaded '/libgsf' || fail "the conversion did not load the spreadsheet module"
-keys "$main" alt+c
 
-for _ in $(seq 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"
-    status=$?
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
-    pgrep -P $$ -x tolvan >/dev/null && fail "a tolvan process stayed behind"
-    echo "1 passed, 0 failed"
-    exit 0
-  fi
-  sleep 0.1
+# Alt+C until the program has ended, for up to 20 s.
+for _ in $(seq 20); do
+  kill -0 "$pid" 2>/dev/null && keys "$main" alt+c 2>/dev/null
+  for _ in $(seq 10); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      [ "$status" -eq 0 ] || fail "the program ended with status $status"
+      pgrep -P $$ -x tolvan >/dev/null && fail "a tolvan process stayed behind"
+      echo "1 passed, 0 failed"
+      exit 0
+    fi
+    sleep 0.1
+  done
 done
 fail "the program did not end after Alt+C"
