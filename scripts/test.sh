@@ -6,4 +6,4 @@ build=${TOLVAN_BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
 TOLVAN_BUILD_DIR="$build" "$top/scripts/build.sh" -DTOLVAN_WERROR=ON
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "$(nproc)" --timeout 120
