@@ -14,7 +14,25 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 arch=$(dpkg --print-architecture)
 deb="$work/tolvan_${version}-1_${arch}.deb"
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 \
+# The package is made in this test's own folder from its own copy of what
+# the build installs: cpack on the build folder would build its preinstall
+# step there and read files that another build or package run of the same
+# folder may be rewriting at that moment.
+cp "$build/CPackConfig.cmake" "$work/CPackConfig.cmake"
+components=$(sed -n 's/^set(CPACK_COMPONENTS_ALL "\(.*\)")$/\1/p' "$work/CPackConfig.cmake" | tr ';' ' ')
+[ -n "$components" ] || fail "the package configuration names no components"
+for component in $components; do
+  DESTDIR="$work/stage" cmake --install "$build" --prefix /usr --strip --component "$component" \
+    >>"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "the build did not install"; }
+done
+cat >"$work/package.cmake" <<CONFIG
+include("$work/CPackConfig.cmake")
+set(CPACK_INSTALL_CMAKE_PROJECTS "")
+set(CPACK_INSTALLED_DIRECTORIES "$work/stage;.")
+set(CPACK_DEB_COMPONENT_INSTALL OFF)
+set(CPACK_COMPONENTS_ALL "")
+CONFIG
+cpack -G DEB --config "$work/package.cmake" -B "$work" >"$work/cpack.log" 2>&1 \
   || { cat "$work/cpack.log"; fail "cpack did not build the package"; }
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
 
