@@ -1,3 +1,4 @@
+#include "tests/support/QtPrinting.h"
 #include "spreadsheet/CellAddress.h"
 #include "spreadsheet/ColumnWidth.h"
 #include "spreadsheet/SheetName.h"

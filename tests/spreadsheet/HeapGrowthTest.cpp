@@ -1,3 +1,4 @@
+#include "tests/support/QtPrinting.h"
 #include "spreadsheet/HeapGrowth.h"
 #include "spreadsheet/Workbook.h"
 

@@ -1,4 +1,5 @@
 // The workbook model's rules of editing, without the by-name layer.
+#include "tests/support/QtPrinting.h"
 #include "spreadsheet/Workbook.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "tests/support/QtPrinting.h"
 #include "spreadsheet/StringPool.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/biff/RecordBuffer.h"
