@@ -978,7 +978,7 @@ protected:
                          u"-env:UserInstallation=file://"_s + dir.filePath(u"lo-profile"_s),
                          u"--convert-to"_s, format, u"--outdir"_s, dir.filePath(format)};
         lo.start(soffice, args + files);
-        ASSERT_TRUE(lo.waitForFinished(180000)) << "soffice did not finish";
+        ASSERT_TRUE(lo.waitForFinished(90000)) << "soffice did not finish in 90 s";
         ASSERT_EQ(lo.exitCode(), 0) << lo.readAllStandardError().toStdString();
     }
     static QString output(const QString& program, const QStringList& args)
