@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "core/UserMessages.h"
+#include "core/Version.h"
 #include "ui/ClickablePicture.h"
 #include "ui/FrmAcercade.h"
 #include "ui/FrmEntrada.h"
@@ -123,7 +124,7 @@ protected:
 
 TEST_F(FrmEntradaTest, StartsWithNothingChosenAndTheFocusOnCerrar)
 {
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tolvan - Ver 1.5 "));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tolvan - Ver " TOLVAN_VERSION " "));
     EXPECT_EQ(QApplication::focusWidget(), window->command2());
     EXPECT_FALSE(window->cmdProcesar()->isEnabled());
     EXPECT_FALSE(window->cmdImprimir()->isEnabled());
@@ -484,7 +485,7 @@ TEST_F(FrmEntradaTest, TheAboutWindowOpensAnyNumberOfTimes)
         EXPECT_TRUE(closeByKey.closed());
     }
     ASSERT_EQ(seen.size(), 3u);
-    const QStringList expected = {"Acerca de ...", "Tolvan", QString::fromUtf8("Versión:1.5 - 09/12/2004"),
+    const QStringList expected = {"Acerca de ...", "Tolvan", QString::fromUtf8("Versión:" TOLVAN_VERSION " - " TOLVAN_VERSION_DATE),
                                   "&Cerrar"};
     for (const QStringList& s : seen)
         EXPECT_EQ(s, expected);
