@@ -235,7 +235,7 @@ TEST(Windows1252, DecodesEveryByteWhereverItStands)
 // earlier ones keep what they held.
 TEST(Windows1252, DecodesIntoAReusedText)
 {
-    const char* const bytes[] = {"NU\xD1" "EZ", "A", "", "CUOTA \x80 MENSUAL", "0,05"};
+    const char* const bytes[] = {("NU\xD1" "EZ"), "A", "", "CUOTA \x80 MENSUAL", "0,05"};
     const QString expected[] = {u"NUÑEZ"_s, u"A"_s, u""_s, u"CUOTA € MENSUAL"_s, u"0,05"_s};
     QString text;
     std::vector<QString> kept;
