@@ -1,7 +1,7 @@
 #include "export/CrearHoja.h"
 
+#include "export/Excel.h"
 #include "export/SheetCalls.h"
-#include "export/modMain.h"
 #include "returns/Norma.h"
 #include "returns/Record.h"
 #include "returns/Windows1252.h"

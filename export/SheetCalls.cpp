@@ -1,6 +1,6 @@
 #include "export/SheetCalls.h"
 
-#include "export/modMain.h"
+#include "export/Excel.h"
 
 
 using namespace Qt::Literals::StringLiterals;

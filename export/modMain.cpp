@@ -5,6 +5,7 @@
 #include "core/EventPump.h"
 #include "core/UserMessages.h"
 #include "export/CrearHoja.h"
+#include "export/Excel.h"
 #include "export/SheetCalls.h"
 #include "returns/Devolucion.h"
 #include "returns/Norma.h"
@@ -27,8 +28,6 @@ using automation::ObjectRef;
 using automation::Result;
 using automation::Variant;
 using namespace exporting;
-
-automation::ObjectRef oExcel;
 
 namespace {
 

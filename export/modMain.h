@@ -1,8 +1,6 @@
 #ifndef TOLVAN_EXPORT_MODMAIN_H
 #define TOLVAN_EXPORT_MODMAIN_H
 
-#include "automation/Variant.h"
-
 class QString;
 class UserMessages;
 class EventPump;
@@ -11,23 +9,11 @@ namespace automation {
 class ClassRegistry;
 }
 
-// The spreadsheet application that the conversion run drives; set once the
-// run has accepted its file and released when it ends, empty outside a run.
-extern automation::ObjectRef oExcel;
-
 namespace exporting {
 
-inline constexpr const char* kClaseExcel = "Excel.Application";
 inline constexpr const char* kMsgNoSePuedeGuardar = "No se puede guardar el libro de salida";
 // The second line of the save failure message when the run ran out of memory.
 inline constexpr const char* kMotivoSinMemoria = "No hay memoria suficiente.";
-
-// The last row of a worksheet in the saved workbook's format. An ordering
-// party's item rows end two rows above it, so that its total line still fits.
-inline constexpr std::int32_t kUltimaFila = 65536;
-inline constexpr std::int32_t kUltimaFilaDevolucion = kUltimaFila - 2;
-// The row of an ordering party's first item row, under the headings of row 3.
-inline constexpr std::int32_t kPrimeraFilaDevolucion = 5;
 
 } // namespace exporting
 

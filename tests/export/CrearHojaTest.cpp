@@ -3,8 +3,8 @@
 #include "tests/support/RecordBuilder.h"
 
 #include "export/CrearHoja.h"
+#include "export/Excel.h"
 #include "export/SheetCalls.h"
-#include "export/modMain.h"
 #include "returns/Norma.h"
 
 #include <gtest/gtest.h>

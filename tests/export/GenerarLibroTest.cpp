@@ -4,6 +4,7 @@
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/RecordingMessages.h"
 
+#include "export/Excel.h"
 #include "export/modMain.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"

@@ -1,0 +1,3 @@
+#include "export/Excel.h"
+
+automation::ObjectRef oExcel;
