@@ -1,12 +1,13 @@
 #ifndef TOLVAN_SPREADSHEET_COLUMNWIDTH_H
 #define TOLVAN_SPREADSHEET_COLUMNWIDTH_H
 
+#include "spreadsheet/TextWidths.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace spreadsheet {
 
@@ -35,15 +36,6 @@ double textPixels(QStringView text, bool bold);
 // of content (rounded up to whole pixels) with the cell's margins, capped at
 // 255 characters.
 std::uint16_t widthForPixels(double pixels);
-
-// The widths of a pool's texts as they have been measured, regular and
-// bold: per text number, its widest line in font units plus one (0 while
-// not measured). A text met again, in this fit or a later one, is not
-// measured again; the pool's texts never change.
-struct TextWidths
-{
-    std::vector<std::uint32_t> units[2];
-};
 
 // Fits the columns first..last of `sheet` to their widest content; merged
 // cells do not count, and a column with no content goes back to the default.

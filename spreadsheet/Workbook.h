@@ -2,11 +2,11 @@
 #define TOLVAN_SPREADSHEET_WORKBOOK_H
 
 #include "spreadsheet/CellAddress.h"
-#include "spreadsheet/ColumnWidth.h"
 #include "spreadsheet/HeapGrowth.h"
 #include "spreadsheet/SheetName.h"
 #include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/StringPool.h"
+#include "spreadsheet/TextWidths.h"
 
 #include <QString>
 
