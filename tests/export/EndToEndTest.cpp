@@ -162,11 +162,7 @@ protected:
     }
 
     // The bytes of the file at sLibro as it is now, none when it is missing.
-    QByteArray workbookBytes() const
-    {
-        QFile file(sLibro);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray workbookBytes() const { return readBytes(sLibro); }
 
     QTemporaryDir dir;
     automation::ClassRegistry registry;

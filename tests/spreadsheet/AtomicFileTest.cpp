@@ -8,6 +8,7 @@
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/XlsFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,18 +39,6 @@ using namespace spreadsheet::testing;
 
 namespace {
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
 QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
@@ -58,7 +47,7 @@ QStringList entriesOf(const QString& folder)
 // An .xls file begins with the compound file's signature.
 bool isWorkbook(const QString& path)
 {
-    return contents(path).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    return readBytes(path).startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"));
 }
 
 struct stat statOf(const QString& path)
@@ -86,7 +75,7 @@ protected:
 TEST_F(AtomicSave, TheReplacedWorkbookKeepsItsModeOwnerAndGroup)
 {
     const QString file = path(QStringLiteral("DEVOL.xls"));
-    ASSERT_TRUE(writeFile(file, "old"));
+    ASSERT_TRUE(writeBytes(file, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -138,7 +127,7 @@ TEST_F(AtomicSave, ASymbolicLinkIsSavedThroughToTheFileItNames)
         SCOPED_TRACE(c.what);
         QFile::remove(target);
         if (c.targetExists) {
-            ASSERT_TRUE(writeFile(target, "old"));
+            ASSERT_TRUE(writeBytes(target, "old"));
         }
         const QString links = path(QStringLiteral("links"));
         const QByteArray linkPath = QFile::encodeName(links) + '/' + c.link;
@@ -162,12 +151,12 @@ TEST_F(AtomicSave, ASymbolicLinkIsSavedThroughToTheFileItNames)
     }
 
     // A hard link is another name of the old file: it keeps the old contents.
-    ASSERT_TRUE(writeFile(target, "old"));
+    ASSERT_TRUE(writeBytes(target, "old"));
     const QString hard = path(QStringLiteral("links/hard.xls"));
     ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(hard).constData()), 0);
     ASSERT_TRUE(saveAs(app, target));
     EXPECT_TRUE(isWorkbook(target));
-    EXPECT_EQ(contents(hard), QByteArray("old"));
+    EXPECT_EQ(readBytes(hard), QByteArray("old"));
 
     // A loop of links cannot be saved through, and is told so.
     const QString loop = path(QStringLiteral("links/loop.xls"));
@@ -184,7 +173,7 @@ TEST_F(AtomicSave, NamesAsLongAsTheSystemAllowsCanBeSaved)
         SCOPED_TRACE(length);
         const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".xls");
         const QString file = path(name);
-        ASSERT_TRUE(writeFile(file, "old"));
+        ASSERT_TRUE(writeBytes(file, "old"));
         const Result saved = saveAs(app, file);
         EXPECT_TRUE(saved) << saved.error.toStdString();
         EXPECT_TRUE(isWorkbook(file));
@@ -201,7 +190,7 @@ TEST_F(AtomicSave, NamesAsLongAsTheSystemAllowsCanBeSaved)
 TEST_F(AtomicSave, TheTemporaryFileHasNoNameUntilItIsComplete)
 {
     const QString file = path(QStringLiteral("DEVOL.xls"));
-    ASSERT_TRUE(writeFile(file, "old"));
+    ASSERT_TRUE(writeBytes(file, "old"));
     // Whether this file system makes unnamed files at all; where it does not,
     // the save falls back to a named one, checked below as such.
     const int probe = ::open(QFile::encodeName(m_dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
@@ -229,7 +218,7 @@ TEST_F(AtomicSave, TheTemporaryFileHasNoNameUntilItIsComplete)
             atomic.discard();
             EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("DEVOL.xls")});
         }
-        EXPECT_EQ(contents(file), QByteArray("old"));
+        EXPECT_EQ(readBytes(file), QByteArray("old"));
 
         // A process killed in the middle of a save leaves the folder as it was
         // (a named temporary file then stays: where unnamed ones cannot be made).
@@ -245,7 +234,7 @@ TEST_F(AtomicSave, TheTemporaryFileHasNoNameUntilItIsComplete)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        EXPECT_EQ(contents(file), QByteArray("old"));
+        EXPECT_EQ(readBytes(file), QByteArray("old"));
         if (!named) {
             EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("DEVOL.xls")});
         }
@@ -260,16 +249,16 @@ TEST_F(AtomicSave, TheTemporaryFileHasNoNameUntilItIsComplete)
         ASSERT_TRUE(atomic.open(file, true, kind).ok());
         ASSERT_TRUE(atomic.write("new", 3).ok());
         ASSERT_TRUE(atomic.commit().ok());
-        EXPECT_EQ(contents(file), QByteArray("new"));
+        EXPECT_EQ(readBytes(file), QByteArray("new"));
         EXPECT_EQ(entriesOf(m_dir.path()), QStringList{QStringLiteral("DEVOL.xls")});
-        ASSERT_TRUE(writeFile(file, "old"));
+        ASSERT_TRUE(writeBytes(file, "old"));
     }
 }
 
 TEST_F(AtomicSave, AFailedSaveSaysWhyOnItsSecondLineAndLeavesNothing)
 {
     const QString old = path(QStringLiteral("DEVOL.xls"));
-    ASSERT_TRUE(writeFile(old, "old"));
+    ASSERT_TRUE(writeBytes(old, "old"));
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("carpeta.xls")));
     struct Case
     {
@@ -294,7 +283,7 @@ TEST_F(AtomicSave, AFailedSaveSaysWhyOnItsSecondLineAndLeavesNothing)
         limited = saveAs(app, old);
     }
     EXPECT_EQ(limited.error, QStringLiteral("El fichero es demasiado grande."));
-    EXPECT_EQ(contents(old), QByteArray("old"));
+    EXPECT_EQ(readBytes(old), QByteArray("old"));
     EXPECT_EQ(entriesOf(m_dir.path()), (QStringList{QStringLiteral("DEVOL.xls"), QStringLiteral("carpeta.xls")}));
 }
 
@@ -369,7 +358,7 @@ TEST_F(AtomicSave, AFullDiskIsToldAndKeepsTheOldWorkbook)
         ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
     } unmount{QFile::encodeName(disk)};
     const QString old = disk + QStringLiteral("/DEVOL.xls");
-    ASSERT_TRUE(writeFile(old, "old"));
+    ASSERT_TRUE(writeBytes(old, "old"));
     for (int row = 1; row <= 3000; ++row) {
         const QByteArray address = "A" + QByteArray::number(row);
         ASSERT_TRUE(setValue(app, 1, address.constData(), Variant(QStringLiteral("fila %1").arg(row))));
@@ -377,7 +366,7 @@ TEST_F(AtomicSave, AFullDiskIsToldAndKeepsTheOldWorkbook)
     const Result full = saveAs(app, old);
     EXPECT_FALSE(full);
     EXPECT_EQ(full.error, QStringLiteral("No queda espacio en el disco."));
-    EXPECT_EQ(contents(old), QByteArray("old"));
+    EXPECT_EQ(readBytes(old), QByteArray("old"));
     EXPECT_EQ(entriesOf(disk), QStringList{QStringLiteral("DEVOL.xls")});
 }
 
@@ -453,20 +442,20 @@ TEST(SaveStream, AWriteThatFailsPartWayIsToldAndKeepsTheOldWorkbook)
     // The whole file through the stream, and through the save's own.
     gStream.failAt = std::numeric_limits<std::size_t>::max();
     ASSERT_TRUE(saveXls(*book, target, true, openFailing).ok());
-    const QByteArray whole = contents(target);
+    const QByteArray whole = readBytes(target);
     ASSERT_TRUE(saveXls(*book, target, true).ok());
-    ASSERT_EQ(contents(target), whole);
+    ASSERT_EQ(readBytes(target), whole);
     ASSERT_GT(whole.size(), 8192);
 
     const std::size_t size = static_cast<std::size_t>(whole.size());
     const std::size_t failures[] = {0, 1, 511, 512, 4096, size / 2, size - 1};
     for (const std::size_t at : failures) {
-        ASSERT_TRUE(writeFile(target, "old"));
+        ASSERT_TRUE(writeBytes(target, "old"));
         gStream.failAt = at;
         const SaveStatus saved = saveXls(*book, target, true, openFailing);
         EXPECT_EQ(saved.error, SaveError::Write) << "failing at byte " << at;
         EXPECT_EQ(saved.systemError, ENOSPC) << "failing at byte " << at;
-        EXPECT_EQ(contents(target), QByteArray("old")) << "failing at byte " << at;
+        EXPECT_EQ(readBytes(target), QByteArray("old")) << "failing at byte " << at;
         EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("DEVOL.xls")}) << "failing at byte " << at;
     }
 }

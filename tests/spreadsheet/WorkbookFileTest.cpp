@@ -39,12 +39,6 @@ std::string json(const QJsonArray& cell)
     return QJsonDocument(cell).toJson(QJsonDocument::Compact).toStdString();
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every entry of a folder but the ones named.
 QStringList entriesOf(const QString& folder)
 {
@@ -355,7 +349,7 @@ TEST_F(WorkbookFile, AlertsOffReplacesAnExistingFileAlertsOnKeepsIt)
     const ObjectRef asking = startWithWorkbook(true);
     ASSERT_TRUE(setValue(asking, 1, "A1", Variant("new")));
     EXPECT_FALSE(saveAs(asking, file));
-    EXPECT_EQ(contents(file), QByteArray("old contents"));
+    EXPECT_EQ(readBytes(file), QByteArray("old contents"));
     EXPECT_EQ(entriesOf(m_dir.path()), QStringList{"existing.xls"});
 
     const ObjectRef silent = startWithWorkbook(false);
@@ -406,7 +400,7 @@ void checkLockedFolder()
     const Result refused = saveAs(app, old);
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.error, QStringLiteral("No tiene permiso para escribir en la carpeta."));
-    EXPECT_EQ(contents(old), QByteArray("old workbook"));
+    EXPECT_EQ(readBytes(old), QByteArray("old workbook"));
     EXPECT_EQ(entriesOf(folder), QStringList{"DEVOL.xls"});
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -454,7 +448,7 @@ TEST_F(WorkbookFile, GnumericOpensTheWorkbook)
                                        Channels::Separate);
     ASSERT_NE(convert.exitCode, -1) << "ssconvert did not end within two minutes";
     EXPECT_EQ(convert.exitCode, 0) << convert.errors.toStdString();
-    const QString csv = QString::fromUtf8(contents(path("sheet_0.csv")));
+    const QString csv = QString::fromUtf8(readBytes(path("sheet_0.csv")));
     EXPECT_TRUE(csv.contains(QStringLiteral("Peñas & Cía €"))) << qPrintable(csv);
     EXPECT_TRUE(csv.contains(QStringLiteral("Motivo devolución"))) << qPrintable(csv);
     EXPECT_TRUE(csv.contains(QStringLiteral("000123"))) << qPrintable(csv);

@@ -269,9 +269,7 @@ TEST_P(CerrarDuringARun, LeavesTheWorkbookAndPrinterUntouched)
     EXPECT_TRUE(window().cerrando());
     EXPECT_FALSE(window().isVisible());
 
-    QFile existing(window().sLibro);
-    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
-    EXPECT_EQ(existing.readAll(), QByteArray("el libro de ayer"));
+    EXPECT_EQ(readBytes(window().sLibro), QByteArray("el libro de ayer"));
     EXPECT_FALSE(QFileInfo::exists(pdf));
     program.reset();
     EXPECT_EQ(returns::openfiles::openCount(), 0);
