@@ -685,7 +685,9 @@ private:
     }
     Result index(std::span<const Variant>)
     {
-        return Result::success(Variant(std::int16_t(book().indexOf(&sheet()) + 1)));
+        const std::optional<int> at = book().indexOf(&sheet());
+        return at ? Result::success(Variant(std::int16_t(*at + 1)))
+                  : Result::failure(QStringLiteral("la hoja ya no está en su libro"));
     }
     Result application(std::span<const Variant>)
     {
@@ -764,15 +766,16 @@ private:
         if (before && after) {
             return Result::failure(QStringLiteral("Add admite Before o After, no ambos"));
         }
-        int at = std::max(0, m_book->indexOf(m_book->active));
+        int at = m_book->indexOf(m_book->active).value_or(0);
         if (before || after) {
             const auto* target = dynamic_cast<const WorksheetObject*>((before ? before : after)->object().get());
-            const int where =
-                target && target->workbook() == m_book ? m_book->indexOf(target->worksheet().get()) : -1;
-            if (where < 0) {
+            const std::optional<int> where = target && target->workbook() == m_book
+                                                 ? m_book->indexOf(target->worksheet().get())
+                                                 : std::nullopt;
+            if (!where) {
                 return Result::failure(QStringLiteral("Add espera una hoja del mismo libro"));
             }
-            at = where + (after ? 1 : 0);
+            at = *where + (after ? 1 : 0);
         }
         const std::shared_ptr<Worksheet> sheet = m_book->addSheet(at);
         if (!sheet) {
@@ -818,9 +821,9 @@ private:
     }
     Result activeSheet(std::span<const Variant>)
     {
-        const int at = m_book->indexOf(m_book->active);
-        return at < 0 ? Result::failure(QStringLiteral("no hay hoja activa"))
-                      : Result::success(worksheetObject(m_inst, m_book, m_book->sheets[std::size_t(at)]));
+        const std::optional<int> at = m_book->indexOf(m_book->active);
+        return !at ? Result::failure(QStringLiteral("no hay hoja activa"))
+                   : Result::success(worksheetObject(m_inst, m_book, m_book->sheets[std::size_t(*at)]));
     }
     Result application(std::span<const Variant>) { return Result::success(ObjectRef(m_inst->application.lock())); }
     Result saveAs(std::span<const Variant> args, std::span<const NamedArg> named)

@@ -120,14 +120,14 @@ std::shared_ptr<Workbook> Workbook::create(int count)
     return book;
 }
 
-int Workbook::indexOf(const Worksheet* sheet) const
+std::optional<int> Workbook::indexOf(const Worksheet* sheet) const
 {
     for (std::size_t i = sheets.size(); i-- > 0;) {
         if (sheets[i].get() == sheet) {
             return int(i);
         }
     }
-    return -1;
+    return std::nullopt;
 }
 
 std::optional<std::uint8_t> Workbook::styleIndex(CellStyle style)
@@ -371,17 +371,17 @@ std::shared_ptr<Worksheet> Workbook::addSheet(int at)
 
 EditError Workbook::moveSheet(const Worksheet& sheet, const Worksheet& target, bool after)
 {
-    const int from = indexOf(&sheet);
-    if (from < 0 || indexOf(&target) < 0) {
+    const std::optional<int> from = indexOf(&sheet);
+    if (!from || !indexOf(&target)) {
         return EditError::NotInWorkbook;
     }
     if (&sheet != &target) {
-        std::shared_ptr<Worksheet> moved = sheets[std::size_t(from)];
-        sheets.erase(sheets.begin() + from);
-        const int at = indexOf(&target) + (after ? 1 : 0);
+        std::shared_ptr<Worksheet> moved = sheets[std::size_t(*from)];
+        sheets.erase(sheets.begin() + *from);
+        const int at = *indexOf(&target) + (after ? 1 : 0);
         sheets.insert(sheets.begin() + at, std::move(moved));
     }
-    active = sheets[std::size_t(indexOf(&sheet))].get();
+    active = sheets[std::size_t(*indexOf(&sheet))].get();
     return EditError::None;
 }
 

@@ -148,9 +148,9 @@ struct Workbook
     // A new workbook as the application creates it: "Hoja1".."Hoja<count>".
     static std::shared_ptr<Workbook> create(int count);
 
-    // The position of `sheet` in tab order, or -1. Searched from the end,
-    // where worksheets are added and moved.
-    int indexOf(const Worksheet* sheet) const;
+    // The position of `sheet` in tab order; none when it is not one of this
+    // workbook's. Searched from the end, where worksheets are added and moved.
+    std::optional<int> indexOf(const Worksheet* sheet) const;
     // The number of `style` among the workbook's styles, added when new;
     // none when the table is full.
     std::optional<std::uint8_t> styleIndex(CellStyle style);

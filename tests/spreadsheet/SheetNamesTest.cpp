@@ -133,5 +133,5 @@ TEST(SheetNames, AddAndRenameKeepTheNamesInStep)
     EXPECT_EQ(book->names.count(u"Cobros"_s), 1);
     EXPECT_EQ(book->indexOf(&hoja1), 1);
     EXPECT_EQ(book->indexOf(book->sheets.back().get()), 4);
-    EXPECT_EQ(book->indexOf(nullptr), -1);
+    EXPECT_EQ(book->indexOf(nullptr), std::nullopt);
 }
