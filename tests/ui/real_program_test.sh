@@ -16,18 +16,29 @@ set -uo pipefail
 tolvan=$1
 version=$2
 
-if [ -z "${TOLVAN_IN_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-      if [ -n "${CI:-}" ]; then echo "missing $tool"; exit 1; fi
-      echo "skipped: $tool is not installed"; exit 77
-    fi
-  done
-  TOLVAN_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    if [ -n "${CI:-}" ]; then echo "missing $tool"; exit 1; fi
+    echo "skipped: $tool is not installed"; exit 77
+  fi
+done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+
+# A display of its own, whose number the server picks and tells once it
+# takes connections: two tests starting together never pick the same one
+# (as xvfb-run -a can, looking for a free number before it starts).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 200); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "FAILED: the virtual display did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
 printf '5190            311204\r\n5380                        CLUB\r\n5680            REF1        PEPE\r\n' > "$work/DEVOL.TXT"
 
 # No print spooler: the default printer cannot be had.
