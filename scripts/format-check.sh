@@ -7,7 +7,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-command -v clang-format >/dev/null || { echo "clang-format is not installed" >&2; exit 2; }
+if ! command -v clang-format >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang-format
+fi
 if [ "$#" -gt 0 ]; then
   files=("$@")
 else
