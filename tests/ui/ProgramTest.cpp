@@ -138,9 +138,9 @@ protected:
         }
     }
 
-    // Runs the program's event loop with `step` as its first event; returns
-    // whether the loop ended (the program ended) within ten seconds.
-    bool programEndsAfter(const std::function<void()>& step)
+    // Runs the program's event loop with `step` as its first event; fails
+    // unless the loop ended (the program ended) before the deadline.
+    ::testing::AssertionResult programEndsAfter(const std::function<void()>& step)
     {
         bool timedOut = false;
         QTimer::singleShot(0, step);
@@ -150,9 +150,12 @@ protected:
             timedOut = true;
             QCoreApplication::exit(1);
         });
-        guard.start(10000);
+        guard.start(static_cast<int>(uitest::kDeadline.count()));
         QApplication::exec();
-        return !timedOut;
+        if (timedOut)
+            return ::testing::AssertionFailure()
+                   << "waited " << uitest::kDeadline.count() << " ms for the program to end";
+        return ::testing::AssertionSuccess();
     }
 
     QTemporaryDir folder;
