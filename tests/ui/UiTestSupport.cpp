@@ -22,7 +22,7 @@ constexpr std::chrono::milliseconds kRetryInterval{250};
 
 // A modal window is acted on once it is the active window, or after this
 // long in any case (a platform may never say it is active).
-constexpr std::chrono::milliseconds kActivationWait{1000};
+constexpr std::chrono::milliseconds kActivationWait{5000};
 
 std::string describeWindow(const QWidget* window)
 {
