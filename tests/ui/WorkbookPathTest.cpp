@@ -1,3 +1,4 @@
+#include "tests/support/QtPrinting.h"
 #include "ui/WorkbookPath.h"
 
 #include <gtest/gtest.h>
