@@ -67,16 +67,18 @@ OnNextModal::~OnNextModal()
 void OnNextModal::tick()
 {
     const Clock::time_point now = Clock::now();
-    if (m_tries > 0 && (!m_modal || !m_modal->isVisible())) {
+    if (m_seen && (!m_modal || !m_modal->isVisible())) {
+        // Closed (or gone): by the last try, or by itself before any.
         m_modal.clear();
         m_timer->stop();
         return;
     }
-    if (!m_modal) {
+    if (!m_seen) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == m_before || !modal->isVisible())
             return;
         m_modal = modal;
+        m_seen = true;
         m_seenAt = now;
     }
     QWidget* modal = m_modal.data();

@@ -61,6 +61,7 @@ private:
     QPointer<QTimer> m_timer;
     QWidget* m_before = nullptr;
     QPointer<QWidget> m_modal;
+    bool m_seen = false; // the window acted on has been found
     std::chrono::steady_clock::time_point m_seenAt;
     std::chrono::steady_clock::time_point m_lastTry;
     int m_tries = 0;
