@@ -90,8 +90,8 @@ void OnNextModal::tick()
     if (m_tries > 0 && now - m_lastTry < kRetryInterval)
         return;
     if (now - m_seenAt > m_deadline) {
-        ADD_FAILURE() << describeWindow(modal) << " was still open " << m_deadline.count() << " ms after it opened, "
-                      << m_tries << " tries to close it later";
+        ADD_FAILURE() << describeWindow(modal) << " was still open " << m_deadline.count() << " ms after it opened, after "
+                      << m_tries << " tries to close it";
         m_timer->stop();
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
