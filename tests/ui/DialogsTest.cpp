@@ -67,7 +67,7 @@ TEST_F(DialogsTest, TheCompletionWindowClosesTheOpenFilesWhenItCloses)
     const std::pair<const char*, std::function<void(ui::FrmMsg*)>> ways[] = {
         {"&Aceptar", [](ui::FrmMsg* w) { QTest::mouseClick(w->cmdAceptar(), Qt::LeftButton); }},
         {"Alt+A", [](ui::FrmMsg* w) { QTest::keyClick(w, Qt::Key_A, Qt::AltModifier); }},
-        {"Enter", [](ui::FrmMsg* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Return); }},
+        {"Enter", [](ui::FrmMsg* w) { QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return); }},
         {"close box", [](ui::FrmMsg* w) { uitest::pressCloseBox(w); }},
     };
     for (const auto& way : ways) {
