@@ -191,7 +191,7 @@ TEST_F(EndToEndTest, TwoOrderingPartiesInNorma19And58)
             EXPECT_TRUE(book.bold(sheet, u"D1"_s));
             EXPECT_EQ(book.cell(sheet, u"D1"_s).at(5).toInt(), 12); // the palette's entry 5
             EXPECT_EQ(book.json[u"colour_12"].toArray(), (QJsonArray{0, 0, 255}));
-            EXPECT_EQ(book.sheet(sheet)[u"merged"].toArray(), (QJsonArray{QJsonArray{0, 1, 3, 7}}));
+            EXPECT_EQ(book.sheet(sheet)[u"merged"].toArray(), (QJsonArray{QJsonValue(QJsonArray{0, 1, 3, 7})}));
             for (int i = 0; i < headings.size(); ++i) {
                 const QString address = QChar(u'A' + i) + u"3"_s;
                 EXPECT_EQ(book.value(sheet, address).toString(), headings[i]) << address.toStdString();

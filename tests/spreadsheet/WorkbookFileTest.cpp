@@ -126,7 +126,7 @@ TEST_F(WorkbookFile, ConversionLayoutReadsBackWithNamesFormatsMergesWidthsAndCen
         EXPECT_EQ(title[3].toString(), sheet["name"].toString());
         EXPECT_TRUE(title[4].toBool());
         EXPECT_EQ(title[5].toInt(), 12);
-        EXPECT_EQ(sheet["merged"].toArray(), (QJsonArray{QJsonArray{0, 1, 3, 7}}));
+        EXPECT_EQ(sheet["merged"].toArray(), (QJsonArray{QJsonValue(QJsonArray{0, 1, 3, 7})}));
         // Headings bold, items plain text as given, total bold and a number.
         for (int c = 0; c < 8; ++c) {
             EXPECT_TRUE(cellAt(sheet, 2, c)[4].toBool()) << c;
