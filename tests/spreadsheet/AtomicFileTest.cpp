@@ -528,7 +528,7 @@ TEST(SaveStream, ATerminationSignalDuringANamedSaveLeavesNoTemporaryFile)
     // stream, and near its end.
     for (const std::size_t at : {std::size_t(0), std::size_t(4096), std::size_t(20000)}) {
         SCOPED_TRACE(at);
-        ASSERT_TRUE(writeFile(target, "old"));
+        ASSERT_TRUE(writeBytes(target, "old"));
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -558,7 +558,7 @@ TEST(SaveStream, ATerminationSignalDuringANamedSaveLeavesNoTemporaryFile)
         ASSERT_EQ(ended, child);
         ASSERT_TRUE(WIFEXITED(status)) << "the save ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the signal never came, 4: the save did not give up";
-        EXPECT_EQ(contents(target), QByteArray("old"));
+        EXPECT_EQ(readBytes(target), QByteArray("old"));
         EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("DEVOL.xls")});
     }
     // Without the signal the same save goes through.
