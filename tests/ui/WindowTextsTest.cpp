@@ -42,7 +42,7 @@ protected:
         runs.generarLibro = [this](const QString&, const QString&) { busy << frmEntrada->label1()->text(); };
         runs.imprimirRecibos = [this](const QString&) { busy << frmEntrada->label1()->text(); };
         frmEntrada = std::make_unique<ui::FrmEntrada>(std::move(runs),
-                                                      [](QWidget*) { return QStringLiteral("/datos/DEVOL.TXT"); });
+                                                      [](QWidget*, const QString&) { return QStringLiteral("/datos/DEVOL.TXT"); });
         frmEntrada->setModalShower([](QDialog&) {});
         frmEntrada->elegirFichero();
         frmMsg = std::make_unique<ui::FrmMsg>();
