@@ -449,46 +449,53 @@ TEST_F(ProgramTest, AWorkbookTheFolderRefusesIsSavedWhereTheUserSays)
     };
     const auto runAnswering = [this](QMessageBox::StandardButton answer, QStringList elegidos) {
         Seen seen;
-        std::unique_ptr<uitest::OnNextModal> watch;
-        std::function<void(QWidget*)> act = [&](QWidget* modal) {
+        QString typed; // the name typed into the save dialog's showing at hand; none: cancel
+        auto look = [&](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                watch = std::make_unique<uitest::OnNextModal>(act);
                 if (!box->text().contains(QStringLiteral("¿Desea guardarlo en otra carpeta?"))) {
                     // The dialog's own question before it replaces a file
                     // (answered yes, as a user sure of the choice), or a
                     // warning.
                     seen.warnings << box->text();
-                    box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
                     return;
                 }
                 seen.question = box->text();
                 for (QAbstractButton* b : box->buttons())
                     seen.buttons << b->text();
-                box->button(answer)->click();
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 if (seen.dialogFolder.isEmpty()) {
                     seen.dialogFolder = dialog->directory().absolutePath();
                     if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                         seen.dialogName = name->text();
                 }
-                watch = std::make_unique<uitest::OnNextModal>(act);
-                if (elegidos.isEmpty()) {
+                typed = elegidos.isEmpty() ? QString() : elegidos.takeFirst();
+            } else if (qobject_cast<ui::FrmMsg*>(modal)) {
+                seen.completion = true;
+            }
+        };
+        auto close = [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (!box->text().contains(QStringLiteral("¿Desea guardarlo en otra carpeta?")))
+                    box->button(box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+                else
+                    box->button(answer)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (typed.isNull()) {
                     dialog->reject();
                     return;
                 }
                 // Typed whole into the name box, as a user may.
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 ASSERT_NE(name, nullptr);
-                name->setText(elegidos.takeFirst());
+                name->setText(typed);
                 static_cast<QDialog*>(dialog)->accept();
             } else if (auto* msg = qobject_cast<ui::FrmMsg*>(modal)) {
-                seen.completion = true;
                 QTest::mouseClick(msg->cmdAceptar(), Qt::LeftButton);
             } else {
                 modal->close();
             }
         };
-        watch = std::make_unique<uitest::OnNextModal>(act);
+        uitest::OnEveryModal watch(look, close);
         QTest::mouseClick(window().cmdProcesar(), Qt::LeftButton);
         return seen;
     };

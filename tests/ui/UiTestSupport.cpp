@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace uitest {
 
 namespace {
@@ -99,17 +101,87 @@ void OnNextModal::tick()
             modal->close();
         return;
     }
+    // The actions are called through copies: an action may end this watch
+    // (a test may replace it from inside), and must not be destroyed while
+    // it runs.
     const std::weak_ptr<int> alive = m_alive;
     ++m_tries;
     m_lastTry = now;
     if (m_tries == 1 && m_look) {
-        m_look(modal);
+        const Action look = m_look;
+        look(modal);
         if (alive.expired())
             return;
     }
     // The window may have gone during `look`.
-    if (m_modal && m_modal->isVisible())
-        m_close(modal);
+    if (m_modal && m_modal->isVisible()) {
+        const Action close = m_close;
+        close(modal);
+    }
+}
+
+OnEveryModal::OnEveryModal(Action look, Action close, std::chrono::milliseconds deadline)
+    : m_look(std::move(look))
+    , m_close(std::move(close))
+    , m_deadline(deadline)
+    , m_before(QApplication::activeModalWidget())
+{
+    m_timer = new QTimer;
+    m_timer->setInterval(5);
+    QObject::connect(m_timer.data(), &QTimer::timeout, m_timer.data(), [this] { tick(); });
+    m_timer->start();
+}
+
+OnEveryModal::~OnEveryModal()
+{
+    delete m_timer.data();
+}
+
+void OnEveryModal::tick()
+{
+    const Clock::time_point now = Clock::now();
+    // A window that has gone is forgotten: shown again, it is a new showing.
+    std::erase_if(m_showings, [](const Showing& s) { return !s.window || !s.window->isVisible(); });
+    QWidget* top = QApplication::activeModalWidget();
+    if (!top || top == m_before || !top->isVisible())
+        return;
+    auto showing = std::find_if(m_showings.begin(), m_showings.end(),
+                                [top](const Showing& s) { return s.window == top; });
+    if (showing == m_showings.end()) {
+        m_showings.push_back({top, now, now, 0});
+        showing = m_showings.end() - 1;
+        ++m_shown;
+    }
+    if (QApplication::activeWindow() != top->window()) {
+        top->activateWindow();
+        if (now - showing->seenAt < kActivationWait)
+            return;
+    }
+    if (showing->tries > 0 && now - showing->lastTry < kRetryInterval)
+        return;
+    if (now - showing->seenAt > m_deadline) {
+        ADD_FAILURE() << describeWindow(top) << " was still open " << m_deadline.count()
+                      << " ms after it opened, after " << showing->tries << " tries to close it";
+        showing->seenAt = now; // one failure per deadline
+        if (auto* dialog = qobject_cast<QDialog*>(top))
+            dialog->reject();
+        else
+            top->close();
+        return;
+    }
+    const bool first = ++showing->tries == 1;
+    showing->lastTry = now;
+    // Queued, so that this timer goes on ticking inside a window that the
+    // action opens.
+    QMetaObject::invokeMethod(
+        m_timer.data(),
+        [window = QPointer<QWidget>(top), first, look = m_look, close = m_close] {
+            if (first && look && window && window->isVisible())
+                look(window.data());
+            if (window && window->isVisible())
+                close(window.data());
+        },
+        Qt::QueuedConnection);
 }
 
 ::testing::AssertionResult waitFor(const std::string& what, const std::function<bool()>& done,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace uitest {
 
@@ -68,6 +69,45 @@ private:
     // Expires with this object, so that a callback that ends the watch (a
     // test may replace it from inside its own action) is noticed.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+// Acts on every modal window that opens while it lives, the topmost one
+// first, as OnNextModal does on one: each time a window is shown it is given
+// the keyboard, looked at once and closed, the closing repeated until it has
+// gone; one still open at the deadline fails the test and is closed. The
+// actions run outside the watch's own timer, so that a window opened by an
+// action (a file dialog's question before it replaces a file) is acted on
+// in its turn.
+class OnEveryModal
+{
+public:
+    using Action = std::function<void(QWidget* modal)>;
+
+    OnEveryModal(Action look, Action close, std::chrono::milliseconds deadline = kDeadline);
+    ~OnEveryModal();
+    OnEveryModal(const OnEveryModal&) = delete;
+    OnEveryModal& operator=(const OnEveryModal&) = delete;
+
+    // How many showings of windows were acted on.
+    int shown() const { return m_shown; }
+
+private:
+    struct Showing
+    {
+        QPointer<QWidget> window;
+        std::chrono::steady_clock::time_point seenAt;
+        std::chrono::steady_clock::time_point lastTry;
+        int tries = 0;
+    };
+    void tick();
+
+    Action m_look;
+    Action m_close;
+    std::chrono::milliseconds m_deadline;
+    QPointer<QTimer> m_timer;
+    QWidget* m_before = nullptr;
+    std::vector<Showing> m_showings;
+    int m_shown = 0;
 };
 
 // Lets events through until `done` holds or `deadline` has passed; fails
