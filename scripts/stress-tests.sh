@@ -20,6 +20,7 @@ stop_busy() {
   busy=()
 }
 trap 'stop_busy; rm -rf "$logs"' EXIT
+trap 'exit 130' INT TERM
 for _ in $(seq "$(nproc)"); do
   bash -c 'while :; do :; done' &
   busy+=($!)
