@@ -19,7 +19,11 @@ stop_busy() {
   wait "${busy[@]}" 2>/dev/null || true
   busy=()
 }
-trap 'stop_busy; rm -rf "$logs"' EXIT
+pids=()
+stop_runs() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+trap 'stop_runs; stop_busy; rm -rf "$logs"' EXIT
 trap 'exit 130' INT TERM
 for _ in $(seq "$(nproc)"); do
   bash -c 'while :; do :; done' &
@@ -28,7 +32,6 @@ done
 
 cd "$build"
 started=$(date +%s)
-pids=()
 for i in $(seq "$runs"); do
   ctest --parallel "$(nproc)" --timeout 120 --output-on-failure --output-log "$logs/run$i.log" \
     >"$logs/run$i.out" 2>&1 &
@@ -47,6 +50,7 @@ for i in $(seq "$runs"); do
     echo "  output kept in $build/stress-run$i.log"
   fi
 done
+pids=() # all waited for: their numbers may belong to others now
 stop_busy
 echo "$((runs - failed_runs)) of $runs runs passed in $(( $(date +%s) - started )) s"
 [ "$failed_runs" -eq 0 ]
