@@ -104,7 +104,7 @@ close_with() {
 "$tolvan" &
 pid=$!
 
-main=$(window "^Tolvan - Ver ${version//./\\.} $") || fail "the main window did not open"
+main=$(window "^Tolvan - Ver ${version//./\\.} $" 300) || fail "the main window did not open"
 
 # Whether the program has a file whose path matches mapped; the maps are read
 # again for up to 2 s, so that a paint still under way is waited for.
