@@ -6,6 +6,7 @@
 #include "tests/support/RecordingMessages.h"
 
 #include "automation/ClassRegistry.h"
+#include "export/Excel.h"
 #include "export/modMain.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
