@@ -139,7 +139,7 @@ QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" timeout 3 "$work/root/usr/bin/
 # The unpacked program converts and prints through the modules it was
 # packaged with, as a user drives it (see tests/ui/real_program_test.sh).
 status=0
-bash "$(dirname "$0")/../ui/real_program_test.sh" "$work/root/usr/bin/tolvan" >"$work/real.log" 2>&1 || status=$?
+bash "$(dirname "$0")/../ui/real_program_test.sh" "$work/root/usr/bin/tolvan" "$version" >"$work/real.log" 2>&1 || status=$?
 if [ "$status" -eq 77 ]; then
   echo "not driven: $(tail -1 "$work/real.log")"
 elif [ "$status" -ne 0 ]; then
