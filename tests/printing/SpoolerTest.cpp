@@ -35,7 +35,9 @@
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +57,42 @@ const QString kBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 // Where cups-pdf puts its files and its log when its queue has no configuration of its own.
 const QString kCupsPdfOut = QStringLiteral("/var/spool/cups-pdf");
 const QString kCupsPdfLog = QStringLiteral("/var/log/cups/cups-pdf-tolvan-test_log");
+
+// cups-pdf writes every queue's files into the one folder above, named by
+// job number, which every test's own cupsd counts from 1: a test that
+// reads (and removes) its PDF there holds this lock while it prints, so
+// that tests of other test runs on the machine cannot take each other's
+// files. Waits at most a minute for it.
+class CupsPdfOutputLock
+{
+public:
+    CupsPdfOutputLock()
+    {
+        m_fd = ::open("/tmp/tolvan-cups-pdf-output.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        QElapsedTimer waited;
+        waited.start();
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (waited.elapsed() > 60000) {
+                ::close(m_fd);
+                m_fd = -1;
+                break;
+            }
+            QThread::msleep(50);
+        }
+    }
+    ~CupsPdfOutputLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // and with it the lock
+    }
+    CupsPdfOutputLock(const CupsPdfOutputLock&) = delete;
+    CupsPdfOutputLock& operator=(const CupsPdfOutputLock&) = delete;
+
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 // A cupsd of the test's own: configuration, spool, state and logs under one
 // temporary folder, listening on a local socket there only. Stopped and
@@ -221,6 +259,8 @@ QStringList pageLogLines(const QString& path)
 TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
 {
     const bool inCi = qgetenv("CI") == "true";
+    const CupsPdfOutputLock outputLock;
+    ASSERT_TRUE(outputLock.held()) << "another test run kept cups-pdf's folder for a minute";
     OwnSpooler spooler;
     const QString whyNot = spooler.start();
     if (!whyNot.isEmpty()) {
@@ -459,6 +499,8 @@ TEST_F(SpoolerTest, AStoppedOrRefusingDefaultPrinterGetsNoJob)
 // names a job that is taken, cut between characters and with a space for the line end.
 TEST_F(SpoolerTest, ALongOrOddFileNameStillNamesATakenJob)
 {
+    const CupsPdfOutputLock outputLock;
+    ASSERT_TRUE(outputLock.held()) << "another test run kept cups-pdf's folder for a minute";
     OwnSpooler spooler;
     startOrSkip(spooler);
     if (IsSkipped() || HasFatalFailure()) {
