@@ -11,31 +11,14 @@ namespace returns::plano {
 
 namespace {
 
-bool todoDigitos(std::string_view text)
-{
-    if (text.empty()) {
-        return false;
-    }
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The value of a numeric field of up to 18 digits; none when it is anything else.
 std::optional<std::int64_t> numero(std::string_view line, FieldPos at)
 {
     const std::string_view digits = field(line, at);
-    if (digits.size() != std::size_t(at.length) || !todoDigitos(digits)) {
+    if (digits.size() != std::size_t(at.length) || !allDigits(digits)) {
         return std::nullopt;
     }
-    std::int64_t value = 0;
-    for (char c : digits) {
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return digitsValue(digits);
 }
 
 // An amount in cents as the workbook writes it: the whole units without
@@ -63,7 +46,7 @@ void importeTexto(std::int64_t centimos, std::string& text)
 void fecha(std::string_view aaaammdd, bool anio4, std::string& text)
 {
     text.clear();
-    if (aaaammdd.size() != 8 || !todoDigitos(aaaammdd)) {
+    if (aaaammdd.size() != 8 || !allDigits(aaaammdd)) {
         text.append(trimmed(aaaammdd));
         return;
     }

@@ -4,29 +4,6 @@ namespace returns {
 
 namespace {
 
-bool allDigits(std::string_view text)
-{
-    if (text.empty()) {
-        return false;
-    }
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The value of a string of at most 18 digits.
-std::int64_t digitsValue(std::string_view digits)
-{
-    std::int64_t value = 0;
-    for (char c : digits) {
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // Cents from the digits after the decimal comma: "5" is 50 cents, "45" is 45.
 std::int64_t centsFromDecimals(std::string_view decimals)
 {

@@ -59,6 +59,30 @@ std::string_view field(std::string_view line, FieldPos at);
 // The text without its leading and trailing spaces (nothing else removed).
 std::string_view trimmed(std::string_view text);
 
+// True when the text is one or more ASCII digits and nothing else.
+inline bool allDigits(std::string_view text)
+{
+    if (text.empty()) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value of a text of at most 18 ASCII digits (checked by the caller).
+inline std::int64_t digitsValue(std::string_view digits)
+{
+    std::int64_t value = 0;
+    for (char c : digits) {
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 // A field with its leading and trailing spaces removed.
 inline std::string_view trimmedField(std::string_view line, FieldPos at)
 {
