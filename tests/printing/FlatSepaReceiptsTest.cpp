@@ -1,6 +1,7 @@
 // The print run over the flat SEPA returns and rejections files, against a
 // recording printer: the receipts of a pain.002 report, and no print job
 // for a file its general total does not close.
+#include "ReceiptPlaces.h"
 #include "RecordingPrinter.h"
 #include "tests/support/FlatSepaFile.h"
 
@@ -88,6 +89,16 @@ TEST_F(FlatSepaReceiptsTest, EachDebitPrintsTheReceiptOfAPain002Item)
         EXPECT_EQ(t.text, QString::fromUtf8(e.text));
         // Every text but the amount keeps inside its box, as on a pain.002 receipt.
         EXPECT_EQ(t.width > 0.0f, e.casilla != Casilla::Importe);
+    }
+    // Every text of every receipt at its box's place, the lower receipt of a
+    // page 13 cm further down: accounts split or whole alike.
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        for (std::size_t i = 0; i < pages[page].texts.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "page " << page + 1 << ", text " << i + 1);
+            const LugarCasilla lugar = lugarDe(static_cast<Casilla>(i % textosPorRecibo(true)));
+            EXPECT_FLOAT_EQ(pages[page].texts[i].x, lugar.x);
+            EXPECT_FLOAT_EQ(pages[page].texts[i].y, lugar.y + (i < textosPorRecibo(true) ? 0.0f : 13.0f));
+        }
     }
     // A German debtor IBAN whole in the first box, an unknown reason.
     EXPECT_EQ(texto(pages, 1, Casilla::EntidadOficina).text, QStringLiteral("DE89370400440532013000"));

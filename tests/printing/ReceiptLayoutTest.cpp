@@ -1,4 +1,5 @@
 // The amount as the receipt shows it, and the receipt picture compiled in.
+#include "ReceiptPlaces.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordBuilder.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace printing;
+using printing::testing::lugarDe;
 
 namespace {
 
@@ -75,9 +77,11 @@ TEST(ReceiptAmount, SeparatorsFollowTheRegionalSettings)
                               fr.groupSeparator() + QStringLiteral("567,89")));
 }
 
-// Each text of a receipt stands where its box's name places it, with and
-// without the due date, for records and SEPA items, whole or stopped at an
-// amount that is no number: the tests and the print run find texts by box.
+// Each text of a receipt stands where its box's name places it, in the
+// printed order and at its box's place on the form, with and without the
+// due date, for records and SEPA items (a Spanish IBAN in groups, a foreign
+// one whole), whole or stopped at an amount that is no number: the tests and
+// the print run find texts by box.
 TEST(ReceiptTexts, EachTextStandsWhereItsBoxPlacesIt)
 {
     const QLocale es(QLocale::Spanish, QLocale::Spain);
@@ -87,6 +91,12 @@ TEST(ReceiptTexts, EachTextStandsWhereItsBoxPlacesIt)
     sepa.importe = QStringLiteral("1.00");
     returns::sepa::Devolucion sepaSinImporte;
     sepaSinImporte.importe = QStringLiteral("uno");
+    returns::sepa::Devolucion sepaEspanol = sepa;
+    sepaEspanol.cuentaCorriente = QStringLiteral("ES9121000418450200051332");
+    sepaEspanol.cuentaOrdenante = QStringLiteral("ES7921000813610123456789");
+    returns::sepa::Devolucion sepaExtranjero = sepa;
+    sepaExtranjero.cuentaCorriente = QStringLiteral("DE89370400440532013000");
+    sepaExtranjero.cuentaOrdenante = QStringLiteral("FR7630006000011234567890189");
     struct Case
     {
         const char* name;
@@ -101,6 +111,8 @@ TEST(ReceiptTexts, EachTextStandsWhereItsBoxPlacesIt)
         {"norm 19, no amount", reciboDe(Devolucion{.importe = "00001A3400"}.str(), p, o, false, es), false, false},
         {"SEPA", reciboSepaDe(sepa, es), true, true},
         {"SEPA, an amount that is not plain", reciboSepaDe(sepaSinImporte, es), true, true},
+        {"SEPA, Spanish IBANs in groups", reciboSepaDe(sepaEspanol, es), true, true},
+        {"SEPA, foreign IBANs whole", reciboSepaDe(sepaExtranjero, es), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +123,8 @@ TEST(ReceiptTexts, EachTextStandsWhereItsBoxPlacesIt)
         for (std::size_t i = 0; i < count; ++i) {
             const Casilla casilla = c.recibo.textos[i].casilla;
             EXPECT_EQ(posicionTexto(casilla, c.conFechaVto), i) << "text " << i + 1;
+            EXPECT_FLOAT_EQ(c.recibo.textos[i].x, lugarDe(casilla).x) << "text " << i + 1;
+            EXPECT_FLOAT_EQ(c.recibo.textos[i].y, lugarDe(casilla).y) << "text " << i + 1;
             EXPECT_TRUE(c.conFechaVto || casilla != Casilla::FechaVto) << "text " << i + 1;
         }
     }
@@ -120,6 +134,20 @@ TEST(ReceiptTexts, EachTextStandsWhereItsBoxPlacesIt)
     EXPECT_EQ(tal.texto, QStringLiteral("uno").rightJustified(kAnchoImporte, QLatin1Char(' ')));
     EXPECT_FLOAT_EQ(tal.x, 16.0f);
     EXPECT_GT(tal.ancho, 0.0f);
+    // The accounts those places were checked for: split into the debtor's
+    // two boxes and the ordering party's four, or whole in the first and
+    // the last.
+    const auto textoEn = [](const Recibo& recibo, Casilla casilla) {
+        return recibo.textos.at(posicionTexto(casilla, true)).texto;
+    };
+    EXPECT_EQ(textoEn(cases[6].recibo, Casilla::EntidadOficina), QStringLiteral("2100  -  0418"));
+    EXPECT_EQ(textoEn(cases[6].recibo, Casilla::NumeroCuenta), QStringLiteral("0200051332"));
+    EXPECT_EQ(textoEn(cases[6].recibo, Casilla::EntidadOrdenante), QStringLiteral("2100"));
+    EXPECT_EQ(textoEn(cases[6].recibo, Casilla::NumeroCuentaOrdenante), QStringLiteral("0123456789"));
+    EXPECT_EQ(textoEn(cases[7].recibo, Casilla::EntidadOficina), QStringLiteral("DE89370400440532013000"));
+    EXPECT_EQ(textoEn(cases[7].recibo, Casilla::NumeroCuenta), QString());
+    EXPECT_EQ(textoEn(cases[7].recibo, Casilla::EntidadOrdenante), QString());
+    EXPECT_EQ(textoEn(cases[7].recibo, Casilla::NumeroCuentaOrdenante), QStringLiteral("FR7630006000011234567890189"));
     // Some places as facts of the printed order, counted from 0.
     EXPECT_EQ(textosPorRecibo(false), 17u);
     EXPECT_EQ(posicionTexto(Casilla::FechaVto, true), 9u);
