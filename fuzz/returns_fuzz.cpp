@@ -144,11 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.open(std::make_unique<PieceSource>(data, size, failAt > size ? SIZE_MAX : failAt));
     std::string line;
     std::size_t given = 0;
-    while (reader.readLine(line)) {
+    returns::LineRead read;
+    while ((read = reader.readLine(line)) == returns::LineRead::Line) {
         given += line.size();
         takeEveryField(line);
     }
-    if (line.size() != 0 || given > size || reader.failed() != (failAt <= size)) {
+    if (line.size() != 0 || given > size || (read == returns::LineRead::Failed) != (failAt <= size)) {
         __builtin_trap();
     }
     return 0;

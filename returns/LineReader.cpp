@@ -106,14 +106,17 @@ bool LineReader::fill()
     return true;
 }
 
-bool LineReader::readLine(std::string& line)
+LineRead LineReader::readLine(std::string& line)
 {
     line.clear();
-    if (!m_source || m_failed) {
-        return false;
+    if (!m_source) {
+        return LineRead::End;
+    }
+    if (m_failed) {
+        return LineRead::Failed;
     }
     if (m_pos == m_end && !fill()) {
-        return false;
+        return m_failed ? LineRead::Failed : LineRead::End;
     }
     for (;;) {
         const char* begin = m_buffer.data() + m_pos;
@@ -142,14 +145,14 @@ bool LineReader::readLine(std::string& line)
                     ++m_pos;
                 }
             }
-            return true;
+            return LineRead::Line;
         }
         if (!fill()) {
             if (m_failed) {
                 line.clear(); // cut short by the failed read
-                return false;
+                return LineRead::Failed;
             }
-            return true; // last line without a line end
+            return LineRead::Line; // last line without a line end
         }
     }
 }

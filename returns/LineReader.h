@@ -4,6 +4,7 @@
 #include "returns/ByteSource.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,13 @@
 class QString;
 
 namespace returns {
+
+// What reading the next line gave.
+enum class LineRead : std::uint8_t {
+    Line,   // a line, the last one too when no line end follows it
+    End,    // nothing: the end of the file had been reached
+    Failed, // nothing: a read failed, now or before
+};
 
 // Reads a text file one line at a time, as the returns files are read.
 //
@@ -23,8 +31,8 @@ namespace returns {
 //
 // The end of the file is told from a failed read: a read error, or a file
 // that ends before the size it had when it was opened (it was cut while being
-// read), stops the reading and is kept as `failed()`, so that no run takes a
-// cut file for a whole one.
+// read), stops the reading, and every later read tells it again, so that no
+// run takes a cut file for a whole one.
 class LineReader
 {
 public:
@@ -44,13 +52,9 @@ public:
     void close();
     bool isOpen() const { return m_source != nullptr; }
 
-    // Reads the next line into `line`. Returns false, leaving `line` empty,
-    // when the end of the file had already been reached or reading failed;
-    // a line that reading failed in the middle of is not given.
-    bool readLine(std::string& line);
-
-    // True once a read has failed; the reader then gives no more lines.
-    bool failed() const { return m_failed; }
+    // Reads the next line into `line`. Leaves `line` empty when it gives no
+    // line: a line that reading failed in the middle of is not given.
+    LineRead readLine(std::string& line);
 
 private:
     bool fill();

@@ -62,11 +62,12 @@ OpenError openReturns(const QString& path, OpenedReturns& file)
     // An empty file gives an empty first line, which is refused below; a
     // file that cannot be read is told so, not taken for an empty one.
     LineReader* reader = openfiles::reader(file.fileNumber);
-    const bool lineaLeida = reader->readLine(file.firstLine);
-    if (reader->failed()) {
+    const LineRead primera = reader->readLine(file.firstLine);
+    if (primera == LineRead::Failed) {
         openfiles::close(file.fileNumber);
         return OpenError::CannotRead;
     }
+    const bool lineaLeida = primera == LineRead::Line;
     if (lineaLeida && empiezaComoXml(file.firstLine)) {
         auto report = std::make_unique<sepa::Pain002Reader>();
         if (report->open(path)) {
@@ -129,19 +130,22 @@ ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump,
     file.firstLine.clear();
     // Every line is examined, the last one too, whether or not a line end
     // follows it; a line end at the very end of the file starts no record.
-    for (bool more = true; more;) {
+    for (;;) {
         if (!examine(sLinea)) {
             return ReadEnd::StoppedByRun;
         }
         if (!pump.processEvents()) {
             return ReadEnd::StoppedByUser;
         }
-        more = reader && reader->readLine(sLinea);
-        if (reader && reader->failed()) {
+        switch (reader ? reader->readLine(sLinea) : LineRead::End) {
+        case LineRead::Line:
+            break;
+        case LineRead::End:
+            return ReadEnd::EndOfFile;
+        case LineRead::Failed:
             return ReadEnd::ReadError;
         }
     }
-    return ReadEnd::EndOfFile;
 }
 
 ReadEnd forEachSepaItem(OpenedReturns& file, EventPump& pump,

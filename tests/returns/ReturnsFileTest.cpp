@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE(reader.open(QString::fromStdString(p)));
         std::vector<std::string> lines;
         std::string line;
-        while (reader.readLine(line)) {
+        while (reader.readLine(line) == LineRead::Line) {
             lines.push_back(line);
         }
         return lines;
@@ -112,12 +112,14 @@ std::pair<Lines, bool> readFailing(const std::string& bytes, std::size_t failAt,
     reader.open(std::make_unique<FailingSource>(bytes, failAt, chunk));
     Lines lines;
     std::string line;
-    while (reader.readLine(line)) {
+    LineRead read;
+    while ((read = reader.readLine(line)) == LineRead::Line) {
         lines.push_back(line);
     }
     EXPECT_TRUE(line.empty());
-    const bool failed = reader.failed();
-    EXPECT_FALSE(reader.readLine(line)) << "no line after a failure";
+    const bool failed = read == LineRead::Failed;
+    EXPECT_EQ(reader.readLine(line), read) << "no line after the end or a failure";
+    EXPECT_TRUE(line.empty());
     return {lines, failed};
 }
 
