@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     returns::openfiles::closeAll();
     if (messages.count != 0) {
-        std::fprintf(stderr, "the run failed: %s\n", describe(printer.lastError()).toLocal8Bit().constData());
+        std::fprintf(stderr, "the run failed (its message above)\n");
         return 1;
     }
     const double megabytes = static_cast<double>(QFileInfo(pdf).size()) / (1024.0 * 1024.0);

@@ -277,16 +277,16 @@ QPageLayout QtReceiptPrinter::pdfPageLayout()
                        QPageLayout::Millimeter);
 }
 
-bool QtReceiptPrinter::fail(PrintError why, const QString& detail)
+// Why an operation fails that needs a printer when there is none.
+PrintStatus QtReceiptPrinter::unavailable() const
 {
-    m_lastError = {why, detail};
-    return false;
+    return m_whyUnavailable.ok() ? PrintStatus{PrintError::NoPrinter, {}} : m_whyUnavailable;
 }
 
 // Runs `request` to the spooler on a thread of its own and waits for it,
-// letting the window events through meanwhile. False when the program is
+// letting the window events through meanwhile. Fails when the program is
 // closing; the request then ends by its time limit, unwaited for.
-bool QtReceiptPrinter::askSpooler(std::function<void()> request)
+PrintStatus QtReceiptPrinter::askSpooler(std::function<void()> request)
 {
     if (m_request.valid()) {
         m_request.wait(); // one the program stopped waiting for
@@ -294,48 +294,51 @@ bool QtReceiptPrinter::askSpooler(std::function<void()> request)
     m_request = std::async(std::launch::async, std::move(request));
     while (m_request.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         if (m_pump && !m_pump->processEvents()) {
-            return fail(PrintError::Closing);
+            return {PrintError::Closing, {}};
         }
     }
     m_request.get();
-    return true;
+    return {};
 }
 
 // Looks the default print queue up again, so that a printer set up while the
 // program runs is found by the next run.
-bool QtReceiptPrinter::findDestination()
+PrintStatus QtReceiptPrinter::findDestination()
 {
     if (!m_toDefaultPrinter) {
-        return m_available;
+        return m_available ? PrintStatus{} : unavailable();
     }
     m_available = false;
     auto destination = std::make_shared<Destination>();
-    if (!askSpooler([spooler = currentSpooler(), destination] { *destination = defaultDestination(spooler); })) {
-        return false;
+    if (PrintStatus asked = askSpooler(
+            [spooler = currentSpooler(), destination] { *destination = defaultDestination(spooler); });
+        !asked.ok()) {
+        m_whyUnavailable = asked;
+        return asked;
     }
     m_destination = destination->name;
     m_available = destination->status.ok();
-    if (!m_available) {
-        m_lastError = destination->status;
-    }
-    return m_available;
+    m_whyUnavailable = destination->status;
+    return destination->status;
 }
 
 // Starts a document at the first drawing: opens its PDF and the painter.
-bool QtReceiptPrinter::beginDocument()
+PrintStatus QtReceiptPrinter::beginDocument()
 {
     if (m_doc) {
-        return true;
+        return {};
     }
-    if (!m_available && !findDestination()) {
-        return false;
+    if (!m_available) {
+        if (PrintStatus found = findDestination(); !found.ok()) {
+            return found;
+        }
     }
     auto doc = std::make_unique<Document>();
     if (m_toDefaultPrinter) {
         doc->spool = std::make_unique<QTemporaryFile>();
         doc->spool->setFileTemplate(QDir::tempPath() + QStringLiteral("/tolvan-recibos-XXXXXX.pdf"));
         if (!doc->spool->open()) {
-            return fail(PrintError::SpoolFile);
+            return {PrintError::SpoolFile, {}};
         }
         doc->spool->close();
         doc->file = doc->spool->fileName();
@@ -346,14 +349,17 @@ bool QtReceiptPrinter::beginDocument()
     // page are positions on the printer's page; asked of the spooler off the
     // window's thread.
     auto layout = std::make_shared<QPageLayout>(pdfPageLayout());
-    if (m_toDefaultPrinter && !askSpooler([destination = m_destination, layout] {
+    if (m_toDefaultPrinter) {
+        PrintStatus asked = askSpooler([destination = m_destination, layout] {
             const QPrinterInfo info = QPrinterInfo::printerInfo(destination);
             if (!info.isNull()) {
                 const QPrinter native(info, QPrinter::HighResolution);
                 *layout = native.pageLayout();
             }
-        })) {
-        return false;
+        });
+        if (!asked.ok()) {
+            return asked;
+        }
     }
     doc->writer = std::make_unique<QPdfWriter>(doc->file);
     QPdfWriter& writer = *doc->writer;
@@ -361,47 +367,47 @@ bool QtReceiptPrinter::beginDocument()
     writer.setCreator(QStringLiteral(TOLVAN_NAME));
     writer.setTitle(m_title);
     if (!writer.setPageLayout(*layout)) {
-        return fail(PrintError::PageLayout);
+        return {PrintError::PageLayout, {}};
     }
     if (!doc->painter.begin(&writer)) {
         QFile::remove(doc->file);
-        return fail(PrintError::Begin, doc->file);
+        return {PrintError::Begin, doc->file};
     }
     doc->unitsPerCm = writer.resolution() / kCmPerInch;
     const QFont font = receiptFont();
     doc->painter.setFont(font);
     doc->ascent = QFontMetricsF(font, &writer).ascent();
     m_doc = std::move(doc);
-    return true;
+    return {};
 }
 
-bool QtReceiptPrinter::setScaleCentimetres()
+PrintStatus QtReceiptPrinter::setScaleCentimetres()
 {
     // Positions are always centimetres here; what is left is whether there is
     // a printer to print on at all.
     return findDestination();
 }
 
-bool QtReceiptPrinter::setCurrentX(float cm)
+PrintStatus QtReceiptPrinter::setCurrentX(float cm)
 {
     m_x = cm;
-    return m_available;
+    return m_available ? PrintStatus{} : unavailable();
 }
 
-bool QtReceiptPrinter::setCurrentY(float cm)
+PrintStatus QtReceiptPrinter::setCurrentY(float cm)
 {
     m_y = cm;
-    return m_available;
+    return m_available ? PrintStatus{} : unavailable();
 }
 
-bool QtReceiptPrinter::printText(const QString& text)
+PrintStatus QtReceiptPrinter::printText(const QString& text)
 {
-    if (!beginDocument()) {
-        return false;
+    if (PrintStatus begun = beginDocument(); !begun.ok()) {
+        return begun;
     }
     // The painter puts text on its baseline; the text's top is one ascent above.
     m_doc->painter.drawText(QPointF(m_doc->toDevice(m_x), m_doc->toDevice(m_y) + m_doc->ascent), text);
-    return true;
+    return {};
 }
 
 namespace {
@@ -522,10 +528,10 @@ QtReceiptPrinter::FittedText QtReceiptPrinter::fitText(const QFont& font, const 
     return {sized, lines, step};
 }
 
-bool QtReceiptPrinter::printTextWithin(const QString& text, const TextBox& box)
+PrintStatus QtReceiptPrinter::printTextWithin(const QString& text, const TextBox& box)
 {
-    if (!beginDocument()) {
-        return false;
+    if (PrintStatus begun = beginDocument(); !begun.ok()) {
+        return begun;
     }
     QPainter& painter = m_doc->painter;
     QPaintDevice* device = m_doc->writer.get();
@@ -546,71 +552,72 @@ bool QtReceiptPrinter::printTextWithin(const QString& text, const TextBox& box)
         top += fitted.lineStep;
     }
     painter.restore();
-    return true;
+    return {};
 }
 
-bool QtReceiptPrinter::drawPicture(const QImage& picture, float xCm, float yCm)
+PrintStatus QtReceiptPrinter::drawPicture(const QImage& picture, float xCm, float yCm)
 {
     if (picture.isNull()) {
-        return fail(PrintError::NoPicture);
+        return {PrintError::NoPicture, {}};
     }
-    if (!beginDocument()) {
-        return false;
+    if (PrintStatus begun = beginDocument(); !begun.ok()) {
+        return begun;
     }
     // The form's own size, whatever the resolution it was drawn at.
     const QRectF target(m_doc->toDevice(xCm), m_doc->toDevice(yCm), m_doc->toDevice(printing::kAnchoReciboCm),
                         m_doc->toDevice(printing::kAltoReciboCm));
     m_doc->painter.drawImage(target, picture);
-    return true;
+    return {};
 }
 
-bool QtReceiptPrinter::newPage()
+PrintStatus QtReceiptPrinter::newPage()
 {
-    if (!beginDocument()) {
-        return false;
+    if (PrintStatus begun = beginDocument(); !begun.ok()) {
+        return begun;
     }
-    return m_doc->writer->newPage() || fail(PrintError::NewPage);
+    return m_doc->writer->newPage() ? PrintStatus{} : PrintStatus{PrintError::NewPage, {}};
 }
 
-bool QtReceiptPrinter::endDocument()
+PrintStatus QtReceiptPrinter::endDocument()
 {
     m_lastJobId = 0;
     if (!m_doc) {
         // Nothing was drawn: there is no page to hand on, when there is a printer.
-        if (m_available) {
-            return true;
-        }
-        return m_lastError.ok() ? fail(PrintError::NoPrinter) : false;
+        return m_available ? PrintStatus{} : unavailable();
     }
     std::unique_ptr<Document> doc = std::move(m_doc);
     if (!doc->finish()) {
         QFile::remove(doc->file);
-        return fail(PrintError::Finish);
+        return {PrintError::Finish, {}};
     }
     if (!pdfComplete(doc->file)) {
         QFile::remove(doc->file);
-        return fail(PrintError::Incomplete, doc->file);
+        return {PrintError::Incomplete, doc->file};
     }
     if (!m_toDefaultPrinter) {
         // rename() replaces the old file in one step.
         if (std::rename(QFile::encodeName(doc->file).constData(), QFile::encodeName(m_pdfPath).constData()) != 0) {
             QFile::remove(doc->file);
-            return fail(PrintError::Replace, m_pdfPath);
+            return {PrintError::Replace, m_pdfPath};
         }
-        return true;
+        return {};
     }
     // The request removes the spool file when done with it, also when the
     // program has stopped waiting.
     doc->spool->setAutoRemove(false);
     auto job = std::make_shared<Job>();
-    if (!askSpooler([spooler = currentSpooler(), destination = m_destination.toLocal8Bit(),
-                     file = QFile::encodeName(doc->file), title = jobTitle(m_title), job] {
+    if (PrintStatus asked = askSpooler([spooler = currentSpooler(), destination = m_destination.toLocal8Bit(),
+                                        file = QFile::encodeName(doc->file), title = jobTitle(m_title), job] {
             *job = printFile(spooler, destination, file, title);
-        })) {
-        return false;
+        });
+        !asked.ok()) {
+        return asked;
     }
     m_lastJobId = job->id;
-    return m_lastJobId > 0 || fail(job->status.error, job->status.detail);
+    if (m_lastJobId > 0) {
+        return {};
+    }
+    return job->status.ok() ? PrintStatus{PrintError::JobRefused, {}} : job->status;
 }
 
 void QtReceiptPrinter::abortDocument()

@@ -45,14 +45,14 @@ public:
     QtReceiptPrinter& operator=(const QtReceiptPrinter&) = delete;
 
     void setTitle(const QString& title) override;
-    bool setScaleCentimetres() override;
-    bool setCurrentX(float cm) override;
-    bool setCurrentY(float cm) override;
-    bool printText(const QString& text) override;
-    bool printTextWithin(const QString& text, const TextBox& box) override;
-    bool drawPicture(const QImage& picture, float xCm, float yCm) override;
-    bool newPage() override;
-    bool endDocument() override;
+    PrintStatus setScaleCentimetres() override;
+    PrintStatus setCurrentX(float cm) override;
+    PrintStatus setCurrentY(float cm) override;
+    PrintStatus printText(const QString& text) override;
+    PrintStatus printTextWithin(const QString& text, const TextBox& box) override;
+    PrintStatus drawPicture(const QImage& picture, float xCm, float yCm) override;
+    PrintStatus newPage() override;
+    PrintStatus endDocument() override;
     void abortDocument() override;
 
     // The font every receipt text is printed in, the same on every run.
@@ -75,8 +75,6 @@ public:
     // The page and margins of the PDF output.
     static QPageLayout pdfPageLayout();
 
-    // Why the last failing operation failed, for diagnostics.
-    PrintStatus lastError() const override { return m_lastError; }
     // The print queue the last document went to, and its job number (0 if none).
     QString lastDestination() const { return m_destination; }
     int lastJobId() const { return m_lastJobId; }
@@ -84,10 +82,10 @@ public:
 private:
     struct Document;
 
-    bool findDestination();
-    bool beginDocument();
-    bool fail(PrintError why, const QString& detail = {});
-    bool askSpooler(std::function<void()> request);
+    PrintStatus findDestination();
+    PrintStatus beginDocument();
+    PrintStatus unavailable() const;
+    PrintStatus askSpooler(std::function<void()> request);
 
     bool m_toDefaultPrinter;
     QString m_pdfPath;
@@ -97,7 +95,7 @@ private:
     float m_x = 0.0f;
     float m_y = 0.0f;
     int m_lastJobId = 0;
-    PrintStatus m_lastError;
+    PrintStatus m_whyUnavailable; // why there is no printer, when the spooler said
     std::unique_ptr<Document> m_doc;
     EventPump* m_pump = nullptr;
     std::future<void> m_request; // the last request to the spooler

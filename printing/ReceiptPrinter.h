@@ -53,8 +53,8 @@ struct TextBox
 // The printer the receipts go to, with the few operations the print run uses.
 // Positions are centimetres from the top-left corner of the page's printable
 // area. The document begins with the first drawing; there is no begin call.
-// Every operation returns false when it failed: the run then stops printing,
-// and lastError() says why.
+// Every operation returns its outcome: when it failed, the run stops
+// printing and tells the user the reason that came with it.
 class ReceiptPrinter
 {
 public:
@@ -64,29 +64,27 @@ public:
     virtual void setTitle(const QString& title) = 0;
     // Makes centimetres, with fractions, the unit of every later position.
     // Fails when there is no printer to print on, or it takes no jobs.
-    virtual bool setScaleCentimetres() = 0;
+    [[nodiscard]] virtual PrintStatus setScaleCentimetres() = 0;
     // The position of the next text, from the left and from the top.
-    virtual bool setCurrentX(float cm) = 0;
-    virtual bool setCurrentY(float cm) = 0;
+    [[nodiscard]] virtual PrintStatus setCurrentX(float cm) = 0;
+    [[nodiscard]] virtual PrintStatus setCurrentY(float cm) = 0;
     // Prints the text on one line with its top-left corner at the current position.
-    virtual bool printText(const QString& text) = 0;
+    [[nodiscard]] virtual PrintStatus printText(const QString& text) = 0;
     // Prints the text from the current position inside `box`, in the receipt
     // font's size when it fits; else wrapped onto the lines the box has room
     // for, and smaller, down to the least size a receipt prints. A text that
     // still does not fit runs on past the box's right edge into the free
     // margin, and onto lines below: every character is printed.
-    virtual bool printTextWithin(const QString& text, const TextBox& box) = 0;
+    [[nodiscard]] virtual PrintStatus printTextWithin(const QString& text, const TextBox& box) = 0;
     // Draws the receipt picture at the receipt form's size (kAnchoReciboCm x
     // kAltoReciboCm, whatever its pixels) with its top-left corner at (xCm, yCm).
-    virtual bool drawPicture(const QImage& picture, float xCm, float yCm) = 0;
+    [[nodiscard]] virtual PrintStatus drawPicture(const QImage& picture, float xCm, float yCm) = 0;
     // Ends the page being drawn; what follows goes on a new one.
-    virtual bool newPage() = 0;
+    [[nodiscard]] virtual PrintStatus newPage() = 0;
     // Hands the document to the printer. Nothing is printed when nothing was drawn.
-    virtual bool endDocument() = 0;
+    [[nodiscard]] virtual PrintStatus endDocument() = 0;
     // Throws away the document being drawn, so that none of it comes out.
     virtual void abortDocument() = 0;
-    // Why the last failing operation failed.
-    virtual PrintStatus lastError() const = 0;
 };
 
 #endif

@@ -17,72 +17,91 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
 
 using namespace printing;
 
 namespace {
 
-// Why a run stopped while printing, for the second line of its message.
-enum class Fallo : std::uint8_t { Impresora, Imagen, Importe, Memoria };
+// Why a run stopped while printing, for the second line of its message:
+// the printer's own reason, or a cause of the run's.
+enum class Causa : std::uint8_t { Ninguna, Impresora, Imagen, Importe, Memoria };
+
+// How a step of the run ended; `impresora` says why the printer failed.
+struct Fallo
+{
+    Causa causa = Causa::Ninguna;
+    PrintStatus impresora;
+
+    bool ok() const { return causa == Causa::Ninguna; }
+};
+
+// The run's outcome of a printer operation.
+Fallo deImpresora(PrintStatus status)
+{
+    if (status.ok()) {
+        return {};
+    }
+    return {Causa::Impresora, std::move(status)};
+}
 
 // Which slot of the page the next receipt takes.
 enum Hueco : short { kHuecoSuperior = 1, kHuecoInferior = 2, kPaginaLlena = 3 };
 
 // Takes the next free slot, on a new page when the page is full, and draws
-// the receipt picture there. False as soon as a step fails.
-bool empezarRecibo(short& nHueco, float& origen, ReceiptPrinter& printer, PictureWindow& pictureWindow,
-                   Fallo& fallo)
+// the receipt picture there. Stops at the first step that fails.
+Fallo empezarRecibo(short& nHueco, float& origen, ReceiptPrinter& printer, PictureWindow& pictureWindow)
 {
     if (nHueco == kPaginaLlena) {
-        if (!printer.newPage()) {
-            return false;
+        if (Fallo fallo = deImpresora(printer.newPage()); !fallo.ok()) {
+            return fallo;
         }
         nHueco = kHuecoSuperior;
     }
     const QImage* picture = pictureWindow.picture();
     if (!picture) {
-        fallo = Fallo::Imagen;
-        return false;
+        return {Causa::Imagen, {}};
     }
     origen = nHueco == kHuecoSuperior ? kOrigenSuperior : kOrigenInferior;
-    return printer.drawPicture(*picture, 0.0f, origen);
+    return deImpresora(printer.drawPicture(*picture, 0.0f, origen));
 }
 
 // Prints the texts of a receipt whose picture is drawn at `origen`, and
-// counts its slot as taken. False as soon as a step fails or the receipt is
-// incomplete.
-bool imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPrinter& printer, Fallo& fallo)
+// counts its slot as taken. Stops at the first step that fails, or after the
+// texts of a receipt that is incomplete.
+Fallo imprimirTextos(const Recibo& recibo, float origen, short& nHueco, ReceiptPrinter& printer)
 {
     for (const TextoRecibo& t : recibo.textos) {
-        if (!printer.setCurrentX(t.x) || !printer.setCurrentY(origen + t.y)) {
-            return false;
+        PrintStatus status = printer.setCurrentX(t.x);
+        if (status.ok()) {
+            status = printer.setCurrentY(origen + t.y);
         }
-        const bool impreso = t.ancho > 0.0f ? printer.printTextWithin(t.texto, cajaTexto(t))
-                                            : printer.printText(t.texto);
-        if (!impreso) {
-            return false;
+        if (status.ok()) {
+            status = t.ancho > 0.0f ? printer.printTextWithin(t.texto, cajaTexto(t)) : printer.printText(t.texto);
+        }
+        if (!status.ok()) {
+            return deImpresora(std::move(status));
         }
     }
     if (!recibo.completo) {
-        fallo = Fallo::Importe;
-        return false;
+        return {Causa::Importe, {}};
     }
     ++nHueco;
-    return true;
+    return {};
 }
 
 // Prints one receipt for a returned item in the next free slot: picture
-// first, then its texts. False as soon as a step fails.
-bool imprimirRecibo(const returns::Devolucion& item, const returns::Presentador& presentador,
-                    const returns::Ordenante& ordenante, short& nHueco, const QLocale& locale,
-                    ReceiptPrinter& printer, PictureWindow& pictureWindow, Fallo& fallo)
+// first, then its texts. Stops at the first step that fails.
+Fallo imprimirRecibo(const returns::Devolucion& item, const returns::Presentador& presentador,
+                     const returns::Ordenante& ordenante, short& nHueco, const QLocale& locale, ReceiptPrinter& printer,
+                     PictureWindow& pictureWindow)
 {
     float origen = 0.0f;
-    if (!empezarRecibo(nHueco, origen, printer, pictureWindow, fallo)) {
-        return false;
+    if (Fallo fallo = empezarRecibo(nHueco, origen, printer, pictureWindow); !fallo.ok()) {
+        return fallo;
     }
     const Recibo recibo = reciboDe(item, presentador, ordenante, returns::llevaFechaVto(), locale);
-    return imprimirTextos(recibo, origen, nHueco, printer, fallo);
+    return imprimirTextos(recibo, origen, nHueco, printer);
 }
 
 // The print run's side of the reading: the latest presenter and ordering
@@ -110,17 +129,12 @@ public:
             remesasCompletas.push_back(item.codigoReferencia);
             return true;
         }
-        if (!imprimirRecibo(item, m_presentador, m_ordenante, m_nHueco, m_locale, m_printer, m_pictureWindow,
-                            motivo)) {
-            fallo = true;
-            return false;
-        }
-        return true;
+        fallo = imprimirRecibo(item, m_presentador, m_ordenante, m_nHueco, m_locale, m_printer, m_pictureWindow);
+        return fallo.ok();
     }
 
-    bool fallo = false;
-    // Why it failed, when it did.
-    Fallo motivo = Fallo::Impresora;
+    // Why printing stopped, when it did.
+    Fallo fallo;
     // The ids of the batches rejected whole, which got no receipt.
     QStringList remesasCompletas;
 
@@ -135,16 +149,18 @@ private:
 };
 
 // The second line of the printing failure message: why the run stopped.
-QString motivoDe(Fallo fallo, const ReceiptPrinter& printer)
+QString motivoDe(const Fallo& fallo)
 {
-    switch (fallo) {
-    case Fallo::Impresora:
-        return describe(printer.lastError());
-    case Fallo::Imagen:
+    switch (fallo.causa) {
+    case Causa::Ninguna:
+        break;
+    case Causa::Impresora:
+        return describe(fallo.impresora);
+    case Causa::Imagen:
         return QStringLiteral("No se puede cargar la imagen del recibo.");
-    case Fallo::Importe:
+    case Causa::Importe:
         return QStringLiteral("El importe de un recibo no es un número.");
-    case Fallo::Memoria:
+    case Causa::Memoria:
         return QStringLiteral("No hay memoria suficiente.");
     }
     return {};
@@ -154,11 +170,11 @@ QString motivoDe(Fallo fallo, const ReceiptPrinter& printer)
 // its pages would come out later inside another job, and the user is told
 // why, unless the program is closing (a printer waiting for the spooler gives
 // up then).
-void falloImpresion(UserMessages& messages, EventPump& pump, ReceiptPrinter& printer, Fallo fallo)
+void falloImpresion(UserMessages& messages, EventPump& pump, ReceiptPrinter& printer, const Fallo& fallo)
 {
     printer.abortDocument();
     if (pump.processEvents()) {
-        const QString motivo = motivoDe(fallo, printer);
+        const QString motivo = motivoDe(fallo);
         QString text = QString::fromUtf8(kMsgProblemaImpresora);
         if (!motivo.isEmpty()) {
             text += QLatin1Char('\n') + motivo;
@@ -194,19 +210,19 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
 {
     // Any failure ends the run the same way.
     if (!pictureWindow.ensureLoaded()) {
-        falloImpresion(messages, pump, printer, Fallo::Imagen);
+        falloImpresion(messages, pump, printer, {Causa::Imagen, {}});
         return;
     }
-    if (!printer.setScaleCentimetres()) {
-        falloImpresion(messages, pump, printer, Fallo::Impresora);
+    if (Fallo fallo = deImpresora(printer.setScaleCentimetres()); !fallo.ok()) {
+        falloImpresion(messages, pump, printer, fallo);
         return;
     }
 
     Impresion impresion(printer, pictureWindow);
     const returns::ReadEnd end = returns::forEachItem(file, pump, impresion);
 
-    if (impresion.fallo) {
-        falloImpresion(messages, pump, printer, impresion.motivo);
+    if (!impresion.fallo.ok()) {
+        falloImpresion(messages, pump, printer, impresion.fallo);
         return;
     }
     if (end == returns::ReadEnd::ReadError || end == returns::ReadEnd::FormatError) {
@@ -221,8 +237,8 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
         printer.abortDocument();
         return;
     }
-    if (!printer.endDocument()) {
-        falloImpresion(messages, pump, printer, Fallo::Impresora);
+    if (Fallo fallo = deImpresora(printer.endDocument()); !fallo.ok()) {
+        falloImpresion(messages, pump, printer, fallo);
         return;
     }
     if (!impresion.remesasCompletas.isEmpty()) {
@@ -247,6 +263,6 @@ void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& 
         imprimir(*file, messages, pump, printer, pictureWindow);
     } catch (const std::bad_alloc&) {
         // Out of memory: a printing failure like any other.
-        falloImpresion(messages, pump, printer, Fallo::Memoria);
+        falloImpresion(messages, pump, printer, {Causa::Memoria, {}});
     }
 }

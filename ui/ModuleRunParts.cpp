@@ -27,16 +27,15 @@ public:
     }
 
     void setTitle(const QString&) override {}
-    bool setScaleCentimetres() override { return false; }
-    bool setCurrentX(float) override { return false; }
-    bool setCurrentY(float) override { return false; }
-    bool printText(const QString&) override { return false; }
-    bool printTextWithin(const QString&, const TextBox&) override { return false; }
-    bool drawPicture(const QImage&, float, float) override { return false; }
-    bool newPage() override { return false; }
-    bool endDocument() override { return false; }
+    PrintStatus setScaleCentimetres() override { return m_why; }
+    PrintStatus setCurrentX(float) override { return m_why; }
+    PrintStatus setCurrentY(float) override { return m_why; }
+    PrintStatus printText(const QString&) override { return m_why; }
+    PrintStatus printTextWithin(const QString&, const TextBox&) override { return m_why; }
+    PrintStatus drawPicture(const QImage&, float, float) override { return m_why; }
+    PrintStatus newPage() override { return m_why; }
+    PrintStatus endDocument() override { return m_why; }
     void abortDocument() override {}
-    PrintStatus lastError() const override { return m_why; }
 
 private:
     PrintStatus m_why;

@@ -451,22 +451,21 @@ TEST_F(ImprimirRecibosTest, RunningOutOfMemoryIsAPrintingFailure)
         int ends = 0;
         int aborts = 0;
         void setTitle(const QString&) override {}
-        bool setScaleCentimetres() override { return true; }
-        bool setCurrentX(float) override { return true; }
-        bool setCurrentY(float) override { return true; }
-        bool printText(const QString&) override { return true; }
-        bool printTextWithin(const QString&, const TextBox&) override { return true; }
-        bool drawPicture(const QImage&, float, float) override
+        PrintStatus setScaleCentimetres() override { return {}; }
+        PrintStatus setCurrentX(float) override { return {}; }
+        PrintStatus setCurrentY(float) override { return {}; }
+        PrintStatus printText(const QString&) override { return {}; }
+        PrintStatus printTextWithin(const QString&, const TextBox&) override { return {}; }
+        PrintStatus drawPicture(const QImage&, float, float) override
         {
             if (++pictures == 3) {
                 throw std::bad_alloc();
             }
-            return true;
+            return {};
         }
-        bool newPage() override { return true; }
-        bool endDocument() override { return ++ends, true; }
+        PrintStatus newPage() override { return {}; }
+        PrintStatus endDocument() override { return ++ends, PrintStatus{}; }
         void abortDocument() override { ++aborts; }
-        PrintStatus lastError() const override { return {}; }
     } oom;
     const TemporaryReturnsFile file(itemsFile(5));
     ImprimirRecibos(file.path(), messages, pump, oom, window);

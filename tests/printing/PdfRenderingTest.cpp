@@ -122,8 +122,7 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
     {
         QtReceiptPrinter printer(pdf);
         ImprimirRecibos(file.path(), messages, pump, printer, window);
-        ASSERT_TRUE(messages.shown.empty())
-            << messages.shown[0].text.toStdString() << " " << describe(printer.lastError()).toStdString();
+        ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
     }
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
@@ -283,32 +282,31 @@ TEST_F(PdfRenderingTest, EachFailureSaysWhichStepFailedAndOnWhichFile)
 {
     {
         QtReceiptPrinter printer{QString()};
-        EXPECT_FALSE(printer.endDocument());
-        EXPECT_EQ(printer.lastError().error, PrintError::NoPrinter);
+        EXPECT_EQ(printer.endDocument().error, PrintError::NoPrinter);
     }
     {
         QtReceiptPrinter printer(dir.filePath(QStringLiteral("recibos.pdf")));
-        EXPECT_FALSE(printer.drawPicture(QImage(), 0.0f, 0.0f));
-        EXPECT_EQ(printer.lastError().error, PrintError::NoPicture);
-        EXPECT_EQ(describe(printer.lastError()), QStringLiteral("No hay imagen del recibo que dibujar."));
+        const PrintStatus drawn = printer.drawPicture(QImage(), 0.0f, 0.0f);
+        EXPECT_EQ(drawn.error, PrintError::NoPicture);
+        EXPECT_EQ(describe(drawn), QStringLiteral("No hay imagen del recibo que dibujar."));
     }
     {
         const QString part = dir.filePath(QStringLiteral("no-existe/recibos.pdf.part"));
         QtReceiptPrinter printer(dir.filePath(QStringLiteral("no-existe/recibos.pdf")));
-        EXPECT_FALSE(printer.printText(QStringLiteral("BORRADOR")));
-        EXPECT_EQ(printer.lastError().error, PrintError::Begin);
-        EXPECT_EQ(printer.lastError().detail, part);
-        EXPECT_EQ(describe(printer.lastError()), QStringLiteral("No se pudo empezar el documento en %1.").arg(part));
+        const PrintStatus printed = printer.printText(QStringLiteral("BORRADOR"));
+        EXPECT_EQ(printed.error, PrintError::Begin);
+        EXPECT_EQ(printed.detail, part);
+        EXPECT_EQ(describe(printed), QStringLiteral("No se pudo empezar el documento en %1.").arg(part));
     }
     {
         // A folder, not empty, stands where the PDF is to go.
         const QString pdf = dir.filePath(QStringLiteral("carpeta.pdf"));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("carpeta.pdf/dentro")));
         QtReceiptPrinter printer(pdf);
-        EXPECT_TRUE(printer.printText(QStringLiteral("BORRADOR")));
-        EXPECT_FALSE(printer.endDocument());
-        EXPECT_EQ(printer.lastError().error, PrintError::Replace);
-        EXPECT_EQ(describe(printer.lastError()), QStringLiteral("No se pudo escribir %1.").arg(pdf));
+        EXPECT_TRUE(printer.printText(QStringLiteral("BORRADOR")).ok());
+        const PrintStatus ended = printer.endDocument();
+        EXPECT_EQ(ended.error, PrintError::Replace);
+        EXPECT_EQ(describe(ended), QStringLiteral("No se pudo escribir %1.").arg(pdf));
         EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
     }
 }
@@ -318,20 +316,20 @@ TEST_F(PdfRenderingTest, ADocumentBeginsWithItsFirstDrawing)
     const QString pdf = dir.filePath(QStringLiteral("vacio.pdf"));
     QtReceiptPrinter printer(pdf);
     // Units and positions open no document; ending one that was never begun writes nothing.
-    EXPECT_TRUE(printer.setScaleCentimetres());
-    EXPECT_TRUE(printer.setCurrentX(1.0f));
-    EXPECT_TRUE(printer.setCurrentY(1.0f));
-    EXPECT_TRUE(printer.endDocument());
+    EXPECT_TRUE(printer.setScaleCentimetres().ok());
+    EXPECT_TRUE(printer.setCurrentX(1.0f).ok());
+    EXPECT_TRUE(printer.setCurrentY(1.0f).ok());
+    EXPECT_TRUE(printer.endDocument().ok());
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
     // An aborted document leaves nothing either.
-    EXPECT_TRUE(printer.printText(QStringLiteral("BORRADOR")));
+    EXPECT_TRUE(printer.printText(QStringLiteral("BORRADOR")).ok());
     EXPECT_TRUE(QFile::exists(pdf + QStringLiteral(".part")));
     printer.abortDocument();
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
     // A picture that is no picture is refused.
-    EXPECT_FALSE(printer.drawPicture(QImage(), 0.0f, 0.0f));
+    EXPECT_EQ(printer.drawPicture(QImage(), 0.0f, 0.0f).error, PrintError::NoPicture);
 }
 
 // A word of the PDF with its whole box, in points from the page's top-left corner.
@@ -396,7 +394,7 @@ TEST_F(PdfRenderingTest, LongSepaValuesKeepEveryCharacterInsideTheirBoxes)
         QtReceiptPrinter printer(pdf);
         ImprimirRecibos(QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/devoluciones.xml"), messages, pump,
                         printer, window);
-        ASSERT_TRUE(messages.shown.empty()) << describe(printer.lastError()).toStdString();
+        ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
     }
     const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
     const std::vector<Box> boxes = boxesOfPage(pdf, 1);
@@ -452,7 +450,7 @@ TEST_F(PdfRenderingTest, LongValuesWrapAndNoTextIsSmallerThanSixPoints)
         QtReceiptPrinter printer(pdf);
         ImprimirRecibos(QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/valores_largos.xml"), messages,
                         pump, printer, window);
-        ASSERT_TRUE(messages.shown.empty()) << describe(printer.lastError()).toStdString();
+        ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
     }
     const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
     const std::vector<Box> boxes = boxesOfPage(pdf, 1);
@@ -515,7 +513,7 @@ TEST_F(PdfRenderingTest, AForeignCreditorAccountStaysInsideNumCuenta)
     {
         QtReceiptPrinter printer(pdf);
         ImprimirRecibos(report, messages, pump, printer, window);
-        ASSERT_TRUE(messages.shown.empty()) << describe(printer.lastError()).toStdString();
+        ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
     }
     const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
     const std::vector<Box> boxes = boxesOfPage(pdf, 1);

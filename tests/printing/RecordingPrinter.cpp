@@ -2,17 +2,16 @@
 
 namespace printing::testing {
 
-bool RecordingPrinter::record(PrinterCall::Kind kind, float x, float y, const QString& text, const TextBox& box)
+PrintStatus RecordingPrinter::record(PrinterCall::Kind kind, float x, float y, const QString& text, const TextBox& box)
 {
     m_calls.push_back({kind, x, y, text, box});
     if (failWhen && failWhen(m_calls.back())) {
-        m_lastError = failWith;
-        return false;
+        return failWith;
     }
-    return true;
+    return {};
 }
 
-bool RecordingPrinter::drawPicture(const QImage& picture, float xCm, float yCm)
+PrintStatus RecordingPrinter::drawPicture(const QImage& picture, float xCm, float yCm)
 {
     pictureSizes.push_back(picture.size());
     return record(PrinterCall::Picture, xCm, yCm);

@@ -50,23 +50,22 @@ class RecordingPrinter final : public ReceiptPrinter
 public:
     // The operation for which `rule` says true fails (and is still recorded).
     std::function<bool(const PrinterCall&)> failWhen;
-    // What lastError() says once an operation failed.
+    // What the failing operation returns.
     PrintStatus failWith{PrintError::NewPage, {}};
 
     void setTitle(const QString& newTitle) override { title = newTitle; }
-    bool setScaleCentimetres() override { return record(PrinterCall::Scale); }
-    bool setCurrentX(float cm) override { return record(PrinterCall::SetX, cm); }
-    bool setCurrentY(float cm) override { return record(PrinterCall::SetY, 0.0f, cm); }
-    bool printText(const QString& text) override { return record(PrinterCall::Text, 0.0f, 0.0f, text); }
-    bool printTextWithin(const QString& text, const TextBox& box) override
+    PrintStatus setScaleCentimetres() override { return record(PrinterCall::Scale); }
+    PrintStatus setCurrentX(float cm) override { return record(PrinterCall::SetX, cm); }
+    PrintStatus setCurrentY(float cm) override { return record(PrinterCall::SetY, 0.0f, cm); }
+    PrintStatus printText(const QString& text) override { return record(PrinterCall::Text, 0.0f, 0.0f, text); }
+    PrintStatus printTextWithin(const QString& text, const TextBox& box) override
     {
         return record(PrinterCall::Text, 0.0f, 0.0f, text, box);
     }
-    bool drawPicture(const QImage& picture, float xCm, float yCm) override;
-    bool newPage() override { return record(PrinterCall::NewPage); }
-    bool endDocument() override { return record(PrinterCall::End); }
+    PrintStatus drawPicture(const QImage& picture, float xCm, float yCm) override;
+    PrintStatus newPage() override { return record(PrinterCall::NewPage); }
+    PrintStatus endDocument() override { return record(PrinterCall::End); }
     void abortDocument() override { record(PrinterCall::Abort); }
-    PrintStatus lastError() const override { return m_lastError; }
 
     const std::vector<PrinterCall>& calls() const { return m_calls; }
     int count(PrinterCall::Kind kind) const;
@@ -78,10 +77,9 @@ public:
     std::vector<QSize> pictureSizes;
 
 private:
-    bool record(PrinterCall::Kind kind, float x = 0.0f, float y = 0.0f, const QString& text = {},
-                const TextBox& box = {});
+    PrintStatus record(PrinterCall::Kind kind, float x = 0.0f, float y = 0.0f, const QString& text = {},
+                       const TextBox& box = {});
     std::vector<PrinterCall> m_calls;
-    PrintStatus m_lastError;
 };
 
 // A picture holder with a small picture of its own, or none.

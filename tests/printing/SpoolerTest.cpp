@@ -296,7 +296,7 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     ResourcePictureWindow window;
     ImprimirRecibos(file.path(), messages, pump, printer, window);
     ASSERT_TRUE(messages.shown.empty())
-        << messages.shown[0].text.toStdString() << ": " << describe(printer.lastError()).toStdString();
+        << messages.shown[0].text.toStdString();
     EXPECT_EQ(printer.lastDestination(), kQueue);
     const int job = printer.lastJobId();
     ASSERT_GT(job, 0);
@@ -374,7 +374,7 @@ TEST_F(SpoolerTest, APrintFileCutShortByAFullDiskIsNotSentAndNotLeft)
         qputenv("TMPDIR", savedTmp);
     }
 
-    ASSERT_EQ(messages.shown.size(), 1u) << describe(printer.lastError()).toStdString();
+    ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, kProblema + QStringLiteral("\nNo queda espacio para el trabajo de impresión."));
     EXPECT_EQ(printer.lastJobId(), 0);
     const Command all = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
@@ -403,9 +403,9 @@ TEST_F(SpoolerTest, WithNoSpoolerRunningTheRunFailsAndPrintsNothing)
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
     EXPECT_EQ(printer.lastJobId(), 0);
     // Every operation fails, not only the first.
-    EXPECT_FALSE(printer.setCurrentX(1.0f));
-    EXPECT_FALSE(printer.printText(QStringLiteral("x")));
-    EXPECT_FALSE(printer.endDocument());
+    EXPECT_EQ(printer.setCurrentX(1.0f).error, PrintError::NoSpooler);
+    EXPECT_EQ(printer.printText(QStringLiteral("x")).error, PrintError::NoSpooler);
+    EXPECT_EQ(printer.endDocument().error, PrintError::NoSpooler);
     EXPECT_EQ(returns::openfiles::openCount(), 1);
 }
 
@@ -532,8 +532,7 @@ TEST_F(SpoolerTest, ALongOrOddFileNameStillNamesATakenJob)
         RecordingMessages messages;
         NoEventPump pump;
         ImprimirRecibos(path, messages, pump, printer, window);
-        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString() << ": "
-                                            << describe(printer.lastError()).toStdString();
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
         ASSERT_GT(printer.lastJobId(), 0);
         jobs.push_back(printer.lastJobId());
         returns::openfiles::closeAll();
