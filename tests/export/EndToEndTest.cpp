@@ -3,6 +3,7 @@
 #include "tests/support/QtPrinting.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/SepaReport.h"
 #include "tests/support/RecordingMessages.h"
@@ -655,12 +656,6 @@ TEST_F(EndToEndTest, ClosingTheProgramMidRunKeepsTheOldWorkbook)
     EXPECT_EQ(pump.count, 4);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(workbookBytes(), oldBytes);
-}
-
-// A SEPA fixture of tests/returns/sepa.
-QString sepaFixture(const char* name)
-{
-    return QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/") + QString::fromLatin1(name);
 }
 
 // The sample returns files in examples/, one of each kind the program

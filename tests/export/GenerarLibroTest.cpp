@@ -1,3 +1,4 @@
+#include "tests/support/Fixtures.h"
 #include "tests/support/QtPrinting.h"
 #include "RecordingObject.h"
 #include "ScriptedClass.h"
@@ -514,7 +515,7 @@ TEST_F(GenerarLibroTest, ProgramClosingStopsTheRunWithoutSaving)
 TEST_F(GenerarLibroTest, ASepaReportBrokenInTheMiddleIsToldAndNeverSaved)
 {
     QFile::remove(sFileIn);
-    ASSERT_TRUE(QFile::copy(QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/roto_en_medio.xml"), sFileIn));
+    ASSERT_TRUE(QFile::copy(sepaFixture("roto_en_medio.xml"), sFileIn));
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running ? "attached" : "started");
         auto rec = Recorder::create();

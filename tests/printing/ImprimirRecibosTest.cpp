@@ -2,6 +2,7 @@
 // receipts take, what each receipt prints and where, and how failures end.
 #include "RecordingPrinter.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/SepaReport.h"
 
@@ -614,11 +615,6 @@ TEST_F(ImprimirRecibosTest, ClosingTheProgramStopsTheRunAndDropsTheDocument)
     EXPECT_EQ(printer.count(PrinterCall::End), 0);
     EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
     EXPECT_TRUE(messages.shown.empty());
-}
-
-QString sepaFixture(const char* name)
-{
-    return QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/") + QString::fromLatin1(name);
 }
 
 TEST_F(ImprimirRecibosTest, SepaReportPrintsAReceiptPerReturnedItemWithEveryValueInItsBox)

@@ -4,6 +4,7 @@
 #include "RecordingPrinter.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/SepaReport.h"
@@ -392,8 +393,7 @@ TEST_F(PdfRenderingTest, LongSepaValuesKeepEveryCharacterInsideTheirBoxes)
     const QString pdf = dir.filePath(QStringLiteral("sepa.pdf"));
     {
         QtReceiptPrinter printer(pdf);
-        ImprimirRecibos(QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/devoluciones.xml"), messages, pump,
-                        printer, window);
+        ImprimirRecibos(sepaFixture("devoluciones.xml"), messages, pump, printer, window);
         ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
     }
     const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);
@@ -448,8 +448,7 @@ TEST_F(PdfRenderingTest, LongValuesWrapAndNoTextIsSmallerThanSixPoints)
     const QString pdf = dir.filePath(QStringLiteral("largos.pdf"));
     {
         QtReceiptPrinter printer(pdf);
-        ImprimirRecibos(QString::fromLatin1(TOLVAN_SOURCE_DIR "/tests/returns/sepa/valores_largos.xml"), messages,
-                        pump, printer, window);
+        ImprimirRecibos(sepaFixture("valores_largos.xml"), messages, pump, printer, window);
         ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
     }
     const QRectF printable = QtReceiptPrinter::pdfPageLayout().paintRect(QPageLayout::Point);

@@ -1,5 +1,6 @@
 // A SEPA payment status report read into the item model: the presenter and
 // ordering parties told as they change from one transaction to the next.
+#include "tests/support/Fixtures.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/RecordingMessages.h"
 
@@ -48,8 +49,7 @@ TEST(Pain002Items, ACreditorComingBackKeepsItsNumberAndANewAccountIsTold)
 {
     RecordingMessages messages;
     NoEventPump pump;
-    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(
-        QString::fromUtf8(TOLVAN_SOURCE_DIR "/tests/returns/sepa/devoluciones.xml"), messages);
+    std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sepaFixture("devoluciones.xml"), messages);
     ASSERT_TRUE(file.has_value());
     Recorded sink;
     EXPECT_EQ(returns::forEachItem(*file, pump, sink), returns::ReadEnd::EndOfFile);

@@ -1,6 +1,7 @@
 // The SEPA returns file: recognition among the other returns files, the
 // returned items read from a payment status report, and how a report that
 // breaks on the way ends.
+#include "tests/support/Fixtures.h"
 #include "tests/support/RecordingMessages.h"
 
 #include "core/Messages.h"
@@ -29,7 +30,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 std::string fixture(const char* name)
 {
-    return std::string(TOLVAN_SOURCE_DIR) + "/tests/returns/sepa/" + name;
+    return sepaFixture(name).toStdString();
 }
 
 std::string contents(const std::string& path)
