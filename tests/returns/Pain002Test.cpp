@@ -2,6 +2,7 @@
 // returned items read from a payment status report, and how a report that
 // breaks on the way ends.
 #include "tests/support/Fixtures.h"
+#include "tests/support/QtPrinting.h"
 #include "tests/support/RecordingMessages.h"
 
 #include "core/Messages.h"
@@ -22,11 +23,6 @@ using namespace returns;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 std::string fixture(const char* name)
 {
