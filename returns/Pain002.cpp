@@ -1,7 +1,16 @@
 #include "returns/Pain002.h"
 
 #include "returns/RegularFile.h"
+#include "returns/Windows1252.h"
 
+// The library is built with DTD support (as Debian builds it), and declares
+// its protection against entity amplification only for such a build.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
+#include <expat.h>
+
+#include <cstring>
 #include <iterator>
 
 #include <unistd.h>
@@ -12,7 +21,15 @@ namespace returns::sepa {
 
 namespace {
 
-constexpr qint64 kTrozo = 64 * 1024;
+// The file is given to the parser in pieces of this size.
+constexpr int kTrozo = 64 * 1024;
+// Between an element's namespace and its name in what the parser hands out:
+// no namespace name holds a line end (the parser refuses one that does).
+constexpr XML_Char kSeparador = '\n';
+// The most bytes of a value kept until it is decoded: enough for the longest
+// value kept whatever its characters (up to three bytes each, four for two
+// UTF-16 code units).
+constexpr qsizetype kMaxBytesValor = 3 * Pain002Reader::kMaxValor + 3;
 
 // The elements the report is read for.
 enum class Campo {
@@ -53,7 +70,7 @@ enum class Campo {
 struct Nodo
 {
     int padre;
-    QStringView nombre;
+    std::string_view nombre;
     Campo campo;
 };
 
@@ -64,67 +81,72 @@ struct Nodo
 // children.
 constexpr int kRaiz = 0;
 constexpr Nodo kNodos[] = {
-    /* 0 */ {-1, u"CstmrPmtStsRpt", Campo::Informe},
-    /* 1 */ {0, u"GrpHdr", Campo::Ninguno},
-    /* 2 */ {1, u"CreDtTm", Campo::CreDtTm},
-    /* 3 */ {1, u"InitgPty", Campo::Ninguno},
-    /* 4 */ {3, u"Nm", Campo::Iniciador},
-    /* 5 */ {0, u"OrgnlGrpInfAndSts", Campo::Grupo},
-    /* 6 */ {5, u"OrgnlMsgId", Campo::IdMensaje},
-    /* 7 */ {5, u"OrgnlNbOfTxs", Campo::AdeudosGrupo},
-    /* 8 */ {5, u"OrgnlCtrlSum", Campo::SumaGrupo},
-    /* 9 */ {5, u"GrpSts", Campo::EstadoGrupo},
-    /* 10 */ {5, u"StsRsnInf", Campo::Ninguno},
-    /* 11 */ {10, u"Rsn", Campo::Ninguno},
-    /* 12 */ {11, u"Cd", Campo::MotivoGrupo},
-    /* 13 */ {11, u"Prtry", Campo::MotivoGrupo},
-    /* 14 */ {0, u"OrgnlPmtInfAndSts", Campo::Remesa},
-    /* 15 */ {14, u"TxInfAndSts", Campo::Transaccion},
-    /* 16 */ {14, u"OrgnlPmtInfId", Campo::IdRemesa},
-    /* 17 */ {14, u"OrgnlNbOfTxs", Campo::AdeudosRemesa},
-    /* 18 */ {14, u"OrgnlCtrlSum", Campo::SumaRemesa},
-    /* 19 */ {14, u"PmtInfSts", Campo::EstadoRemesa},
-    /* 20 */ {14, u"StsRsnInf", Campo::Ninguno},
-    /* 21 */ {20, u"Rsn", Campo::Ninguno},
-    /* 22 */ {21, u"Cd", Campo::MotivoRemesa},
-    /* 23 */ {21, u"Prtry", Campo::MotivoRemesa},
-    /* 24 */ {15, u"OrgnlEndToEndId", Campo::Referencia},
-    /* 25 */ {15, u"TxSts", Campo::Estado},
-    /* 26 */ {15, u"StsRsnInf", Campo::Ninguno},
-    /* 27 */ {26, u"Rsn", Campo::Ninguno},
-    /* 28 */ {27, u"Cd", Campo::Motivo},
-    /* 29 */ {27, u"Prtry", Campo::Motivo},
-    /* 30 */ {15, u"OrgnlTxRef", Campo::Ninguno},
-    /* 31 */ {30, u"Amt", Campo::Ninguno},
-    /* 32 */ {31, u"InstdAmt", Campo::Importe},
-    /* 33 */ {30, u"ReqdColltnDt", Campo::FechaVto},
-    /* 34 */ {33, u"Dt", Campo::FechaVto},
-    /* 35 */ {30, u"MndtRltdInf", Campo::Ninguno},
-    /* 36 */ {35, u"MndtId", Campo::Mandato},
-    /* 37 */ {35, u"DrctDbtMndt", Campo::Ninguno},
-    /* 38 */ {37, u"MndtId", Campo::Mandato},
-    /* 39 */ {30, u"RmtInf", Campo::Ninguno},
-    /* 40 */ {39, u"Ustrd", Campo::Concepto},
-    /* 41 */ {30, u"Dbtr", Campo::Ninguno},
-    /* 42 */ {41, u"Nm", Campo::Titular},
-    /* 43 */ {41, u"Pty", Campo::Ninguno},
-    /* 44 */ {43, u"Nm", Campo::Titular},
-    /* 45 */ {30, u"DbtrAcct", Campo::Ninguno},
-    /* 46 */ {45, u"Id", Campo::Ninguno},
-    /* 47 */ {46, u"IBAN", Campo::Cuenta},
-    /* 48 */ {30, u"Cdtr", Campo::Ninguno},
-    /* 49 */ {48, u"Nm", Campo::Ordenante},
-    /* 50 */ {48, u"Pty", Campo::Ninguno},
-    /* 51 */ {50, u"Nm", Campo::Ordenante},
-    /* 52 */ {30, u"CdtrAcct", Campo::Ninguno},
-    /* 53 */ {52, u"Id", Campo::Ninguno},
-    /* 54 */ {53, u"IBAN", Campo::CuentaOrdenante},
+    /* 0 */ {-1, "CstmrPmtStsRpt", Campo::Informe},
+    /* 1 */ {0, "GrpHdr", Campo::Ninguno},
+    /* 2 */ {1, "CreDtTm", Campo::CreDtTm},
+    /* 3 */ {1, "InitgPty", Campo::Ninguno},
+    /* 4 */ {3, "Nm", Campo::Iniciador},
+    /* 5 */ {0, "OrgnlGrpInfAndSts", Campo::Grupo},
+    /* 6 */ {5, "OrgnlMsgId", Campo::IdMensaje},
+    /* 7 */ {5, "OrgnlNbOfTxs", Campo::AdeudosGrupo},
+    /* 8 */ {5, "OrgnlCtrlSum", Campo::SumaGrupo},
+    /* 9 */ {5, "GrpSts", Campo::EstadoGrupo},
+    /* 10 */ {5, "StsRsnInf", Campo::Ninguno},
+    /* 11 */ {10, "Rsn", Campo::Ninguno},
+    /* 12 */ {11, "Cd", Campo::MotivoGrupo},
+    /* 13 */ {11, "Prtry", Campo::MotivoGrupo},
+    /* 14 */ {0, "OrgnlPmtInfAndSts", Campo::Remesa},
+    /* 15 */ {14, "TxInfAndSts", Campo::Transaccion},
+    /* 16 */ {14, "OrgnlPmtInfId", Campo::IdRemesa},
+    /* 17 */ {14, "OrgnlNbOfTxs", Campo::AdeudosRemesa},
+    /* 18 */ {14, "OrgnlCtrlSum", Campo::SumaRemesa},
+    /* 19 */ {14, "PmtInfSts", Campo::EstadoRemesa},
+    /* 20 */ {14, "StsRsnInf", Campo::Ninguno},
+    /* 21 */ {20, "Rsn", Campo::Ninguno},
+    /* 22 */ {21, "Cd", Campo::MotivoRemesa},
+    /* 23 */ {21, "Prtry", Campo::MotivoRemesa},
+    /* 24 */ {15, "OrgnlEndToEndId", Campo::Referencia},
+    /* 25 */ {15, "TxSts", Campo::Estado},
+    /* 26 */ {15, "StsRsnInf", Campo::Ninguno},
+    /* 27 */ {26, "Rsn", Campo::Ninguno},
+    /* 28 */ {27, "Cd", Campo::Motivo},
+    /* 29 */ {27, "Prtry", Campo::Motivo},
+    /* 30 */ {15, "OrgnlTxRef", Campo::Ninguno},
+    /* 31 */ {30, "Amt", Campo::Ninguno},
+    /* 32 */ {31, "InstdAmt", Campo::Importe},
+    /* 33 */ {30, "ReqdColltnDt", Campo::FechaVto},
+    /* 34 */ {33, "Dt", Campo::FechaVto},
+    /* 35 */ {30, "MndtRltdInf", Campo::Ninguno},
+    /* 36 */ {35, "MndtId", Campo::Mandato},
+    /* 37 */ {35, "DrctDbtMndt", Campo::Ninguno},
+    /* 38 */ {37, "MndtId", Campo::Mandato},
+    /* 39 */ {30, "RmtInf", Campo::Ninguno},
+    /* 40 */ {39, "Ustrd", Campo::Concepto},
+    /* 41 */ {30, "Dbtr", Campo::Ninguno},
+    /* 42 */ {41, "Nm", Campo::Titular},
+    /* 43 */ {41, "Pty", Campo::Ninguno},
+    /* 44 */ {43, "Nm", Campo::Titular},
+    /* 45 */ {30, "DbtrAcct", Campo::Ninguno},
+    /* 46 */ {45, "Id", Campo::Ninguno},
+    /* 47 */ {46, "IBAN", Campo::Cuenta},
+    /* 48 */ {30, "Cdtr", Campo::Ninguno},
+    /* 49 */ {48, "Nm", Campo::Ordenante},
+    /* 50 */ {48, "Pty", Campo::Ninguno},
+    /* 51 */ {50, "Nm", Campo::Ordenante},
+    /* 52 */ {30, "CdtrAcct", Campo::Ninguno},
+    /* 53 */ {52, "Id", Campo::Ninguno},
+    /* 54 */ {53, "IBAN", Campo::CuentaOrdenante},
 };
 
 // XML white space: what a pretty-printed report puts around its values.
 bool esBlancoXml(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+bool esBlancoXml(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 QStringView sinBlancosXml(QStringView text)
@@ -139,7 +161,7 @@ QStringView sinBlancosXml(QStringView text)
 }
 
 // The child of element `padre` of the given name, or -1 (for -1 too).
-int hijo(int padre, QStringView nombre)
+int hijo(int padre, std::string_view nombre)
 {
     if (padre < 0) {
         return -1;
@@ -153,17 +175,46 @@ int hijo(int padre, QStringView nombre)
 }
 
 // The report's namespace: pain.002.001.NN, version 03 or later.
-bool esEspacioPain002(QStringView uri)
+bool esEspacioPain002(std::string_view uri)
 {
-    constexpr QStringView prefijo = u"urn:iso:std:iso:20022:tech:xsd:pain.002.001.";
-    if (!uri.startsWith(prefijo) || uri.size() != prefijo.size() + 2) {
+    constexpr std::string_view prefijo = "urn:iso:std:iso:20022:tech:xsd:pain.002.001.";
+    if (!uri.starts_with(prefijo) || uri.size() != prefijo.size() + 2) {
         return false;
     }
-    const QStringView version = uri.mid(prefijo.size());
-    if (!version[0].isDigit() || !version[1].isDigit()) {
+    const char decenas = uri[prefijo.size()];
+    const char unidades = uri[prefijo.size() + 1];
+    if (decenas < '0' || decenas > '9' || unidades < '0' || unidades > '9') {
         return false;
     }
-    return version.toInt() >= 3;
+    return (decenas - '0') * 10 + (unidades - '0') >= 3;
+}
+
+bool igualSinMayusculas(const char* texto, std::string_view otro)
+{
+    for (const char c : otro) {
+        const char t = *texto++;
+        if (t == '\0' || (t | 0x20) != (c | 0x20)) {
+            return false;
+        }
+    }
+    return *texto == '\0';
+}
+
+// The encodings the parser does not know itself: Windows-1252, which the
+// office machines write, one character per byte. Any other is refused.
+int XMLCALL codificacionDesconocida(void*, const XML_Char* nombre, XML_Encoding* codificacion)
+{
+    if (!igualSinMayusculas(nombre, "windows-1252") && !igualSinMayusculas(nombre, "cp1252")) {
+        return XML_STATUS_ERROR;
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        codificacion->map[byte] = fromWindows1252(std::string_view(&c, 1)).at(0).unicode();
+    }
+    codificacion->data = nullptr;
+    codificacion->convert = nullptr;
+    codificacion->release = nullptr;
+    return XML_STATUS_OK;
 }
 
 bool todoDigitos(QStringView text)
@@ -247,9 +298,14 @@ QString textoFijo(QStringView texto)
 
 } // namespace
 
+void Pain002Reader::LiberarParser::operator()(XML_ParserStruct* parser) const
+{
+    XML_ParserFree(parser);
+}
+
 bool Pain002Reader::open(const QString& path)
 {
-    m_file.close();
+    cerrar();
     const int fd = openRegularFile(path).fd;
     if (fd < 0 || !m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0) {
@@ -257,13 +313,49 @@ bool Pain002Reader::open(const QString& path)
         }
         return false;
     }
-    m_xml.clear();
+    // Names reach the handlers as the namespace, kSeparador and the local
+    // name; the parser refuses a namespace that holds the separator.
+    m_xml.reset(XML_ParserCreateNS(nullptr, kSeparador));
+    XML_Parser xml = m_xml.get();
+    if (!xml) {
+        cerrar();
+        return false;
+    }
+    XML_SetUserData(xml, this);
+    XML_SetElementHandler(xml, &Pain002Reader::alEmpezar, &Pain002Reader::alTerminar);
+    XML_SetCharacterDataHandler(xml, &Pain002Reader::alTexto);
+    XML_SetCommentHandler(xml, [](void* datos, const XML_Char*) { alMarcar(datos); });
+    XML_SetProcessingInstructionHandler(xml,
+                                        [](void* datos, const XML_Char*, const XML_Char*) { alMarcar(datos); });
+    // No DTD: the parse stops at the start of one, before any of its
+    // declarations is read, so no entity is ever declared, expanded or
+    // loaded (no handler for external entities is set either).
+    XML_SetStartDoctypeDeclHandler(
+        xml, [](void* datos, const XML_Char*, const XML_Char*, const XML_Char*, int) { alDoctype(datos); });
+    XML_SetEntityDeclHandler(xml, [](void* datos, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                     const XML_Char*, const XML_Char*, const XML_Char*) { alDoctype(datos); });
+    XML_SetParamEntityParsing(xml, XML_PARAM_ENTITY_PARSING_NEVER);
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
+    // Should a DTD ever get through, its entities could not amplify the text.
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(xml, 100.0f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(xml, 8 * 1024 * 1024);
+#endif
+    XML_SetUnknownEncodingHandler(xml, &codificacionDesconocida, nullptr);
+
+    m_fase = Fase::Prologo;
+    m_profundidad = 0;
+    m_suspendido = m_error = false;
+    m_resultado.reset();
     m_finFichero = m_errorLectura = false;
     m_inicio = true;
     m_leidos = 0;
     m_sinToken = 0;
+    m_texto = 0;
     m_tamano = m_file.size();
     m_destino = nullptr;
+    m_valor.clear();
+    m_separar = false;
+    m_nodos.clear();
     m_transacciones = 0;
     m_iniciador.clear();
     m_fechaCabecera.clear();
@@ -276,85 +368,174 @@ bool Pain002Reader::open(const QString& path)
     empezarRemesa();
 
     // The root element must be the report's Document, and its first child the
-    // status report itself; a DTD before it is refused.
-    bool raiz = false;
-    for (;;) {
-        const QXmlStreamReader::TokenType token = leer();
-        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::Invalid
-            || token == QXmlStreamReader::EndElement || token == QXmlStreamReader::EndDocument) {
-            break;
-        }
-        if (m_leidos > kMaxPrologo) {
-            break;
-        }
-        if (token != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        if (!raiz) {
-            if (m_xml.name() != u"Document" || !esEspacioPain002(m_xml.namespaceUri())) {
-                break;
-            }
-            m_espacio = m_xml.namespaceUri().toString();
-            raiz = true;
-            continue;
-        }
-        if (m_xml.name() != u"CstmrPmtStsRpt" || m_xml.namespaceUri() != m_espacio) {
-            break;
-        }
-        m_nodos = {kRaiz};
+    // status report itself: the parser stops there.
+    if (avanzar() && m_fase == Fase::Informe) {
+        m_resultado.reset();
         return true;
     }
-    m_file.close();
-    m_xml.clear();
+    cerrar();
     return false;
 }
 
-QXmlStreamReader::TokenType Pain002Reader::leer()
+void Pain002Reader::cerrar()
 {
+    m_file.close();
+    m_xml.reset();
+    m_suspendido = false;
+}
+
+bool Pain002Reader::avanzar()
+{
+    XML_Parser xml = m_xml.get();
     for (;;) {
-        const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
-            || m_finFichero) {
-            m_sinToken = 0;
-            return token;
-        }
-        if (m_sinToken > kMaxToken) {
-            m_xml.raiseError(QStringLiteral("un texto o una etiqueta demasiado largos"));
-            return QXmlStreamReader::Invalid;
-        }
-        QByteArray trozo(kTrozo, Qt::Uninitialized);
-        const qint64 leidos = m_file.read(trozo.data(), kTrozo);
-        if (leidos <= 0) {
-            // A file that ends before the size it had is one cut while being
-            // read: its end is no end of the report.
-            m_errorLectura = leidos < 0 || m_leidos < m_tamano;
-            m_finFichero = true;
-            // Once more, so that the parser tells what the end left unfinished.
-            return m_xml.readNext();
-        }
-        trozo.truncate(leidos);
-        m_leidos += leidos;
-        m_sinToken += leidos;
-        if (m_inicio) {
-            // A byte-order mark and white space before the document are passed over.
-            qsizetype desde = trozo.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-            while (desde < trozo.size()
-                   && (trozo[desde] == ' ' || trozo[desde] == '\t' || trozo[desde] == '\r' || trozo[desde] == '\n')) {
-                ++desde;
+        XML_Status status;
+        if (m_suspendido) {
+            m_suspendido = false;
+            status = XML_ResumeParser(xml);
+        } else if (m_finFichero) {
+            return false; // the whole file was given and nothing came of it
+        } else {
+            char* trozo = static_cast<char*>(XML_GetBuffer(xml, kTrozo));
+            if (!trozo) {
+                return false;
             }
-            trozo.remove(0, desde);
-            if (trozo.isEmpty()) {
-                continue;
+            qint64 leidos = m_file.read(trozo, kTrozo);
+            if (leidos <= 0) {
+                // A file that ends before the size it had is one cut while
+                // being read: its end is no end of the report.
+                m_errorLectura = leidos < 0 || m_leidos < m_tamano;
+                m_finFichero = true;
+                // The end, so that the parser tells what it left unfinished.
+                status = XML_ParseBuffer(xml, 0, XML_TRUE);
+            } else {
+                const bool primero = m_leidos == 0;
+                m_leidos += leidos;
+                m_sinToken += leidos;
+                if (m_inicio) {
+                    // A byte-order mark and white space before the document are passed over.
+                    qint64 desde = primero && leidos >= 3 && std::memcmp(trozo, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+                    while (desde < leidos && esBlancoXml(trozo[desde])) {
+                        ++desde;
+                    }
+                    if (desde == leidos) {
+                        continue;
+                    }
+                    std::memmove(trozo, trozo + desde, std::size_t(leidos - desde));
+                    leidos -= desde;
+                    m_inicio = false;
+                }
+                status = XML_ParseBuffer(xml, int(leidos), XML_FALSE);
             }
-            m_inicio = false;
         }
-        m_xml.addData(trozo);
+        if (m_error || status == XML_STATUS_ERROR) {
+            return false;
+        }
+        if (status == XML_STATUS_SUSPENDED) {
+            m_suspendido = true;
+            return true;
+        }
+        if (m_resultado) {
+            // Stopped on the last bytes it was given.
+            return true;
+        }
+        // The parser holds a text, comment or tag whole until it ends: one
+        // this long is refused before it is read any further. Nor is a file
+        // read far for a report that has not begun.
+        if (m_sinToken > kMaxToken || (m_fase == Fase::Prologo && m_leidos > kMaxPrologo)) {
+            return false;
+        }
     }
 }
 
 Pain002Reader::Siguiente Pain002Reader::fallo() const
 {
     return m_errorLectura ? Siguiente::Lectura : Siguiente::Formato;
+}
+
+void Pain002Reader::abortar()
+{
+    m_error = true;
+    XML_StopParser(m_xml.get(), XML_FALSE);
+}
+
+void Pain002Reader::entregar(Siguiente resultado)
+{
+    m_resultado = resultado;
+    XML_StopParser(m_xml.get(), XML_TRUE);
+}
+
+void Pain002Reader::alEmpezar(void* datos, const char* nombre, const char** atributos)
+{
+    auto& lector = *static_cast<Pain002Reader*>(datos);
+    lector.m_sinToken = 0;
+    lector.m_texto = 0;
+    // "namespace<separator>name", or the name alone for one of no namespace.
+    const std::string_view entero(nombre);
+    const std::size_t separador = entero.find(kSeparador);
+    const std::string_view espacio = separador == std::string_view::npos ? std::string_view() : entero.substr(0, separador);
+    const std::string_view local = separador == std::string_view::npos ? entero : entero.substr(separador + 1);
+    if (lector.m_fase == Fase::Prologo) {
+        lector.empezarPrologo(espacio, local);
+    } else {
+        lector.empezarElemento(espacio, local, atributos);
+    }
+}
+
+void Pain002Reader::alTerminar(void* datos, const char*)
+{
+    auto& lector = *static_cast<Pain002Reader*>(datos);
+    lector.m_sinToken = 0;
+    lector.m_texto = 0;
+    if (lector.m_fase == Fase::Prologo) {
+        lector.abortar(); // an element closed before the report began
+    } else {
+        lector.terminarElemento();
+    }
+}
+
+void Pain002Reader::alTexto(void* datos, const char* texto, int longitud)
+{
+    auto& lector = *static_cast<Pain002Reader*>(datos);
+    lector.m_sinToken = 0;
+    // The parser hands a long text out in pieces, but no report holds one
+    // anywhere near this long.
+    lector.m_texto += longitud;
+    if (lector.m_texto > kMaxToken) {
+        lector.abortar();
+        return;
+    }
+    if (lector.m_destino) {
+        lector.anadirTexto(texto, longitud);
+    }
+}
+
+void Pain002Reader::alMarcar(void* datos)
+{
+    static_cast<Pain002Reader*>(datos)->m_sinToken = 0;
+}
+
+void Pain002Reader::alDoctype(void* datos)
+{
+    static_cast<Pain002Reader*>(datos)->abortar();
+}
+
+void Pain002Reader::empezarPrologo(std::string_view espacio, std::string_view nombre)
+{
+    if (m_profundidad++ == 0) {
+        if (nombre != "Document" || !esEspacioPain002(espacio)) {
+            abortar();
+            return;
+        }
+        m_espacio = espacio;
+        return;
+    }
+    if (nombre != "CstmrPmtStsRpt" || espacio != m_espacio) {
+        abortar();
+        return;
+    }
+    m_nodos = {kRaiz};
+    m_fase = Fase::Informe;
+    entregar(Siguiente::Otra);
 }
 
 void Pain002Reader::empezarTransaccion()
@@ -378,21 +559,69 @@ void Pain002Reader::empezarRemesa()
 void Pain002Reader::empezarValor(QString& destino)
 {
     m_destino = &destino;
-    m_inicioValor = destino.size();
+    m_valor.clear();
 }
 
-// The value ends: the white space after its last character goes (the white
-// space before its first one was never kept).
+// Bytes of the value's text: from its first character that is not white
+// space, and no more than a value can keep.
+void Pain002Reader::anadirTexto(const char* texto, int longitud)
+{
+    if (m_valor.isEmpty()) {
+        while (longitud > 0 && esBlancoXml(*texto)) {
+            ++texto;
+            --longitud;
+        }
+        if (longitud == 0) {
+            return;
+        }
+    }
+    const qsizetype cabe = kMaxBytesValor - m_valor.size();
+    if (cabe <= 0) {
+        return;
+    }
+    if (longitud <= cabe) {
+        m_valor.append(texto, longitud);
+        return;
+    }
+    // Cut before the character that would not fit whole.
+    qsizetype corte = cabe;
+    while (corte > 0 && (static_cast<unsigned char>(texto[corte]) & 0xC0) == 0x80) {
+        --corte;
+    }
+    m_valor.append(texto, corte);
+}
+
+// The value ends: its bytes are decoded once, cut to the longest value kept,
+// and the white space after its last character goes.
 void Pain002Reader::terminarValor()
 {
-    if (m_destino) {
-        qsizetype fin = m_destino->size();
-        while (fin > m_inicioValor && esBlancoXml(m_destino->at(fin - 1))) {
-            --fin;
+    if (m_destino && !m_valor.isEmpty()) {
+        QString& destino = *m_destino;
+        const bool separar = m_separar && !destino.isEmpty();
+        const qsizetype cabe = kMaxValor - destino.size() - (separar ? 1 : 0);
+        if (cabe > 0) {
+            QString texto = QString::fromUtf8(m_valor);
+            if (texto.size() > cabe) {
+                // Not between the two halves of a character beyond U+FFFF.
+                texto.truncate(texto.at(cabe - 1).isHighSurrogate() ? cabe - 1 : cabe);
+            }
+            qsizetype fin = texto.size();
+            while (fin > 0 && esBlancoXml(texto.at(fin - 1))) {
+                --fin;
+            }
+            texto.truncate(fin);
+            if (destino.isEmpty()) {
+                destino = std::move(texto);
+            } else if (!texto.isEmpty()) {
+                if (separar) {
+                    destino.append(u' ');
+                }
+                destino.append(texto);
+            }
         }
-        m_destino->truncate(fin);
     }
     m_destino = nullptr;
+    m_valor.clear();
     m_separar = false;
 }
 
@@ -412,216 +641,203 @@ Devolucion Pain002Reader::remesaCompleta(const QString& id, const QString& adeud
 
 Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
 {
-    if (!m_file.isOpen()) {
+    if (!m_file.isOpen() || !m_xml) {
         return Siguiente::Fin;
+    }
+    m_resultado.reset();
+    if (!avanzar()) {
+        cerrar();
+        return fallo();
+    }
+    const Siguiente resultado = *m_resultado;
+    m_resultado.reset();
+    if (resultado == Siguiente::Devolucion) {
+        item = std::move(m_entrega);
+        m_entrega = Devolucion{};
+    } else if (resultado != Siguiente::Otra) {
+        cerrar();
+    }
+    return resultado;
+}
+
+void Pain002Reader::empezarElemento(std::string_view espacio, std::string_view nombre, const char** atributos)
+{
+    terminarValor();
+    // Elements of another namespace, and everything inside an element not
+    // read, belong to no element of the report's tree.
+    int nodo = hijo(m_nodos.empty() ? -1 : m_nodos.back(), nombre);
+    if (nodo >= 0 && espacio != m_espacio) {
+        nodo = -1;
+    }
+    m_nodos.push_back(nodo);
+    if (nodo < 0) {
+        return;
     }
     // A status or reason given for the group or a batch holds for what
     // follows it: one given after the transactions it would hold for could
     // change their status when they have already been handed on, and such a
     // report is refused rather than read another way than it says.
-    const auto fueraDeOrden = [this] {
-        m_file.close();
-        return Siguiente::Formato;
-    };
-    for (;;) {
-        switch (leer()) {
-        case QXmlStreamReader::StartElement: {
-            terminarValor();
-            // Elements of another namespace, and everything inside an element
-            // not read, belong to no element of the report's tree.
-            int nodo = hijo(m_nodos.empty() ? -1 : m_nodos.back(), m_xml.name());
-            if (nodo >= 0 && m_xml.namespaceUri() != m_espacio) {
-                nodo = -1;
-            }
-            m_nodos.push_back(nodo);
-            if (nodo < 0) {
-                break;
-            }
-            switch (kNodos[nodo].campo) {
-            case Campo::Ninguno:
-            case Campo::Informe: break;
-            case Campo::CreDtTm:
-                m_creDtTm.clear();
-                empezarValor(m_creDtTm);
-                break;
-            case Campo::Iniciador:
-                m_iniciador.clear();
-                empezarValor(m_iniciador);
-                break;
-            case Campo::Grupo:
-                if (m_remesas > 0) {
-                    return fueraDeOrden();
-                }
-                break;
-            case Campo::IdMensaje:
-                m_idMensaje.clear();
-                empezarValor(m_idMensaje);
-                break;
-            case Campo::AdeudosGrupo:
-                m_adeudosGrupo.clear();
-                empezarValor(m_adeudosGrupo);
-                break;
-            case Campo::SumaGrupo:
-                m_sumaGrupo.clear();
-                empezarValor(m_sumaGrupo);
-                break;
-            case Campo::EstadoGrupo:
-                m_estadoGrupo.clear();
-                empezarValor(m_estadoGrupo);
-                break;
-            case Campo::MotivoGrupo:
-                // At each level the first reason given is the one reported.
-                if (m_motivoGrupo.isEmpty()) {
-                    empezarValor(m_motivoGrupo);
-                }
-                break;
-            case Campo::Remesa:
-                ++m_remesas;
-                empezarRemesa();
-                break;
-            case Campo::IdRemesa:
-                m_idRemesa.clear();
-                empezarValor(m_idRemesa);
-                break;
-            case Campo::AdeudosRemesa:
-                m_adeudosRemesa.clear();
-                empezarValor(m_adeudosRemesa);
-                break;
-            case Campo::SumaRemesa:
-                m_sumaRemesa.clear();
-                empezarValor(m_sumaRemesa);
-                break;
-            case Campo::EstadoRemesa:
-                if (m_transaccionesRemesa > 0) {
-                    return fueraDeOrden();
-                }
-                m_estadoRemesa.clear();
-                empezarValor(m_estadoRemesa);
-                break;
-            case Campo::MotivoRemesa:
-                if (m_transaccionesRemesa > 0) {
-                    return fueraDeOrden();
-                }
-                if (m_motivoRemesa.isEmpty()) {
-                    empezarValor(m_motivoRemesa);
-                }
-                break;
-            case Campo::Transaccion:
-                ++m_transaccionesRemesa;
-                empezarTransaccion();
-                break;
-            case Campo::Referencia: empezarValor(m_actual.codigoReferencia); break;
-            case Campo::Estado:
-                m_estado.clear();
-                empezarValor(m_estado);
-                break;
-            case Campo::Motivo:
-                if (m_actual.codigoDevolucion.isEmpty()) {
-                    empezarValor(m_actual.codigoDevolucion);
-                }
-                break;
-            case Campo::Titular: empezarValor(m_actual.nombreTitular); break;
-            case Campo::Importe:
-                m_actual.moneda =
-                    sinBlancosXml(m_xml.attributes().value(QString(), u"Ccy"_s)).toString();
-                empezarValor(m_actual.importe);
-                break;
-            case Campo::Cuenta: empezarValor(m_actual.cuentaCorriente); break;
-            case Campo::Mandato: empezarValor(m_actual.referenciaInterna); break;
-            case Campo::Concepto:
-                m_separar = !m_actual.concepto.isEmpty();
-                empezarValor(m_actual.concepto);
-                break;
-            case Campo::FechaVto: empezarValor(m_actual.fechaVto); break;
-            case Campo::Ordenante: empezarValor(m_actual.nombreOrdenante); break;
-            case Campo::CuentaOrdenante: empezarValor(m_actual.cuentaOrdenante); break;
-            }
+    switch (kNodos[nodo].campo) {
+    case Campo::Ninguno:
+    case Campo::Informe: break;
+    case Campo::CreDtTm:
+        m_creDtTm.clear();
+        empezarValor(m_creDtTm);
+        break;
+    case Campo::Iniciador:
+        m_iniciador.clear();
+        empezarValor(m_iniciador);
+        break;
+    case Campo::Grupo:
+        if (m_remesas > 0) {
+            abortar();
+        }
+        break;
+    case Campo::IdMensaje:
+        m_idMensaje.clear();
+        empezarValor(m_idMensaje);
+        break;
+    case Campo::AdeudosGrupo:
+        m_adeudosGrupo.clear();
+        empezarValor(m_adeudosGrupo);
+        break;
+    case Campo::SumaGrupo:
+        m_sumaGrupo.clear();
+        empezarValor(m_sumaGrupo);
+        break;
+    case Campo::EstadoGrupo:
+        m_estadoGrupo.clear();
+        empezarValor(m_estadoGrupo);
+        break;
+    case Campo::MotivoGrupo:
+        // At each level the first reason given is the one reported.
+        if (m_motivoGrupo.isEmpty()) {
+            empezarValor(m_motivoGrupo);
+        }
+        break;
+    case Campo::Remesa:
+        ++m_remesas;
+        empezarRemesa();
+        break;
+    case Campo::IdRemesa:
+        m_idRemesa.clear();
+        empezarValor(m_idRemesa);
+        break;
+    case Campo::AdeudosRemesa:
+        m_adeudosRemesa.clear();
+        empezarValor(m_adeudosRemesa);
+        break;
+    case Campo::SumaRemesa:
+        m_sumaRemesa.clear();
+        empezarValor(m_sumaRemesa);
+        break;
+    case Campo::EstadoRemesa:
+        if (m_transaccionesRemesa > 0) {
+            abortar();
             break;
         }
-        case QXmlStreamReader::Characters:
-            if (m_destino && m_destino->size() < kMaxValor) {
-                QStringView texto = m_xml.text();
-                if (m_destino->size() == m_inicioValor) {
-                    // White space before the value's first character is no part of it.
-                    while (!texto.isEmpty() && esBlancoXml(texto.front())) {
-                        texto = texto.mid(1);
-                    }
-                    if (texto.isEmpty()) {
-                        break;
-                    }
-                    if (m_separar) {
-                        m_destino->append(u' ');
-                        m_inicioValor = m_destino->size();
-                        m_separar = false;
-                    }
-                }
-                m_destino->append(texto.left(kMaxValor - m_destino->size()));
-            }
-            break;
-        case QXmlStreamReader::EndElement: {
-            terminarValor();
-            if (m_nodos.empty()) {
-                // The document's root closed: the report is complete.
-                m_file.close();
-                return Siguiente::Fin;
-            }
-            const int nodo = m_nodos.back();
-            m_nodos.pop_back();
-            const Campo campo = nodo < 0 ? Campo::Ninguno : kNodos[nodo].campo;
-            if (campo == Campo::CreDtTm) {
-                // dd/mm/yyyy; a text that is no date stays as it is.
-                QStringView dia, mes, anio;
-                m_fechaCabecera = partesFecha(m_creDtTm, dia, mes, anio)
-                                      ? dia.toString() + u'/' + mes.toString() + u'/' + anio.toString()
-                                      : m_creDtTm;
-            }
-            if (campo == Campo::Transaccion) {
-                ++m_transacciones;
-                // The transaction's own status, else its batch's, else its group's.
-                const QString& estado = !m_estado.isEmpty()        ? m_estado
-                                        : !m_estadoRemesa.isEmpty() ? m_estadoRemesa
-                                                                    : m_estadoGrupo;
-                if (estado == u"RJCT") {
-                    if (m_actual.codigoDevolucion.isEmpty()) {
-                        m_actual.codigoDevolucion = !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo;
-                    }
-                    if (m_actual.nombreOrdenante.isEmpty()) {
-                        m_actual.nombreOrdenante = m_iniciador;
-                    }
-                    m_actual.fechaCabecera = m_fechaCabecera;
-                    item = std::move(m_actual);
-                    m_actual = Devolucion{};
-                    return Siguiente::Devolucion;
-                }
-                return Siguiente::Otra;
-            }
-            if (campo == Campo::Remesa && m_transaccionesRemesa == 0) {
-                // A batch rejected with none of its transactions listed.
-                const QString& estado = !m_estadoRemesa.isEmpty() ? m_estadoRemesa : m_estadoGrupo;
-                if (estado == u"RJCT") {
-                    item = remesaCompleta(!m_idRemesa.isEmpty() ? m_idRemesa : m_idMensaje, m_adeudosRemesa,
-                                          m_sumaRemesa, !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo);
-                    return Siguiente::Devolucion;
-                }
-            }
-            if (campo == Campo::Informe && m_remesas == 0 && m_estadoGrupo == u"RJCT") {
-                // A report rejected at group level with no batch listed.
-                item = remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo, m_motivoGrupo);
-                return Siguiente::Devolucion;
-            }
+        m_estadoRemesa.clear();
+        empezarValor(m_estadoRemesa);
+        break;
+    case Campo::MotivoRemesa:
+        if (m_transaccionesRemesa > 0) {
+            abortar();
             break;
         }
-        case QXmlStreamReader::EndDocument:
-            m_file.close();
-            return Siguiente::Fin;
-        case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:
-        case QXmlStreamReader::Invalid:
-            m_file.close();
-            return fallo();
-        default:
-            break;
+        if (m_motivoRemesa.isEmpty()) {
+            empezarValor(m_motivoRemesa);
         }
+        break;
+    case Campo::Transaccion:
+        ++m_transaccionesRemesa;
+        empezarTransaccion();
+        break;
+    case Campo::Referencia: empezarValor(m_actual.codigoReferencia); break;
+    case Campo::Estado:
+        m_estado.clear();
+        empezarValor(m_estado);
+        break;
+    case Campo::Motivo:
+        if (m_actual.codigoDevolucion.isEmpty()) {
+            empezarValor(m_actual.codigoDevolucion);
+        }
+        break;
+    case Campo::Titular: empezarValor(m_actual.nombreTitular); break;
+    case Campo::Importe:
+        m_actual.moneda.clear();
+        for (const char** a = atributos; a[0]; a += 2) {
+            if (std::strcmp(a[0], "Ccy") == 0) {
+                m_actual.moneda = sinBlancosXml(QString::fromUtf8(a[1])).toString();
+            }
+        }
+        empezarValor(m_actual.importe);
+        break;
+    case Campo::Cuenta: empezarValor(m_actual.cuentaCorriente); break;
+    case Campo::Mandato: empezarValor(m_actual.referenciaInterna); break;
+    case Campo::Concepto:
+        m_separar = true;
+        empezarValor(m_actual.concepto);
+        break;
+    case Campo::FechaVto: empezarValor(m_actual.fechaVto); break;
+    case Campo::Ordenante: empezarValor(m_actual.nombreOrdenante); break;
+    case Campo::CuentaOrdenante: empezarValor(m_actual.cuentaOrdenante); break;
+    }
+}
+
+void Pain002Reader::terminarElemento()
+{
+    terminarValor();
+    if (m_nodos.empty()) {
+        // The document's root closed: the report is complete.
+        entregar(Siguiente::Fin);
+        return;
+    }
+    const int nodo = m_nodos.back();
+    m_nodos.pop_back();
+    const Campo campo = nodo < 0 ? Campo::Ninguno : kNodos[nodo].campo;
+    if (campo == Campo::CreDtTm) {
+        // dd/mm/yyyy; a text that is no date stays as it is.
+        QStringView dia, mes, anio;
+        m_fechaCabecera = partesFecha(m_creDtTm, dia, mes, anio)
+                              ? dia.toString() + u'/' + mes.toString() + u'/' + anio.toString()
+                              : m_creDtTm;
+    }
+    if (campo == Campo::Transaccion) {
+        ++m_transacciones;
+        // The transaction's own status, else its batch's, else its group's.
+        const QString& estado = !m_estado.isEmpty()        ? m_estado
+                                : !m_estadoRemesa.isEmpty() ? m_estadoRemesa
+                                                            : m_estadoGrupo;
+        if (estado == u"RJCT") {
+            if (m_actual.codigoDevolucion.isEmpty()) {
+                m_actual.codigoDevolucion = !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo;
+            }
+            if (m_actual.nombreOrdenante.isEmpty()) {
+                m_actual.nombreOrdenante = m_iniciador;
+            }
+            m_actual.fechaCabecera = m_fechaCabecera;
+            m_entrega = std::move(m_actual);
+            m_actual = Devolucion{};
+            entregar(Siguiente::Devolucion);
+            return;
+        }
+        entregar(Siguiente::Otra);
+        return;
+    }
+    if (campo == Campo::Remesa && m_transaccionesRemesa == 0) {
+        // A batch rejected with none of its transactions listed.
+        const QString& estado = !m_estadoRemesa.isEmpty() ? m_estadoRemesa : m_estadoGrupo;
+        if (estado == u"RJCT") {
+            m_entrega = remesaCompleta(!m_idRemesa.isEmpty() ? m_idRemesa : m_idMensaje, m_adeudosRemesa,
+                                       m_sumaRemesa, !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo);
+            entregar(Siguiente::Devolucion);
+        }
+        return;
+    }
+    if (campo == Campo::Informe && m_remesas == 0 && m_estadoGrupo == u"RJCT") {
+        // A report rejected at group level with no batch listed.
+        m_entrega = remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo, m_motivoGrupo);
+        entregar(Siguiente::Devolucion);
     }
 }
 

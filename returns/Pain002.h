@@ -4,12 +4,15 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QXmlStreamReader>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+struct XML_ParserStruct; // libexpat's parser
 
 // The SEPA returns file: the ISO 20022 customer payment status report
 // (pain.002.001.03 and later versions with the same elements), in which a
@@ -84,32 +87,70 @@ public:
     static constexpr qint64 kMaxToken = 1024 * 1024;
 
 private:
-    // The next token, feeding the parser from the file as it asks for more.
-    QXmlStreamReader::TokenType leer();
+    // How far the document has been read.
+    enum class Fase {
+        Prologo, // opening: before the report element
+        Informe, // inside the report
+    };
+    struct LiberarParser
+    {
+        void operator()(XML_ParserStruct* parser) const;
+    };
+
+    // Feeds the parser from the file until a handler stops it with a result
+    // (true, the result in m_resultado) or the document fails or ends
+    // (false; fallo() tells which failure).
+    bool avanzar();
     Siguiente fallo() const;
+    void cerrar();
+    // Stops the parser for good: the document is refused.
+    void abortar();
+    // Suspends the parser with `resultado` for next() to hand out.
+    void entregar(Siguiente resultado);
+
+    // The parser's handlers, `datos` being the reader.
+    static void alEmpezar(void* datos, const char* nombre, const char** atributos);
+    static void alTerminar(void* datos, const char* nombre);
+    static void alTexto(void* datos, const char* texto, int longitud);
+    static void alMarcar(void* datos); // a comment or processing instruction
+    static void alDoctype(void* datos);
+
+    void empezarPrologo(std::string_view espacio, std::string_view nombre);
+    void empezarElemento(std::string_view espacio, std::string_view nombre, const char** atributos);
+    void terminarElemento();
     void empezarTransaccion();
     void empezarRemesa();
     void empezarValor(QString& destino);
+    void anadirTexto(const char* texto, int longitud);
     void terminarValor();
     // A whole rejected batch, or the whole rejected report, as one item.
     Devolucion remesaCompleta(const QString& id, const QString& adeudos, const QString& suma,
                               const QString& motivo) const;
 
     QFile m_file;
-    QXmlStreamReader m_xml;
+    std::unique_ptr<XML_ParserStruct, LiberarParser> m_xml;
+    Fase m_fase = Fase::Prologo;
+    int m_profundidad = 0;          // elements open while opening
+    bool m_suspendido = false;      // stopped by a handler, to be resumed
+    bool m_error = false;           // refused by a handler
+    std::optional<Siguiente> m_resultado;
+    Devolucion m_entrega;           // the item next() hands out
     bool m_finFichero = false;
     bool m_errorLectura = false;
     bool m_inicio = true; // still skipping a byte-order mark and white space
     qint64 m_leidos = 0;  // bytes read from the file
     qint64 m_tamano = 0;  // its size when it was opened
-    qint64 m_sinToken = 0; // bytes given to the parser since its last token
-    QString m_espacio;    // the document's namespace
+    qint64 m_sinToken = 0; // bytes given to the parser since it last reported anything
+    qint64 m_texto = 0;    // bytes of text since the last tag
+    std::string m_espacio; // the document's namespace
     // The open elements from the report's root down, each by its place in the
     // tree of elements read, -1 for one that is not read.
     std::vector<int> m_nodos;
+    // The value being read: its UTF-8 bytes from its first character that is
+    // not white space, decoded into m_destino when its element ends.
     QString* m_destino = nullptr;
-    qsizetype m_inicioValor = 0; // where the value being read began in m_destino
-    bool m_separar = false;      // a space goes before the value's first character
+    QByteArray m_valor;
+    bool m_separar = false;      // a space goes before the value when it is not empty
     Devolucion m_actual;
     QString m_estado;
     QString m_iniciador;
