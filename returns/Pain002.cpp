@@ -3,6 +3,8 @@
 #include "returns/RegularFile.h"
 #include "returns/Windows1252.h"
 
+#include <QStringDecoder>
+
 // The library is built with DTD support (as Debian builds it), and declares
 // its protection against entity amplification only for such a build.
 #ifndef XML_DTD
@@ -200,16 +202,26 @@ bool igualSinMayusculas(const char* texto, std::string_view otro)
     return *texto == '\0';
 }
 
-// The encodings the parser does not know itself: Windows-1252, which the
-// office machines write, one character per byte. Any other is refused.
+// The encodings the parser does not know itself (it knows UTF-8, UTF-16,
+// ISO-8859-1 and US-ASCII): Windows-1252, which the office machines write,
+// decoded as the program decodes it everywhere else, and any other set of one
+// character per byte that Qt can decode. A byte of no character in the set
+// is refused where it stands, and so is a set that would change the
+// characters of the markup; an encoding Qt does not know is refused.
 int XMLCALL codificacionDesconocida(void*, const XML_Char* nombre, XML_Encoding* codificacion)
 {
-    if (!igualSinMayusculas(nombre, "windows-1252") && !igualSinMayusculas(nombre, "cp1252")) {
+    const bool windows1252 = igualSinMayusculas(nombre, "windows-1252") || igualSinMayusculas(nombre, "cp1252");
+    QStringDecoder otra(nombre, QStringConverter::Flag::Stateless);
+    if (!windows1252 && !otra.isValid()) {
         return XML_STATUS_ERROR;
     }
     for (int byte = 0; byte < 256; ++byte) {
         const char c = static_cast<char>(byte);
-        codificacion->map[byte] = fromWindows1252(std::string_view(&c, 1)).at(0).unicode();
+        const QString caracter =
+            windows1252 ? fromWindows1252(std::string_view(&c, 1)) : otra.decode(QByteArrayView(&c, 1));
+        const bool uno = caracter.size() == 1 && !caracter.at(0).isSurrogate()
+            && caracter.at(0) != QChar::ReplacementCharacter;
+        codificacion->map[byte] = uno ? caracter.at(0).unicode() : -1;
     }
     codificacion->data = nullptr;
     codificacion->convert = nullptr;

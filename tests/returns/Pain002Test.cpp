@@ -232,6 +232,60 @@ TEST_F(Pain002Test, HonoursTheEncodingOfTheXmlDeclaration)
     EXPECT_EQ(r.items[0].nombreTitular, u"Muñoz ¤"_s);
 }
 
+TEST_F(Pain002Test, ReadsTheEncodingsBanksDeclareAndRefusesAnUnknownOne)
+{
+    // The debtor's name, in the bytes of the declared encoding.
+    const auto declared = [](const std::string& encoding, const std::string& name) {
+        std::string r = report("<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Dbtr><Nm>" + name
+                               + "</Nm></Dbtr></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>");
+        r.replace(r.find("UTF-8"), 5, encoding);
+        return r;
+    };
+    // The whole document in UTF-16 of either byte order, after its byte-order mark.
+    const auto utf16 = [&declared](bool littleEndian) {
+        const QString text = QString::fromUtf8(declared("UTF-16", "Mu\xC3\xB1oz \xE2\x82\xAC \xF0\x9F\x98\x80"));
+        std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* name; // the name read, in UTF-8; none: the report is refused
+    };
+    const Case cases[] = {
+        {"Windows-1252", declared("windows-1252", "Mu\xF1oz \x80 \x93q\x94 \x81"),
+         "Mu\xC3\xB1oz \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xC2\x81"},
+        {"Windows-1252 by another name", declared("CP1252", "\x80"), "\xE2\x82\xAC"},
+        {"ISO-8859-1", declared("ISO-8859-1", "Mu\xF1oz \x80"), "Mu\xC3\xB1oz \xC2\x80"},
+        {"ISO-8859-15, another set of one byte each", declared("ISO-8859-15", "\xA4"), "\xE2\x82\xAC"},
+        {"US-ASCII", declared("US-ASCII", "Munoz"), "Munoz"},
+        {"UTF-16 little-endian", utf16(true), "Mu\xC3\xB1oz \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"UTF-16 big-endian", utf16(false), "Mu\xC3\xB1oz \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"an encoding no one knows", declared("x-nada", "Munoz"), nullptr},
+        {"a set that changes the markup's characters", declared("IBM037", "Munoz"), nullptr},
+        {"UTF-16 declared on single bytes", declared("UTF-16", "Munoz"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(c.bytes));
+        if (c.name) {
+            ASSERT_TRUE(r.sepa);
+            EXPECT_EQ(r.end, ReadEnd::EndOfFile);
+            ASSERT_EQ(r.items.size(), 1u);
+            EXPECT_EQ(r.items[0].nombreTitular, QString::fromUtf8(c.name));
+        } else {
+            EXPECT_FALSE(r.opened);
+            EXPECT_EQ(r.shown, (std::vector<RecordingMessages::Shown>{
+                                   {QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information}}));
+        }
+    }
+}
+
 TEST_F(Pain002Test, AUtf8ReportMustBeWellFormedUtf8)
 {
     // A bad byte would reach the workbook as some other character: the report
