@@ -8,6 +8,7 @@
 // (fed as the reader feeds it), the least any conversion through it can take.
 //
 //   sepa_conversion_bench [RUNS]          (default 5 runs of each)
+//   sepa_conversion_bench --write FOLDER  (only writes the two files)
 #include "bench/WholeProcess.h"
 #include "tests/support/FlatSepaFile.h"
 #include "tests/support/RecordBuilder.h"
@@ -240,6 +241,12 @@ int main(int argc, char** argv)
     }
     if (argc == 4 && std::string(argv[1]) == "--tokens") {
         return tokensOnce(argv[2]);
+    }
+    if (argc == 3 && std::string(argv[1]) == "--write") {
+        // Only the two files, to profile a conversion of them: FOLDER/DEVOL58.TXT and FOLDER/DEVOL.XML.
+        writeNorma58(std::string(argv[2]) + "/DEVOL58.TXT");
+        writePain002(std::string(argv[2]) + "/DEVOL.XML");
+        return 0;
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir dir;

@@ -1,17 +1,10 @@
 #include "returns/Pain002.h"
 
 #include "returns/RegularFile.h"
-#include "returns/Windows1252.h"
 
-#include <QStringDecoder>
+#include <libxml/parser.h>
 
-// The library is built with DTD support (as Debian builds it), and declares
-// its protection against entity amplification only for such a build.
-#ifndef XML_DTD
-#define XML_DTD
-#endif
-#include <expat.h>
-
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -23,11 +16,10 @@ namespace returns::sepa {
 
 namespace {
 
-// The file is given to the parser in pieces of this size.
-constexpr int kTrozo = 64 * 1024;
-// Between an element's namespace and its name in what the parser hands out:
-// no namespace name holds a line end (the parser refuses one that does).
-constexpr XML_Char kSeparador = '\n';
+// The file is read in pieces of this size, and given to the parser in parts
+// of the second size.
+constexpr qint64 kTrozo = 64 * 1024;
+constexpr qsizetype kParte = 16 * 1024;
 // The most bytes of a value kept until it is decoded: enough for the longest
 // value kept whatever its characters (up to three bytes each, four for two
 // UTF-16 code units).
@@ -162,20 +154,6 @@ QStringView sinBlancosXml(QStringView text)
     return text;
 }
 
-// The child of element `padre` of the given name, or -1 (for -1 too).
-int hijo(int padre, std::string_view nombre)
-{
-    if (padre < 0) {
-        return -1;
-    }
-    for (int i = padre + 1; i < int(std::size(kNodos)); ++i) {
-        if (kNodos[i].padre == padre && kNodos[i].nombre == nombre) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 // The report's namespace: pain.002.001.NN, version 03 or later.
 bool esEspacioPain002(std::string_view uri)
 {
@@ -191,42 +169,26 @@ bool esEspacioPain002(std::string_view uri)
     return (decenas - '0') * 10 + (unidades - '0') >= 3;
 }
 
-bool igualSinMayusculas(const char* texto, std::string_view otro)
+// Gives the parser a part of the document. The few errors it tells outside
+// the handlers (a byte of no character in the declared encoding) go nowhere
+// meanwhile instead of to the standard error output; the reader learns of
+// them through the handlers.
+void sinMensaje(void*, const char*, ...) {}
+
+void darAlParser(xmlParserCtxtPtr parser, const char* parte, int longitud, bool fin)
 {
-    for (const char c : otro) {
-        const char t = *texto++;
-        if (t == '\0' || (t | 0x20) != (c | 0x20)) {
-            return false;
-        }
-    }
-    return *texto == '\0';
+    const xmlGenericErrorFunc antes = xmlGenericError;
+    void* const contextoAntes = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, &sinMensaje);
+    xmlParseChunk(parser, parte, longitud, fin ? 1 : 0);
+    xmlSetGenericErrorFunc(contextoAntes, antes);
 }
 
-// The encodings the parser does not know itself (it knows UTF-8, UTF-16,
-// ISO-8859-1 and US-ASCII): Windows-1252, which the office machines write,
-// decoded as the program decodes it everywhere else, and any other set of one
-// character per byte that Qt can decode. A byte of no character in the set
-// is refused where it stands, and so is a set that would change the
-// characters of the markup; an encoding Qt does not know is refused.
-int XMLCALL codificacionDesconocida(void*, const XML_Char* nombre, XML_Encoding* codificacion)
+// Two namespaces as the parser hands them out: the same text is mostly the
+// same pointer.
+bool mismoEspacio(const xmlChar* a, const xmlChar* b)
 {
-    const bool windows1252 = igualSinMayusculas(nombre, "windows-1252") || igualSinMayusculas(nombre, "cp1252");
-    QStringDecoder otra(nombre, QStringConverter::Flag::Stateless);
-    if (!windows1252 && !otra.isValid()) {
-        return XML_STATUS_ERROR;
-    }
-    for (int byte = 0; byte < 256; ++byte) {
-        const char c = static_cast<char>(byte);
-        const QString caracter =
-            windows1252 ? fromWindows1252(std::string_view(&c, 1)) : otra.decode(QByteArrayView(&c, 1));
-        const bool uno = caracter.size() == 1 && !caracter.at(0).isSurrogate()
-            && caracter.at(0) != QChar::ReplacementCharacter;
-        codificacion->map[byte] = uno ? caracter.at(0).unicode() : -1;
-    }
-    codificacion->data = nullptr;
-    codificacion->convert = nullptr;
-    codificacion->release = nullptr;
-    return XML_STATUS_OK;
+    return a == b || (a && b && std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b)) == 0);
 }
 
 bool todoDigitos(QStringView text)
@@ -310,9 +272,9 @@ QString textoFijo(QStringView texto)
 
 } // namespace
 
-void Pain002Reader::LiberarParser::operator()(XML_ParserStruct* parser) const
+void Pain002Reader::LiberarParser::operator()(_xmlParserCtxt* parser) const
 {
-    XML_ParserFree(parser);
+    xmlFreeParserCtxt(parser);
 }
 
 bool Pain002Reader::open(const QString& path)
@@ -325,44 +287,68 @@ bool Pain002Reader::open(const QString& path)
         }
         return false;
     }
-    // Names reach the handlers as the namespace, kSeparador and the local
-    // name; the parser refuses a namespace that holds the separator.
-    m_xml.reset(XML_ParserCreateNS(nullptr, kSeparador));
-    XML_Parser xml = m_xml.get();
-    if (!xml) {
+    // The parser reads the document's encoding from its first bytes and its
+    // XML declaration; the handlers are all it calls.
+    xmlSAXHandler handlers{};
+    handlers.initialized = XML_SAX2_MAGIC;
+    handlers.startElementNs = &Pain002Reader::alEmpezar;
+    handlers.endElementNs = &Pain002Reader::alTerminar;
+    handlers.characters = &Pain002Reader::alTexto;
+    handlers.ignorableWhitespace = &Pain002Reader::alTexto;
+    handlers.comment = [](void* datos, const xmlChar*) { alMarcar(datos); };
+    handlers.processingInstruction = [](void* datos, const xmlChar*, const xmlChar*) { alMarcar(datos); };
+    // No DTD: the parse stops at the start of one, before any of its
+    // declarations is read, so no entity is ever declared, expanded or
+    // loaded; nor does the parser resolve or load anything else.
+    handlers.internalSubset = [](void* datos, const xmlChar*, const xmlChar*, const xmlChar*) { alDoctype(datos); };
+    handlers.externalSubset = [](void* datos, const xmlChar*, const xmlChar*, const xmlChar*) { alDoctype(datos); };
+    handlers.entityDecl = [](void* datos, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+        alDoctype(datos);
+    };
+    handlers.resolveEntity = [](void* datos, const xmlChar*, const xmlChar*) -> xmlParserInputPtr {
+        alDoctype(datos);
+        return nullptr;
+    };
+    handlers.getEntity = [](void*, const xmlChar*) -> xmlEntityPtr { return nullptr; };
+    handlers.getParameterEntity = [](void*, const xmlChar*) -> xmlEntityPtr { return nullptr; };
+    // Errors reach the reader instead of the standard error output.
+    handlers.serror = [](void* datos, xmlErrorPtr error) { alError(datos, error ? int(error->level) : XML_ERR_FATAL); };
+    xmlInitParser();
+    m_xml.reset(xmlCreatePushParserCtxt(&handlers, this, nullptr, 0, nullptr));
+    if (!m_xml) {
         cerrar();
         return false;
     }
-    XML_SetUserData(xml, this);
-    XML_SetElementHandler(xml, &Pain002Reader::alEmpezar, &Pain002Reader::alTerminar);
-    XML_SetCharacterDataHandler(xml, &Pain002Reader::alTexto);
-    XML_SetCommentHandler(xml, [](void* datos, const XML_Char*) { alMarcar(datos); });
-    XML_SetProcessingInstructionHandler(xml,
-                                        [](void* datos, const XML_Char*, const XML_Char*) { alMarcar(datos); });
-    // No DTD: the parse stops at the start of one, before any of its
-    // declarations is read, so no entity is ever declared, expanded or
-    // loaded (no handler for external entities is set either).
-    XML_SetStartDoctypeDeclHandler(
-        xml, [](void* datos, const XML_Char*, const XML_Char*, const XML_Char*, int) { alDoctype(datos); });
-    XML_SetEntityDeclHandler(xml, [](void* datos, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                                     const XML_Char*, const XML_Char*, const XML_Char*) { alDoctype(datos); });
-    XML_SetParamEntityParsing(xml, XML_PARAM_ENTITY_PARSING_NEVER);
-#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4)
-    // Should a DTD ever get through, its entities could not amplify the text.
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(xml, 100.0f);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(xml, 8 * 1024 * 1024);
-#endif
-    XML_SetUnknownEncodingHandler(xml, &codificacionDesconocida, nullptr);
+    // No network, and the parser's own bounds on names and texts.
+    xmlCtxtUseOptions(m_xml.get(), XML_PARSE_NONET);
+    // The names of the tree, looked up once where the parser keeps the names it reads.
+    xmlDictPtr diccionario = m_xml->dict;
+    const auto nombre = [diccionario](std::string_view n) {
+        return xmlDictLookup(diccionario, reinterpret_cast<const xmlChar*>(n.data()), int(n.size()));
+    };
+    m_nombres.clear();
+    for (const Nodo& nodo : kNodos) {
+        m_nombres.push_back(nombre(nodo.nombre));
+    }
+    m_nombreDocumento = nombre("Document");
+    if (!m_nombreDocumento || std::find(m_nombres.begin(), m_nombres.end(), nullptr) != m_nombres.end()) {
+        cerrar();
+        return false;
+    }
 
     m_fase = Fase::Prologo;
     m_profundidad = 0;
-    m_suspendido = m_error = false;
-    m_resultado.reset();
+    m_error = m_fin = false;
+    m_cola.clear();
+    m_primera = 0;
+    m_espacio = nullptr;
     m_finFichero = m_errorLectura = false;
     m_inicio = true;
     m_leidos = 0;
     m_sinToken = 0;
     m_texto = 0;
+    m_trozo.clear();
+    m_dado = 0;
     m_tamano = m_file.size();
     m_destino = nullptr;
     m_valor.clear();
@@ -380,83 +366,74 @@ bool Pain002Reader::open(const QString& path)
     empezarRemesa();
 
     // The root element must be the report's Document, and its first child the
-    // status report itself: the parser stops there.
-    if (avanzar() && m_fase == Fase::Informe) {
-        m_resultado.reset();
-        return true;
+    // status report itself. What follows it in the same part, a failure too,
+    // waits for next().
+    while (m_fase == Fase::Prologo) {
+        if (!avanzar() && m_fase == Fase::Prologo) {
+            cerrar();
+            return false;
+        }
     }
-    cerrar();
-    return false;
+    return true;
 }
 
 void Pain002Reader::cerrar()
 {
     m_file.close();
     m_xml.reset();
-    m_suspendido = false;
+    m_cola.clear();
+    m_primera = 0;
 }
 
 bool Pain002Reader::avanzar()
 {
-    XML_Parser xml = m_xml.get();
-    for (;;) {
-        XML_Status status;
-        if (m_suspendido) {
-            m_suspendido = false;
-            status = XML_ResumeParser(xml);
-        } else if (m_finFichero) {
-            return false; // the whole file was given and nothing came of it
-        } else {
-            char* trozo = static_cast<char*>(XML_GetBuffer(xml, kTrozo));
-            if (!trozo) {
-                return false;
+    if (m_error || m_fin || m_finFichero) {
+        return false;
+    }
+    if (m_dado == m_trozo.size()) {
+        m_trozo.resize(kTrozo);
+        const qint64 leidos = m_file.read(m_trozo.data(), kTrozo);
+        if (leidos <= 0) {
+            // A file that ends before the size it had is one cut while
+            // being read: its end is no end of the report.
+            m_errorLectura = leidos < 0 || m_leidos < m_tamano;
+            m_finFichero = true;
+            m_trozo.clear();
+            m_dado = 0;
+            // The end, so that the parser tells what it left unfinished.
+            darAlParser(m_xml.get(), nullptr, 0, true);
+            return !m_error;
+        }
+        m_trozo.truncate(leidos);
+        m_dado = 0;
+        const bool primero = m_leidos == 0;
+        m_leidos += leidos;
+        if (m_inicio) {
+            // A byte-order mark and white space before the document are passed over.
+            qsizetype desde = primero && m_trozo.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            while (desde < m_trozo.size() && esBlancoXml(m_trozo.at(desde))) {
+                ++desde;
             }
-            qint64 leidos = m_file.read(trozo, kTrozo);
-            if (leidos <= 0) {
-                // A file that ends before the size it had is one cut while
-                // being read: its end is no end of the report.
-                m_errorLectura = leidos < 0 || m_leidos < m_tamano;
-                m_finFichero = true;
-                // The end, so that the parser tells what it left unfinished.
-                status = XML_ParseBuffer(xml, 0, XML_TRUE);
-            } else {
-                const bool primero = m_leidos == 0;
-                m_leidos += leidos;
-                m_sinToken += leidos;
-                if (m_inicio) {
-                    // A byte-order mark and white space before the document are passed over.
-                    qint64 desde = primero && leidos >= 3 && std::memcmp(trozo, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-                    while (desde < leidos && esBlancoXml(trozo[desde])) {
-                        ++desde;
-                    }
-                    if (desde == leidos) {
-                        continue;
-                    }
-                    std::memmove(trozo, trozo + desde, std::size_t(leidos - desde));
-                    leidos -= desde;
-                    m_inicio = false;
-                }
-                status = XML_ParseBuffer(xml, int(leidos), XML_FALSE);
+            m_dado = desde;
+            if (m_dado == m_trozo.size()) {
+                return true;
             }
-        }
-        if (m_error || status == XML_STATUS_ERROR) {
-            return false;
-        }
-        if (status == XML_STATUS_SUSPENDED) {
-            m_suspendido = true;
-            return true;
-        }
-        if (m_resultado) {
-            // Stopped on the last bytes it was given.
-            return true;
-        }
-        // The parser holds a text, comment or tag whole until it ends: one
-        // this long is refused before it is read any further. Nor is a file
-        // read far for a report that has not begun.
-        if (m_sinToken > kMaxToken || (m_fase == Fase::Prologo && m_leidos > kMaxPrologo)) {
-            return false;
+            m_inicio = false;
         }
     }
+    // The parser is given the piece a part at a time, so that what one
+    // part holds is handed out before the next is read.
+    const int parte = int(std::min<qsizetype>(kParte, m_trozo.size() - m_dado));
+    m_sinToken += parte;
+    darAlParser(m_xml.get(), m_trozo.constData() + m_dado, parte, false);
+    m_dado += parte;
+    // The parser holds a text, comment or tag whole until it ends: one this
+    // long is refused before it is read any further. Nor is a file read far
+    // for a report that has not begun.
+    if (m_sinToken > kMaxToken || (m_fase == Fase::Prologo && m_leidos > kMaxPrologo)) {
+        abortar();
+    }
+    return !m_error;
 }
 
 Pain002Reader::Siguiente Pain002Reader::fallo() const
@@ -466,36 +443,39 @@ Pain002Reader::Siguiente Pain002Reader::fallo() const
 
 void Pain002Reader::abortar()
 {
-    m_error = true;
-    XML_StopParser(m_xml.get(), XML_FALSE);
-}
-
-void Pain002Reader::entregar(Siguiente resultado)
-{
-    m_resultado = resultado;
-    XML_StopParser(m_xml.get(), XML_TRUE);
-}
-
-void Pain002Reader::alEmpezar(void* datos, const char* nombre, const char** atributos)
-{
-    auto& lector = *static_cast<Pain002Reader*>(datos);
-    lector.m_sinToken = 0;
-    lector.m_texto = 0;
-    // "namespace<separator>name", or the name alone for one of no namespace.
-    const std::string_view entero(nombre);
-    const std::size_t separador = entero.find(kSeparador);
-    const std::string_view espacio = separador == std::string_view::npos ? std::string_view() : entero.substr(0, separador);
-    const std::string_view local = separador == std::string_view::npos ? entero : entero.substr(separador + 1);
-    if (lector.m_fase == Fase::Prologo) {
-        lector.empezarPrologo(espacio, local);
-    } else {
-        lector.empezarElemento(espacio, local, atributos);
+    if (!m_error) {
+        m_error = true;
+        xmlStopParser(m_xml.get());
     }
 }
 
-void Pain002Reader::alTerminar(void* datos, const char*)
+void Pain002Reader::entregar(Siguiente siguiente, Devolucion item, bool transaccion)
+{
+    m_cola.push_back({siguiente, std::move(item), transaccion});
+}
+
+void Pain002Reader::alEmpezar(void* datos, const xmlChar* nombre, const xmlChar*, const xmlChar* espacio, int,
+                              const xmlChar**, int atributos, int, const xmlChar** valores)
 {
     auto& lector = *static_cast<Pain002Reader*>(datos);
+    if (lector.m_error || lector.m_fin) {
+        return;
+    }
+    lector.m_sinToken = 0;
+    lector.m_texto = 0;
+    if (lector.m_fase == Fase::Prologo) {
+        lector.empezarPrologo(espacio, nombre);
+    } else {
+        lector.empezarElemento(espacio, nombre, atributos, valores);
+    }
+}
+
+void Pain002Reader::alTerminar(void* datos, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto& lector = *static_cast<Pain002Reader*>(datos);
+    if (lector.m_error || lector.m_fin) {
+        return;
+    }
     lector.m_sinToken = 0;
     lector.m_texto = 0;
     if (lector.m_fase == Fase::Prologo) {
@@ -505,19 +485,22 @@ void Pain002Reader::alTerminar(void* datos, const char*)
     }
 }
 
-void Pain002Reader::alTexto(void* datos, const char* texto, int longitud)
+void Pain002Reader::alTexto(void* datos, const xmlChar* texto, int longitud)
 {
     auto& lector = *static_cast<Pain002Reader*>(datos);
+    if (lector.m_error || lector.m_fin) {
+        return;
+    }
     lector.m_sinToken = 0;
-    // The parser hands a long text out in pieces, but no report holds one
-    // anywhere near this long.
+    // The parser may hand a long text out in pieces, but no report holds
+    // one anywhere near this long.
     lector.m_texto += longitud;
     if (lector.m_texto > kMaxToken) {
         lector.abortar();
         return;
     }
     if (lector.m_destino) {
-        lector.anadirTexto(texto, longitud);
+        lector.anadirTexto(reinterpret_cast<const char*>(texto), longitud);
     }
 }
 
@@ -531,23 +514,33 @@ void Pain002Reader::alDoctype(void* datos)
     static_cast<Pain002Reader*>(datos)->abortar();
 }
 
-void Pain002Reader::empezarPrologo(std::string_view espacio, std::string_view nombre)
+// Any error refuses the document, those the parser would read past too (a
+// prefix of no namespace, say); a warning does not. The parser stops by
+// itself at a fatal error, and the handlers stop taking anything at once.
+void Pain002Reader::alError(void* datos, int nivel)
+{
+    if (nivel >= XML_ERR_ERROR) {
+        static_cast<Pain002Reader*>(datos)->m_error = true;
+    }
+}
+
+void Pain002Reader::empezarPrologo(const xmlChar* espacio, const xmlChar* nombre)
 {
     if (m_profundidad++ == 0) {
-        if (nombre != "Document" || !esEspacioPain002(espacio)) {
+        if (nombre != m_nombreDocumento || !espacio
+            || !esEspacioPain002(reinterpret_cast<const char*>(espacio))) {
             abortar();
             return;
         }
         m_espacio = espacio;
         return;
     }
-    if (nombre != "CstmrPmtStsRpt" || espacio != m_espacio) {
+    if (nombre != m_nombres[kRaiz] || !mismoEspacio(espacio, m_espacio)) {
         abortar();
         return;
     }
     m_nodos = {kRaiz};
     m_fase = Fase::Informe;
-    entregar(Siguiente::Otra);
 }
 
 void Pain002Reader::empezarTransaccion()
@@ -656,29 +649,46 @@ Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
     if (!m_file.isOpen() || !m_xml) {
         return Siguiente::Fin;
     }
-    m_resultado.reset();
-    if (!avanzar()) {
-        cerrar();
-        return fallo();
+    while (m_primera == m_cola.size()) {
+        m_cola.clear();
+        m_primera = 0;
+        if (!avanzar()) {
+            if (m_cola.empty()) {
+                cerrar();
+                return fallo();
+            }
+            break; // what came before the failure first
+        }
     }
-    const Siguiente resultado = *m_resultado;
-    m_resultado.reset();
-    if (resultado == Siguiente::Devolucion) {
-        item = std::move(m_entrega);
-        m_entrega = Devolucion{};
-    } else if (resultado != Siguiente::Otra) {
+    Entrega& entrega = m_cola[m_primera++];
+    if (entrega.transaccion) {
+        ++m_transacciones;
+    }
+    const Siguiente siguiente = entrega.siguiente;
+    if (siguiente == Siguiente::Devolucion) {
+        item = std::move(entrega.item);
+    } else if (siguiente == Siguiente::Fin) {
         cerrar();
     }
-    return resultado;
+    return siguiente;
 }
 
-void Pain002Reader::empezarElemento(std::string_view espacio, std::string_view nombre, const char** atributos)
+void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombre, int atributos,
+                                    const xmlChar** valores)
 {
     terminarValor();
     // Elements of another namespace, and everything inside an element not
     // read, belong to no element of the report's tree.
-    int nodo = hijo(m_nodos.empty() ? -1 : m_nodos.back(), nombre);
-    if (nodo >= 0 && espacio != m_espacio) {
+    int nodo = -1;
+    if (!m_nodos.empty() && m_nodos.back() >= 0) {
+        for (int i = m_nodos.back() + 1; i < int(std::size(kNodos)); ++i) {
+            if (m_nombres[std::size_t(i)] == nombre && kNodos[i].padre == m_nodos.back()) {
+                nodo = i;
+                break;
+            }
+        }
+    }
+    if (nodo >= 0 && !mismoEspacio(espacio, m_espacio)) {
         nodo = -1;
     }
     m_nodos.push_back(nodo);
@@ -777,9 +787,15 @@ void Pain002Reader::empezarElemento(std::string_view espacio, std::string_view n
     case Campo::Titular: empezarValor(m_actual.nombreTitular); break;
     case Campo::Importe:
         m_actual.moneda.clear();
-        for (const char** a = atributos; a[0]; a += 2) {
-            if (std::strcmp(a[0], "Ccy") == 0) {
-                m_actual.moneda = sinBlancosXml(QString::fromUtf8(a[1])).toString();
+        // Each attribute as its name, prefix, namespace, and the start and
+        // end of its value; the currency's has no namespace.
+        for (int i = 0; i < atributos; ++i) {
+            const xmlChar* const* a = valores + 5 * i;
+            if (!a[2] && std::strcmp(reinterpret_cast<const char*>(a[0]), "Ccy") == 0) {
+                QString moneda = QString::fromUtf8(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
+                // The parser leaves an ampersand of the value as its character reference.
+                moneda.replace(u"&#38;"_s, u"&"_s);
+                m_actual.moneda = sinBlancosXml(moneda).toString();
             }
         }
         empezarValor(m_actual.importe);
@@ -800,8 +816,11 @@ void Pain002Reader::terminarElemento()
 {
     terminarValor();
     if (m_nodos.empty()) {
-        // The document's root closed: the report is complete.
-        entregar(Siguiente::Fin);
+        // The document's root closed: the report is complete, and what
+        // follows it is not read.
+        m_fin = true;
+        entregar(Siguiente::Fin, Devolucion{}, false);
+        xmlStopParser(m_xml.get());
         return;
     }
     const int nodo = m_nodos.back();
@@ -828,28 +847,27 @@ void Pain002Reader::terminarElemento()
                 m_actual.nombreOrdenante = m_iniciador;
             }
             m_actual.fechaCabecera = m_fechaCabecera;
-            m_entrega = std::move(m_actual);
+            entregar(Siguiente::Devolucion, std::move(m_actual), true);
             m_actual = Devolucion{};
-            entregar(Siguiente::Devolucion);
             return;
         }
-        entregar(Siguiente::Otra);
+        entregar(Siguiente::Otra, Devolucion{}, true);
         return;
     }
     if (campo == Campo::Remesa && m_transaccionesRemesa == 0) {
         // A batch rejected with none of its transactions listed.
         const QString& estado = !m_estadoRemesa.isEmpty() ? m_estadoRemesa : m_estadoGrupo;
         if (estado == u"RJCT") {
-            m_entrega = remesaCompleta(!m_idRemesa.isEmpty() ? m_idRemesa : m_idMensaje, m_adeudosRemesa,
-                                       m_sumaRemesa, !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo);
-            entregar(Siguiente::Devolucion);
+            entregar(Siguiente::Devolucion,
+                     remesaCompleta(!m_idRemesa.isEmpty() ? m_idRemesa : m_idMensaje, m_adeudosRemesa, m_sumaRemesa,
+                                    !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo),
+                     false);
         }
         return;
     }
     if (campo == Campo::Informe && m_remesas == 0 && m_estadoGrupo == u"RJCT") {
         // A report rejected at group level with no batch listed.
-        m_entrega = remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo, m_motivoGrupo);
-        entregar(Siguiente::Devolucion);
+        entregar(Siguiente::Devolucion, remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo, m_motivoGrupo), false);
     }
 }
 

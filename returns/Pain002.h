@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-struct XML_ParserStruct; // libexpat's parser
+struct _xmlParserCtxt; // libxml2's parser
 
 // The SEPA returns file: the ISO 20022 customer payment status report
 // (pain.002.001.03 and later versions with the same elements), in which a
@@ -94,29 +94,39 @@ private:
     };
     struct LiberarParser
     {
-        void operator()(XML_ParserStruct* parser) const;
+        void operator()(_xmlParserCtxt* parser) const;
+    };
+    // What one next() hands out, in the order the parser met them.
+    struct Entrega
+    {
+        Siguiente siguiente;
+        Devolucion item;
+        bool transaccion; // a transaction, of whatever status
     };
 
-    // Feeds the parser from the file until a handler stops it with a result
-    // (true, the result in m_resultado) or the document fails or ends
-    // (false; fallo() tells which failure).
+    // Gives the parser the file's next piece. False when the document
+    // failed, or the whole file has been given.
     bool avanzar();
     Siguiente fallo() const;
     void cerrar();
     // Stops the parser for good: the document is refused.
     void abortar();
-    // Suspends the parser with `resultado` for next() to hand out.
-    void entregar(Siguiente resultado);
+    void entregar(Siguiente siguiente, Devolucion item, bool transaccion);
 
     // The parser's handlers, `datos` being the reader.
-    static void alEmpezar(void* datos, const char* nombre, const char** atributos);
-    static void alTerminar(void* datos, const char* nombre);
-    static void alTexto(void* datos, const char* texto, int longitud);
+    static void alEmpezar(void* datos, const unsigned char* nombre, const unsigned char* prefijo,
+                          const unsigned char* espacio, int espacios, const unsigned char** declarados,
+                          int atributos, int porDefecto, const unsigned char** valores);
+    static void alTerminar(void* datos, const unsigned char* nombre, const unsigned char* prefijo,
+                           const unsigned char* espacio);
+    static void alTexto(void* datos, const unsigned char* texto, int longitud);
     static void alMarcar(void* datos); // a comment or processing instruction
     static void alDoctype(void* datos);
+    static void alError(void* datos, int nivel);
 
-    void empezarPrologo(std::string_view espacio, std::string_view nombre);
-    void empezarElemento(std::string_view espacio, std::string_view nombre, const char** atributos);
+    void empezarPrologo(const unsigned char* espacio, const unsigned char* nombre);
+    void empezarElemento(const unsigned char* espacio, const unsigned char* nombre, int atributos,
+                         const unsigned char** valores);
     void terminarElemento();
     void empezarTransaccion();
     void empezarRemesa();
@@ -128,13 +138,21 @@ private:
                               const QString& motivo) const;
 
     QFile m_file;
-    std::unique_ptr<XML_ParserStruct, LiberarParser> m_xml;
+    std::unique_ptr<_xmlParserCtxt, LiberarParser> m_xml;
+    // The names of the tree's elements as the parser holds them: a name read
+    // is one of them when it is the same pointer.
+    std::vector<const unsigned char*> m_nombres;
+    const unsigned char* m_nombreDocumento = nullptr;
+    const unsigned char* m_espacio = nullptr; // the document's namespace, as the parser holds it
     Fase m_fase = Fase::Prologo;
-    int m_profundidad = 0;          // elements open while opening
-    bool m_suspendido = false;      // stopped by a handler, to be resumed
-    bool m_error = false;           // refused by a handler
-    std::optional<Siguiente> m_resultado;
-    Devolucion m_entrega;           // the item next() hands out
+    int m_profundidad = 0; // elements open while opening
+    bool m_error = false;  // refused
+    bool m_fin = false;    // the document's root closed
+    // What the parser met in the last piece it was given, handed out one at
+    // a time from m_primera on: the pieces are small, so that only a few
+    // transactions are held at a time.
+    std::vector<Entrega> m_cola;
+    std::size_t m_primera = 0;
     bool m_finFichero = false;
     bool m_errorLectura = false;
     bool m_inicio = true; // still skipping a byte-order mark and white space
@@ -142,7 +160,8 @@ private:
     qint64 m_tamano = 0;  // its size when it was opened
     qint64 m_sinToken = 0; // bytes given to the parser since it last reported anything
     qint64 m_texto = 0;    // bytes of text since the last tag
-    std::string m_espacio; // the document's namespace
+    QByteArray m_trozo;    // the piece of the file being given to the parser
+    qsizetype m_dado = 0;  // how much of it the parser has been given
     // The open elements from the report's root down, each by its place in the
     // tree of elements read, -1 for one that is not read.
     std::vector<int> m_nodos;

@@ -258,8 +258,9 @@ TEST_F(Pain002Test, ReadsTheEncodingsBanksDeclareAndRefusesAnUnknownOne)
         const char* name; // the name read, in UTF-8; none: the report is refused
     };
     const Case cases[] = {
-        {"Windows-1252", declared("windows-1252", "Mu\xF1oz \x80 \x93q\x94 \x81"),
-         "Mu\xC3\xB1oz \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xC2\x81"},
+        {"Windows-1252", declared("windows-1252", "Mu\xF1oz \x80 \x93q\x94"),
+         "Mu\xC3\xB1oz \xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D"},
+        {"a byte Windows-1252 leaves undefined", declared("windows-1252", "a\x81z"), nullptr},
         {"Windows-1252 by another name", declared("CP1252", "\x80"), "\xE2\x82\xAC"},
         {"ISO-8859-1", declared("ISO-8859-1", "Mu\xF1oz \x80"), "Mu\xC3\xB1oz \xC2\x80"},
         {"ISO-8859-15, another set of one byte each", declared("ISO-8859-15", "\xA4"), "\xE2\x82\xAC"},
@@ -279,9 +280,16 @@ TEST_F(Pain002Test, ReadsTheEncodingsBanksDeclareAndRefusesAnUnknownOne)
             ASSERT_EQ(r.items.size(), 1u);
             EXPECT_EQ(r.items[0].nombreTitular, QString::fromUtf8(c.name));
         } else {
-            EXPECT_FALSE(r.opened);
-            EXPECT_EQ(r.shown, (std::vector<RecordingMessages::Shown>{
-                                   {QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information}}));
+            // Refused when opening it, or when reading it when the name is
+            // the first character the encoding cannot give.
+            EXPECT_TRUE(r.items.empty());
+            if (r.opened) {
+                EXPECT_TRUE(r.sepa);
+                EXPECT_EQ(r.end, ReadEnd::FormatError);
+            } else {
+                EXPECT_EQ(r.shown, (std::vector<RecordingMessages::Shown>{
+                                       {QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information}}));
+            }
         }
     }
 }
