@@ -19,7 +19,7 @@ namespace {
 // The file is read in pieces of this size, and given to the parser in parts
 // of the second size.
 constexpr qint64 kTrozo = 64 * 1024;
-constexpr qsizetype kParte = 16 * 1024;
+constexpr qsizetype kParte = 4 * 1024;
 // The most bytes of a value kept until it is decoded: enough for the longest
 // value kept whatever its characters (up to three bytes each, four for two
 // UTF-16 code units).
@@ -131,6 +131,25 @@ constexpr Nodo kNodos[] = {
     /* 53 */ {52, "Id", Campo::Ninguno},
     /* 54 */ {53, "IBAN", Campo::CuentaOrdenante},
 };
+
+// Each element's children in the table: its first, and the next of each.
+constexpr int kTotalNodos = int(std::size(kNodos));
+struct Hijos
+{
+    int primero[kTotalNodos];
+    int siguiente[kTotalNodos];
+};
+constexpr Hijos kHijos = [] {
+    Hijos hijos{};
+    for (int i = 0; i < kTotalNodos; ++i) {
+        hijos.primero[i] = hijos.siguiente[i] = -1;
+    }
+    for (int i = kTotalNodos - 1; i > 0; --i) {
+        hijos.siguiente[i] = hijos.primero[kNodos[i].padre];
+        hijos.primero[kNodos[i].padre] = i;
+    }
+    return hijos;
+}();
 
 // XML white space: what a pretty-printed report puts around its values.
 bool esBlancoXml(QChar c)
@@ -571,7 +590,7 @@ void Pain002Reader::empezarValor(QString& destino)
 // space, and no more than a value can keep.
 void Pain002Reader::anadirTexto(const char* texto, int longitud)
 {
-    if (m_valor.isEmpty()) {
+    if (m_valor.empty()) {
         while (longitud > 0 && esBlancoXml(*texto)) {
             ++texto;
             --longitud;
@@ -580,12 +599,12 @@ void Pain002Reader::anadirTexto(const char* texto, int longitud)
             return;
         }
     }
-    const qsizetype cabe = kMaxBytesValor - m_valor.size();
+    const qsizetype cabe = kMaxBytesValor - qsizetype(m_valor.size());
     if (cabe <= 0) {
         return;
     }
     if (longitud <= cabe) {
-        m_valor.append(texto, longitud);
+        m_valor.append(texto, std::size_t(longitud));
         return;
     }
     // Cut before the character that would not fit whole.
@@ -593,19 +612,19 @@ void Pain002Reader::anadirTexto(const char* texto, int longitud)
     while (corte > 0 && (static_cast<unsigned char>(texto[corte]) & 0xC0) == 0x80) {
         --corte;
     }
-    m_valor.append(texto, corte);
+    m_valor.append(texto, std::size_t(corte));
 }
 
 // The value ends: its bytes are decoded once, cut to the longest value kept,
 // and the white space after its last character goes.
 void Pain002Reader::terminarValor()
 {
-    if (m_destino && !m_valor.isEmpty()) {
+    if (m_destino && !m_valor.empty()) {
         QString& destino = *m_destino;
         const bool separar = m_separar && !destino.isEmpty();
         const qsizetype cabe = kMaxValor - destino.size() - (separar ? 1 : 0);
         if (cabe > 0) {
-            QString texto = QString::fromUtf8(m_valor);
+            QString texto = QString::fromUtf8(m_valor.data(), qsizetype(m_valor.size()));
             if (texto.size() > cabe) {
                 // Not between the two halves of a character beyond U+FFFF.
                 texto.truncate(texto.at(cabe - 1).isHighSurrogate() ? cabe - 1 : cabe);
@@ -681,8 +700,8 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
     // read, belong to no element of the report's tree.
     int nodo = -1;
     if (!m_nodos.empty() && m_nodos.back() >= 0) {
-        for (int i = m_nodos.back() + 1; i < int(std::size(kNodos)); ++i) {
-            if (m_nombres[std::size_t(i)] == nombre && kNodos[i].padre == m_nodos.back()) {
+        for (int i = kHijos.primero[m_nodos.back()]; i >= 0; i = kHijos.siguiente[i]) {
+            if (m_nombres[std::size_t(i)] == nombre) {
                 nodo = i;
                 break;
             }

@@ -168,7 +168,7 @@ private:
     // The value being read: its UTF-8 bytes from its first character that is
     // not white space, decoded into m_destino when its element ends.
     QString* m_destino = nullptr;
-    QByteArray m_valor;
+    std::string m_valor;
     bool m_separar = false;      // a space goes before the value when it is not empty
     Devolucion m_actual;
     QString m_estado;
