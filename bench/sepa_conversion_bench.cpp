@@ -1,11 +1,16 @@
 // Converts a generated SEPA payment status report (pain.002) of 50,000
 // returned items in 10 ordering parties into a workbook, end to end, and the
 // flat SEPA returns file (19.14) and the norm 58 file of the same items, in
-// the same run and alternating. Each
-// conversion runs in a fresh process of this program, so that its peak
-// memory is its own. Prints min/median/max of both and their ratio, and the
-// same for QXmlStreamReader alone stepping through every token of the report
-// (fed as the reader feeds it), the least any conversion through it can take.
+// the same run and taking turns with the lxml + xlwt script that converts
+// the same report into the same workbook (bench/conversion_lxml_xlwt.py, run
+// by /usr/bin/python3). Each conversion runs in a fresh process, so that its
+// time is the whole process's and its peak memory its own; before each one
+// the disk is brought up to date, untimed (the script does not flush its
+// file). Prints min/median/max of each, whole process and the conversion's
+// own time (the program's start-up left out), and the ratios of the medians;
+// and the same for libxml2's push parser alone going through the report with
+// handlers that do nothing (fed as the reader feeds it), the least any
+// conversion through it can take.
 //
 //   sepa_conversion_bench [RUNS]          (default 5 runs of each)
 //   sepa_conversion_bench --write FOLDER  (only writes the two files)
@@ -24,8 +29,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 #include <QTemporaryDir>
+
+#include <libxml/parser.h>
 
 #include <algorithm>
 #include <chrono>
@@ -172,8 +178,9 @@ int convertOnce(const char* in, const char* out)
     return 0;
 }
 
-// The child's part for the parser alone: every token of the file, the file
-// fed in 64 KiB pieces; prints its seconds.
+// The child's part for the parser alone: every element and text of the
+// file, the file read in 64 KiB pieces and given to the parser 4 KiB at a
+// time; prints its seconds.
 int tokensOnce(const char* in)
 {
     QFile file(QString::fromLocal8Bit(in));
@@ -181,55 +188,71 @@ int tokensOnce(const char* in)
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    QXmlStreamReader xml;
-    long long tokens = 0;
-    for (;;) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::Invalid && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
-            && !file.atEnd()) {
-            xml.addData(file.read(64 * 1024));
-            continue;
+    xmlSAXHandler handlers{};
+    handlers.initialized = XML_SAX2_MAGIC;
+    static long long events = 0;
+    handlers.startElementNs = [](void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                                 const xmlChar**) { ++events; };
+    handlers.endElementNs = [](void*, const xmlChar*, const xmlChar*, const xmlChar*) { ++events; };
+    handlers.characters = [](void*, const xmlChar*, int) { ++events; };
+    handlers.serror = [](void*, xmlErrorPtr) {};
+    xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(&handlers, nullptr, nullptr, 0, nullptr);
+    xmlCtxtUseOptions(parser, XML_PARSE_NONET);
+    QByteArray piece;
+    int failed = 0;
+    while (!failed && !(piece = file.read(64 * 1024)).isEmpty()) {
+        for (qsizetype at = 0; at < piece.size() && !failed; at += 4096) {
+            failed = xmlParseChunk(parser, piece.constData() + at, int(std::min<qsizetype>(4096, piece.size() - at)), 0);
         }
-        if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument) {
-            break;
-        }
-        ++tokens;
     }
+    if (!failed) {
+        failed = xmlParseChunk(parser, nullptr, 0, 1);
+    }
+    xmlFreeParserCtxt(parser);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (xml.hasError() || tokens == 0) {
+    if (failed || events == 0) {
         return 1;
     }
     std::printf("%.6f\n", seconds);
     return 0;
 }
 
-// One run in a child process of this program: the seconds it printed (its
-// own time, start-up left out) and its peak memory; no value when it failed.
+// One run in a process of its own: its whole time, the time it printed (its
+// own, start-up left out; none for the script) and its peak memory; no value
+// when it failed.
 struct Measure
 {
+    double wall = -1;
     double seconds = -1;
     double peakMiB = 0;
 };
 
-Measure measure(const std::string& self, const std::string& mode, const std::string& in, const std::string& out)
+Measure measure(const std::vector<std::string>& argv, bool printsItsTime)
 {
-    const bench::ProcessRun run = bench::runProcess({self, mode, in, out});
-    return run.ok ? Measure{std::atof(run.output.c_str()), run.peakMiB} : Measure{};
+    bench::settleDisk();
+    const bench::ProcessRun run = bench::runProcess(argv);
+    if (!run.ok) {
+        return {};
+    }
+    return {run.seconds, printsItsTime ? std::atof(run.output.c_str()) : run.seconds, run.peakMiB};
 }
 
-// Prints the spread of the runs' own times and their largest peak; gives the median.
-double report(const char* what, const std::vector<Measure>& runs)
+// Prints the spread of the runs' whole and own times and their largest peak;
+// gives the medians.
+std::pair<double, double> report(const char* what, const std::vector<Measure>& runs)
 {
-    std::vector<double> seconds;
+    std::vector<double> wall, seconds;
     double peak = 0;
     for (const Measure& m : runs) {
+        wall.push_back(m.wall);
         seconds.push_back(m.seconds);
         peak = std::max(peak, m.peakMiB);
     }
+    const bench::Spread w = bench::spread(wall);
     const bench::Spread s = bench::spread(seconds);
-    std::printf("%-16s min %.3f s  median %.3f s  max %.3f s  peak RSS %.1f MiB\n", what, s.min, s.median, s.max,
-                peak);
-    return s.median;
+    std::printf("%-16s whole process min %.3f s  median %.3f s  max %.3f s | own median %.3f s | peak RSS %.1f MiB\n",
+                what, w.min, w.median, w.max, s.median, peak);
+    return {w.median, s.median};
 }
 
 } // namespace
@@ -274,28 +297,51 @@ int main(int argc, char** argv)
         return 1;
     }
     exe[len] = '\0';
-    std::vector<Measure> normRuns, sepaRuns, tokenRuns, flatRuns;
+    const std::string script = TOLVAN_SOURCE_DIR "/bench/conversion_lxml_xlwt.py";
+    const std::string normBook = dir.filePath(QStringLiteral("n.xls")).toStdString();
+    const std::string sepaBook = dir.filePath(QStringLiteral("s.xls")).toStdString();
+    const std::string pythonBook = dir.filePath(QStringLiteral("p.xls")).toStdString();
+    const std::string flatBook = dir.filePath(QStringLiteral("f.xls")).toStdString();
+    // The five take turns, the one that goes first changing from round to
+    // round, so that each follows each of the others as often.
+    const std::vector<std::pair<std::vector<std::string>, bool>> commands = {
+        {{exe, "--convert", norma, normBook}, true},
+        {{exe, "--convert", sepa, sepaBook}, true},
+        {{"/usr/bin/python3", script, sepa, pythonBook}, false},
+        {{exe, "--tokens", sepa, std::string()}, true},
+        {{exe, "--convert", plano, flatBook}, true},
+    };
+    std::vector<std::vector<Measure>> measures(commands.size());
     for (int run = 0; run < runs; ++run) {
-        const Measure n = measure(exe, "--convert", norma, dir.filePath(QStringLiteral("n.xls")).toStdString());
-        const Measure f = measure(exe, "--convert", plano, dir.filePath(QStringLiteral("f.xls")).toStdString());
-        const Measure s = measure(exe, "--convert", sepa, dir.filePath(QStringLiteral("s.xls")).toStdString());
-        const Measure t = measure(exe, "--tokens", sepa, std::string());
-        if (n.seconds < 0 || s.seconds < 0 || t.seconds < 0 || f.seconds < 0) {
-            std::fprintf(stderr, "a conversion wrote no workbook, or the report did not parse\n");
-            return 1;
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            const std::size_t c = (k + std::size_t(run)) % commands.size();
+            const Measure m = measure(commands[c].first, commands[c].second);
+            if (m.wall < 0 || (c == 2 && !QFileInfo::exists(QString::fromStdString(pythonBook)))) {
+                std::fprintf(stderr, "a conversion wrote no workbook, or the report did not parse\n");
+                return 1;
+            }
+            measures[c].push_back(m);
         }
-        normRuns.push_back(n);
-        sepaRuns.push_back(s);
-        tokenRuns.push_back(t);
-        flatRuns.push_back(f);
     }
-    const double normMedian = report("norm 58", normRuns);
-    const double sepaMedian = report("SEPA pain.002", sepaRuns);
-    const double tokenMedian = report("XML tokens only", tokenRuns);
-    const double flatMedian = report("flat 19.14", flatRuns);
-    std::printf("ratio SEPA / norm 58 (medians): %.2f\n", sepaMedian / normMedian);
-    std::printf("ratio flat 19.14 / norm 58 (medians): %.2f\n", flatMedian / normMedian);
-    std::printf("ratio XML tokens only / norm 58 (medians): %.2f; load average %.2f\n", tokenMedian / normMedian,
+    const std::vector<Measure>& normRuns = measures[0];
+    const std::vector<Measure>& sepaRuns = measures[1];
+    const std::vector<Measure>& pythonRuns = measures[2];
+    const std::vector<Measure>& tokenRuns = measures[3];
+    const std::vector<Measure>& flatRuns = measures[4];
+    const auto [normWall, normOwn] = report("norm 58", normRuns);
+    const auto [sepaWall, sepaOwn] = report("SEPA pain.002", sepaRuns);
+    const auto [pythonWall, pythonOwn] = report("lxml + xlwt", pythonRuns);
+    const auto [tokenWall, tokenOwn] = report("XML parse only", tokenRuns);
+    const auto [flatWall, flatOwn] = report("flat 19.14", flatRuns);
+    (void)pythonOwn;
+    (void)tokenWall;
+    std::printf("ratio SEPA / norm 58 (medians): whole process %.2f, own time %.2f\n", sepaWall / normWall,
+                sepaOwn / normOwn);
+    std::printf("ratio flat 19.14 / norm 58 (medians): whole process %.2f, own time %.2f\n", flatWall / normWall,
+                flatOwn / normOwn);
+    std::printf("ratio lxml + xlwt / SEPA (medians, whole process): %.2f\n", pythonWall / sepaWall);
+    std::printf("XML parse only: %.1f MB/s, %.2f of the norm 58 conversion's own time; load average %.2f\n",
+                double(QFileInfo(QString::fromStdString(sepa)).size()) / tokenOwn / 1e6, tokenOwn / normOwn,
                 bench::loadAverage());
     return 0;
 }
