@@ -294,6 +294,58 @@ TEST_F(Pain002Test, ReadsTheEncodingsBanksDeclareAndRefusesAnUnknownOne)
     }
 }
 
+TEST_F(Pain002Test, AnyErrorRefusesTheReportEvenOneTheParserCouldReadPast)
+{
+    // Namespace errors and a DTD of any kind: the items before them in the
+    // same report are not handed out as a report read well.
+    const std::string debtor = "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Dbtr>";
+    const std::string rest = "</Dbtr></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>";
+    std::string laughs = "<!DOCTYPE Document [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char e = 'b'; e <= 'j'; ++e) {
+        laughs += std::string("<!ENTITY ") + e + " \"" + std::string(10, '&') + "\">";
+        std::string refs;
+        for (int i = 0; i < 10; ++i) {
+            refs += std::string("&") + char(e - 1) + ";";
+        }
+        laughs.replace(laughs.rfind(std::string(10, '&')), 10, refs);
+    }
+    laughs += "]>";
+    std::string withLaughs = report(transaction("RJCT") + debtor + "<Nm>&j;</Nm>" + rest);
+    withLaughs.insert(withLaughs.find("<Document"), laughs);
+    std::string doctype = report(transaction("RJCT"));
+    doctype.insert(doctype.find("<Document"), "<!DOCTYPE Document>");
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a prefix of no namespace", report(transaction("RJCT") + debtor + "<x:Nm>Ana</x:Nm>" + rest)},
+        {"an attribute's prefix of no namespace", report(transaction("RJCT") + debtor + "<Nm x:a=\"1\">Ana</Nm>" + rest)},
+        {"a prefix bound to nothing", report(transaction("RJCT") + debtor + "<x:Nm xmlns:x=\"\">Ana</x:Nm>" + rest)},
+        {"the same attribute twice", report(transaction("RJCT") + debtor + "<Nm a=\"1\" a=\"2\">Ana</Nm>" + rest)},
+        {"a DTD of no declarations", doctype},
+        {"entities that multiply", withLaughs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(c.bytes));
+        if (r.opened) {
+            EXPECT_TRUE(r.sepa);
+            EXPECT_EQ(r.end, ReadEnd::FormatError);
+        } else {
+            EXPECT_EQ(r.shown, (std::vector<RecordingMessages::Shown>{
+                                   {QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information}}));
+        }
+    }
+    // An ampersand in the currency reaches the item as itself.
+    const Read amp = read(write(report("<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>"
+                                       "<InstdAmt Ccy=\"E&amp;R\">1.00</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts>"
+                                       "</OrgnlPmtInfAndSts>")));
+    ASSERT_EQ(amp.items.size(), 1u);
+    EXPECT_EQ(amp.items[0].moneda, u"E&R"_s);
+}
+
 TEST_F(Pain002Test, AUtf8ReportMustBeWellFormedUtf8)
 {
     // A bad byte would reach the workbook as some other character: the report
