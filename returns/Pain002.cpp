@@ -272,14 +272,14 @@ constexpr Motivo kMotivos[] = {
     {u"SL01", u"Servicio específico de la entidad del deudor", u"SERVICIO ESPECÍFICO DE LA ENTIDAD DEL DEUDOR"},
 };
 
+// The table is kept in the order of its codes, so a code is looked up by
+// halves: each item asks for its reason twice.
+
 const Motivo* motivo(const QString& codigo)
 {
-    for (const Motivo& m : kMotivos) {
-        if (m.codigo == codigo) {
-            return &m;
-        }
-    }
-    return nullptr;
+    const auto m = std::lower_bound(std::begin(kMotivos), std::end(kMotivos), QStringView(codigo),
+                                    [](const Motivo& a, QStringView b) { return a.codigo < b; });
+    return m != std::end(kMotivos) && m->codigo == codigo ? m : nullptr;
 }
 
 // The wording of a reason as a text over the table's own characters, which
