@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -132,24 +133,35 @@ constexpr Nodo kNodos[] = {
     /* 54 */ {53, "IBAN", Campo::CuentaOrdenante},
 };
 
-// Each element's children in the table: its first, and the next of each.
+// Each name of the table by the place where it first stands, and each
+// element's child of each name (-1 for none): a start tag is matched with
+// two lookups, whatever the number of children.
 constexpr int kTotalNodos = int(std::size(kNodos));
-struct Hijos
-{
-    int primero[kTotalNodos];
-    int siguiente[kTotalNodos];
-};
-constexpr Hijos kHijos = [] {
-    Hijos hijos{};
+constexpr std::array<int, kTotalNodos> kNombreDe = [] {
+    std::array<int, kTotalNodos> primero{};
     for (int i = 0; i < kTotalNodos; ++i) {
-        hijos.primero[i] = hijos.siguiente[i] = -1;
+        primero[i] = i;
+        for (int j = 0; j < i; ++j) {
+            if (kNodos[j].nombre == kNodos[i].nombre) {
+                primero[i] = j;
+                break;
+            }
+        }
     }
-    for (int i = kTotalNodos - 1; i > 0; --i) {
-        hijos.siguiente[i] = hijos.primero[kNodos[i].padre];
-        hijos.primero[kNodos[i].padre] = i;
-    }
-    return hijos;
+    return primero;
 }();
+using TablaHijos = std::array<std::array<signed char, kTotalNodos>, kTotalNodos>;
+constexpr TablaHijos kHijo = [] {
+    TablaHijos hijo{};
+    for (auto& fila : hijo) {
+        fila.fill(-1);
+    }
+    for (int i = 1; i < kTotalNodos; ++i) {
+        hijo[kNodos[i].padre][kNombreDe[i]] = static_cast<signed char>(i);
+    }
+    return hijo;
+}();
+static_assert(kTotalNodos < 128);
 
 // XML white space: what a pretty-printed report puts around its values.
 bool esBlancoXml(QChar c)
@@ -201,6 +213,13 @@ void darAlParser(xmlParserCtxtPtr parser, const char* parte, int longitud, bool 
     xmlSetGenericErrorFunc(nullptr, &sinMensaje);
     xmlParseChunk(parser, parte, longitud, fin ? 1 : 0);
     xmlSetGenericErrorFunc(contextoAntes, antes);
+}
+
+// Where a name the parser holds goes in the reader's table of names.
+std::size_t huecoDe(const xmlChar* nombre)
+{
+    const auto valor = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(nombre));
+    return std::size_t(((valor >> 3) * 0x9E3779B97F4A7C15ULL) >> 57); // 0-127
 }
 
 // Two namespaces as the parser hands them out: the same text is mostly the
@@ -345,12 +364,22 @@ bool Pain002Reader::open(const QString& path)
     const auto nombre = [diccionario](std::string_view n) {
         return xmlDictLookup(diccionario, reinterpret_cast<const xmlChar*>(n.data()), int(n.size()));
     };
-    m_nombres.clear();
-    for (const Nodo& nodo : kNodos) {
-        m_nombres.push_back(nombre(nodo.nombre));
+    m_nombres.fill({nullptr, -1});
+    for (int i = 0; i < kTotalNodos; ++i) {
+        const xmlChar* const interno = nombre(kNodos[i].nombre);
+        if (!interno) {
+            cerrar();
+            return false;
+        }
+        std::size_t hueco = huecoDe(interno);
+        while (m_nombres[hueco].first && m_nombres[hueco].first != interno) {
+            hueco = (hueco + 1) % m_nombres.size();
+        }
+        m_nombres[hueco] = {interno, kNombreDe[i]};
     }
     m_nombreDocumento = nombre("Document");
-    if (!m_nombreDocumento || std::find(m_nombres.begin(), m_nombres.end(), nullptr) != m_nombres.end()) {
+    m_nombreInforme = nombre(kNodos[kRaiz].nombre);
+    if (!m_nombreDocumento) {
         cerrar();
         return false;
     }
@@ -554,7 +583,7 @@ void Pain002Reader::empezarPrologo(const xmlChar* espacio, const xmlChar* nombre
         m_espacio = espacio;
         return;
     }
-    if (nombre != m_nombres[kRaiz] || !mismoEspacio(espacio, m_espacio)) {
+    if (nombre != m_nombreInforme || !mismoEspacio(espacio, m_espacio)) {
         abortar();
         return;
     }
@@ -700,9 +729,10 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
     // read, belong to no element of the report's tree.
     int nodo = -1;
     if (!m_nodos.empty() && m_nodos.back() >= 0) {
-        for (int i = kHijos.primero[m_nodos.back()]; i >= 0; i = kHijos.siguiente[i]) {
-            if (m_nombres[std::size_t(i)] == nombre) {
-                nodo = i;
+        // The name's place in the table, if it is one of the table's names.
+        for (std::size_t hueco = huecoDe(nombre); m_nombres[hueco].first; hueco = (hueco + 1) % m_nombres.size()) {
+            if (m_nombres[hueco].first == nombre) {
+                nodo = kHijo[std::size_t(m_nodos.back())][std::size_t(m_nombres[hueco].second)];
                 break;
             }
         }

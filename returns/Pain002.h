@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -141,10 +142,12 @@ private:
 
     QFile m_file;
     std::unique_ptr<_xmlParserCtxt, LiberarParser> m_xml;
-    // The names of the tree's elements as the parser holds them: a name read
-    // is one of them when it is the same pointer.
-    std::vector<const unsigned char*> m_nombres;
+    // The names of the tree's elements as the parser holds them, each with
+    // its place in the tree's table of names, by a hash of the pointer: a
+    // name read is one of them when it is the same pointer.
+    std::array<std::pair<const unsigned char*, int>, 128> m_nombres{};
     const unsigned char* m_nombreDocumento = nullptr;
+    const unsigned char* m_nombreInforme = nullptr;
     const unsigned char* m_espacio = nullptr; // the document's namespace, as the parser holds it
     Fase m_fase = Fase::Prologo;
     int m_profundidad = 0; // elements open while opening
