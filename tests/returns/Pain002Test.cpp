@@ -294,6 +294,32 @@ TEST_F(Pain002Test, ReadsTheEncodingsBanksDeclareAndRefusesAnUnknownOne)
     }
 }
 
+TEST_F(Pain002Test, AUtf16ReportIsReadWholeAcrossThePartsTheFileIsReadIn)
+{
+    // Characters of two and four bytes fall across the parts the file is
+    // given to the parser in, at every offset over 2,000 transactions.
+    std::string body;
+    for (int i = 0; i < 2000; ++i) {
+        body += "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Dbtr><Nm>Mu\xC3\xB1oz \xF0\x9F\x98\x80 "
+            + std::to_string(i) + "</Nm></Dbtr></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>";
+    }
+    std::string utf8 = report(body);
+    utf8.replace(utf8.find("UTF-8"), 5, "UTF-16");
+    std::string bytes = "\xFF\xFE";
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        bytes += char(c.unicode() & 0xFF);
+        bytes += char(c.unicode() >> 8);
+    }
+    ASSERT_GT(bytes.size(), 100u * 1024);
+    const Read r = read(write(bytes));
+    ASSERT_TRUE(r.sepa);
+    EXPECT_EQ(r.end, ReadEnd::EndOfFile);
+    ASSERT_EQ(r.items.size(), 2000u);
+    for (int i : {0, 1, 999, 1999}) {
+        EXPECT_EQ(r.items[std::size_t(i)].nombreTitular, u"Muñoz 😀 "_s + QString::number(i));
+    }
+}
+
 TEST_F(Pain002Test, AnyErrorRefusesTheReportEvenOneTheParserCouldReadPast)
 {
     // Namespace errors and a DTD of any kind: the items before them in the
