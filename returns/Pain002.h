@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 struct _xmlParserCtxt; // libxml2's parser
@@ -107,8 +107,8 @@ private:
         bool transaccion; // a transaction, of whatever status
     };
 
-    // Gives the parser the file's next piece. False when the document
-    // failed, or the whole file has been given.
+    // Gives the parser the file's next part. False when the document failed
+    // or ended, or when the whole file had been given already.
     bool avanzar();
     Siguiente fallo() const;
     void cerrar();
