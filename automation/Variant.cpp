@@ -54,7 +54,10 @@ QString Variant::describe() const
         QString operator()(double d) const { return QString::number(d, 'g', 17); }
         QString operator()(std::int16_t i) const { return QString::number(i) + QLatin1Char('s'); }
         QString operator()(bool b) const { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-        QString operator()(const ObjectRef& o) const { return o ? QStringLiteral("<object>") : QStringLiteral("<nothing>"); }
+        QString operator()(const ObjectRef& o) const
+        {
+            return o ? QStringLiteral("<object>") : QStringLiteral("<nothing>");
+        }
     };
     return std::visit(Describer{}, m_value);
 }

@@ -26,12 +26,12 @@ public:
     using Value = std::variant<Empty, QString, double, std::int16_t, bool, ObjectRef>;
 
     Variant() = default;
-    Variant(const QString& text) : m_value(text) {}
-    Variant(const char* text) : m_value(QString::fromUtf8(text)) {}
-    Variant(double number) : m_value(number) {}
-    Variant(std::int16_t number) : m_value(number) {}
-    Variant(bool flag) : m_value(flag) {}
-    Variant(ObjectRef object) : m_value(std::move(object)) {}
+    Variant(const QString& text) : m_value(text) { }
+    Variant(const char* text) : m_value(QString::fromUtf8(text)) { }
+    Variant(double number) : m_value(number) { }
+    Variant(std::int16_t number) : m_value(number) { }
+    Variant(bool flag) : m_value(flag) { }
+    Variant(ObjectRef object) : m_value(std::move(object)) { }
 
     bool isEmpty() const { return std::holds_alternative<Empty>(m_value); }
     bool isText() const { return std::holds_alternative<QString>(m_value); }

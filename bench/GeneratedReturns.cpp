@@ -18,7 +18,9 @@ bool writeNorma58(const std::string& path, const std::vector<int>& itemsPerParty
             char importe[16];
             std::snprintf(importe, sizeof importe, "%010d", (i * 7919 + int(p)) % 10000000);
             Devolucion item{.referencia = "REF" + std::to_string(written),
-                            .titular = "TITULAR N\xDA\xD1" "EZ " + std::to_string(i),
+                            .titular = "TITULAR N\xDA\xD1"
+                                       "EZ "
+                                       + std::to_string(i),
                             .importe = importe,
                             .referenciaInterna = "INT" + std::to_string(i),
                             .concepto = "CUOTA MENSUAL " + std::to_string(i % 12 + 1),

@@ -28,19 +28,20 @@ namespace {
 std::vector<std::string> returnsLines(int receipts)
 {
     std::vector<std::string> lines;
-    lines.push_back(padded("5195B12345678000311204" + std::string(6, ' ') + padded("PRESENTADOR SA", 64) + "0182", 162));
+    lines.push_back(
+        padded("5195B12345678000311204" + std::string(6, ' ') + padded("PRESENTADOR SA", 64) + "0182", 162));
     for (int i = 0; i < receipts; ++i) {
         if (i % 50 == 0) {
-            lines.push_back(padded("5380B12345678000" + std::string(12, ' ') +
-                                       padded("ORDENANTE " + std::to_string(i / 50), 40) + "21000418450200051332",
+            lines.push_back(padded("5380B12345678000" + std::string(12, ' ')
+                                       + padded("ORDENANTE " + std::to_string(i / 50), 40) + "21000418450200051332",
                                    162));
         }
         char amount[16];
         std::snprintf(amount, sizeof amount, "%010d", 1000 + i * 37);
         const std::string reference = padded("R" + std::to_string(100000 + i), 12);
-        lines.push_back("5680B12345678000" + reference + padded("TITULAR " + std::to_string(i), 40) +
-                        "00491500051234567890" + amount + "000001" + padded("INT" + std::to_string(i), 10) +
-                        padded("CUOTA " + std::to_string(i), 40) + std::to_string(1 + i % 4) + "150105");
+        lines.push_back("5680B12345678000" + reference + padded("TITULAR " + std::to_string(i), 40)
+                        + "00491500051234567890" + amount + "000001" + padded("INT" + std::to_string(i), 10)
+                        + padded("CUOTA " + std::to_string(i), 40) + std::to_string(1 + i % 4) + "150105");
     }
     lines.push_back(padded("5895B12345678000", 104));
     return lines;

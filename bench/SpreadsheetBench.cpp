@@ -80,8 +80,8 @@ QString address(int column, int row)
 
 Result rangeOf(const ObjectRef& app, std::int16_t sheet, const QString& addr)
 {
-    return getPath(app, {{QLatin1StringView("worksheets"), {Variant(sheet)}},
-                         {QLatin1StringView("range"), {Variant(addr)}}});
+    return getPath(
+        app, {{QLatin1StringView("worksheets"), {Variant(sheet)}}, {QLatin1StringView("range"), {Variant(addr)}}});
 }
 
 void setValue(const ObjectRef& app, std::int16_t sheet, const QString& addr, const Variant& value)
@@ -131,8 +131,11 @@ bool writeWorkbook(const QString& path, const std::vector<QString>& texts, std::
     {
         const Variant n = getPath(app, {{QLatin1StringView("worksheets")}, {QLatin1StringView("Count")}}).value;
         const NamedArg after{QStringLiteral("after"), getPath(app, {{QLatin1StringView("worksheets"), {n}}}).value};
-        app->get(u"worksheets").value.object()->call(u"Add").value.object()->call(
-            u"Move", {}, std::span<const NamedArg>(&after, 1));
+        app->get(u"worksheets")
+            .value.object()
+            ->call(u"Add")
+            .value.object()
+            ->call(u"Move", {}, std::span<const NamedArg>(&after, 1));
     }
     getPath(app, {{QLatin1StringView("worksheets"), {Variant(sheet)}}}).value.object()->set(u"Name", Variant(name));
     setValue(app, sheet, QStringLiteral("D1"), Variant(name));

@@ -42,8 +42,7 @@ bool xdotool(const std::string& display, const std::vector<std::string>& args)
 
 // Starts the program, chooses `file` and presses `key`; the milliseconds to
 // the run's next window, or -1.
-double firstRun(bench::VirtualDisplay& display, const std::string& program, const std::string& file,
-                const char* key)
+double firstRun(bench::VirtualDisplay& display, const std::string& program, const std::string& file, const char* key)
 {
     pid_t pid = -1;
     if (display.startAndWaitForMap({program}, pid) < 0) {
@@ -89,7 +88,8 @@ int main(int argc, char** argv)
     if (programs.empty())
         programs.push_back({TOLVAN_PROGRAM, {}, {}});
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tolvan-first-run-" + std::to_string(getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+                                         / ("tolvan-first-run-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "DEVOL.Q19").string();
     writeReturnsFile(file, {presentador("19"), ordenante("CLUB DEPORTIVO"), Devolucion{}.str(),

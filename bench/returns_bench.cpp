@@ -30,14 +30,19 @@ std::vector<std::string> returnsLines(int parties, int itemsPerParty)
     std::vector<std::string> lines;
     lines.push_back(padded("5195" + std::string(12, ' ') + "311204", 162));
     for (int p = 0; p < parties; ++p) {
-        lines.push_back(
-            padded("5370" + std::string(24, ' ') + padded("ORDENANTE " + std::to_string(p), 40) + "21000418450200051332", 162));
+        lines.push_back(padded("5370" + std::string(24, ' ') + padded("ORDENANTE " + std::to_string(p), 40)
+                                   + "21000418450200051332",
+                               162));
         for (int i = 0; i < itemsPerParty; ++i) {
             char amount[16];
             std::snprintf(amount, sizeof amount, "%010d", (i * 37) % 100000000);
             std::string line = "5670" + std::string(12, ' ') + padded("REF" + std::to_string(i), 12)
-                + padded("TITULAR N\xDA\xD1" "EZ " + std::to_string(i), 40) + "00491500051234567890" + amount + "000001"
-                + padded("INT" + std::to_string(i), 10) + padded("CUOTA MENSUAL", 40) + "2" + "150105";
+                               + padded("TITULAR N\xDA\xD1"
+                                        "EZ "
+                                            + std::to_string(i),
+                                        40)
+                               + "00491500051234567890" + amount + "000001" + padded("INT" + std::to_string(i), 10)
+                               + padded("CUOTA MENSUAL", 40) + "2" + "150105";
             lines.push_back(padded(line, 162));
         }
     }
@@ -49,7 +54,7 @@ std::vector<std::string> returnsLines(int parties, int itemsPerParty)
 // texts are read too when `conRecibo`, as for the print run.
 struct TakeItems final : returns::ItemSink
 {
-    explicit TakeItems(bool conRecibo) : conRecibo(conRecibo) {}
+    explicit TakeItems(bool conRecibo) : conRecibo(conRecibo) { }
     bool recibos() const override { return conRecibo; }
     bool presentador(const returns::Presentador&) override { return true; }
     bool ordenante(const returns::Ordenante& o) override

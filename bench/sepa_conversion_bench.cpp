@@ -58,9 +58,14 @@ struct Item
 
 Item item(int p, int i)
 {
-    return {"REF" + std::to_string(p * kItemsPerParty + i), "TITULAR NU\xC3\x91" "EZ " + std::to_string(i),
-            "CUOTA MENSUAL " + std::to_string(i % 12 + 1), "INT" + std::to_string(i),
-            static_cast<long>((i * 7919 + p) % 10000000), static_cast<char>('1' + i % 5)};
+    return {"REF" + std::to_string(p * kItemsPerParty + i),
+            "TITULAR NU\xC3\x91"
+            "EZ "
+                + std::to_string(i),
+            "CUOTA MENSUAL " + std::to_string(i % 12 + 1),
+            "INT" + std::to_string(i),
+            static_cast<long>((i * 7919 + p) % 10000000),
+            static_cast<char>('1' + i % 5)};
 }
 
 void writeNorma58(const std::string& path)
@@ -100,26 +105,40 @@ void writeFlat(const std::string& path)
     long long total = 0;
     for (int p = 0; p < kParties; ++p) {
         const std::string id = "ES" + ceros(p + 10, 2) + "000B" + ceros(p + 1, 8);
-        out << RecordBuilder("2219143002").at(11, id).at(46, "20050118")
-                   .at(54, "ORDENANTE " + std::to_string(p + 1) + " S.L.").at(266, "ES7921000418450200051332")
-                   .width(600).str()
+        out << RecordBuilder("2219143002")
+                   .at(11, id)
+                   .at(46, "20050118")
+                   .at(54, "ORDENANTE " + std::to_string(p + 1) + " S.L.")
+                   .at(266, "ES7921000418450200051332")
+                   .width(600)
+                   .str()
             << "\r\n";
         long long block = 0;
         for (int i = 0; i < kItemsPerParty; ++i) {
             const Item it = item(p, i);
             std::string titular = it.titular;
             titular.replace(titular.find("\xC3\x91"), 2, "\xD1"); // the office's 8-bit set
-            const AdeudoPlano adeudo{.referencia = it.referencia, .mandato = it.interna, .centimos = it.cents,
-                                     .titular = titular, .cuenta = "ES0700491500051234567890",
-                                     .concepto = it.concepto, .motivo = kCodes[it.motivo - '1'],
+            const AdeudoPlano adeudo{.referencia = it.referencia,
+                                     .mandato = it.interna,
+                                     .centimos = it.cents,
+                                     .titular = titular,
+                                     .cuenta = "ES0700491500051234567890",
+                                     .concepto = it.concepto,
+                                     .motivo = kCodes[it.motivo - '1'],
                                      .fechaCobro = "20050115"};
             out << adeudo.str() << "\r\n";
             block += it.cents;
         }
-        out << RecordBuilder("24").at(3, id).at(38, "20050118").at(46, ceros(block, 17))
-                   .at(63, ceros(kItemsPerParty, 8)).width(600).str() << "\r\n";
-        out << RecordBuilder("25").at(3, id).at(38, ceros(block, 17)).at(55, ceros(kItemsPerParty, 8))
-                   .width(600).str() << "\r\n";
+        out << RecordBuilder("24")
+                   .at(3, id)
+                   .at(38, "20050118")
+                   .at(46, ceros(block, 17))
+                   .at(63, ceros(kItemsPerParty, 8))
+                   .width(600)
+                   .str()
+            << "\r\n";
+        out << RecordBuilder("25").at(3, id).at(38, ceros(block, 17)).at(55, ceros(kItemsPerParty, 8)).width(600).str()
+            << "\r\n";
         total += block;
     }
     out << RecordBuilder("99").at(3, ceros(total, 17)).at(20, ceros(kParties * kItemsPerParty, 8)).width(600).str()
@@ -202,7 +221,8 @@ int tokensOnce(const char* in)
     int failed = 0;
     while (!failed && !(piece = file.read(64 * 1024)).isEmpty()) {
         for (qsizetype at = 0; at < piece.size() && !failed; at += 4096) {
-            failed = xmlParseChunk(parser, piece.constData() + at, int(std::min<qsizetype>(4096, piece.size() - at)), 0);
+            failed = xmlParseChunk(parser, piece.constData() + at, int(std::min<qsizetype>(4096, piece.size() - at)),
+                                   0);
         }
     }
     if (!failed) {

@@ -74,8 +74,8 @@ int main(int argc, char** argv)
         for (std::size_t k = 1; k < timed.size(); ++k)
             ratios[k].push_back(timed[k].ms.back() / timed[0].ms.back());
     }
-    std::printf("exec to the first window mapped, Xvfb %s, %d starts each, interleaved:\n",
-                display.name().c_str(), starts);
+    std::printf("exec to the first window mapped, Xvfb %s, %d starts each, interleaved:\n", display.name().c_str(),
+                starts);
     const double floor = bench::spread(timed[0].ms).median;
     for (std::size_t k = 0; k < timed.size(); ++k) {
         const bench::Spread s = bench::spread(timed[k].ms);

@@ -25,14 +25,9 @@ struct Heading
     std::u16string_view text;
 };
 constexpr Heading kHeadings[] = {
-    {u"A3", u"Código de referencia"},
-    {u"B3", u"Nombre del titular"},
-    {u"C3", u"Importe"},
-    {u"D3", u"Motivo devolución"},
-    {u"E3", u"Código devolución"},
-    {u"F3", u"Cuenta corriente"},
-    {u"G3", u"Referencia Interna"},
-    {u"H3", u"Concepto"},
+    {u"A3", u"Código de referencia"}, {u"B3", u"Nombre del titular"}, {u"C3", u"Importe"},
+    {u"D3", u"Motivo devolución"},    {u"E3", u"Código devolución"},  {u"F3", u"Cuenta corriente"},
+    {u"G3", u"Referencia Interna"},   {u"H3", u"Concepto"},
 };
 constexpr Heading kHeadingFechaVto{u"I3", u"Fecha Vto"};
 
@@ -112,8 +107,7 @@ void setFuenteTitulo(const ObjectRef& title, QStringView member, const Variant& 
 void CrearHoja(const std::string& sLinea, const std::int16_t& nHoja)
 {
     // The ordering party's name, as the sheet's name and its title.
-    CrearHojaOrdenante(returns::fromWindows1252(returns::trimmedField(sLinea, returns::pos::NombreOrdenante)),
-                       nHoja);
+    CrearHojaOrdenante(returns::fromWindows1252(returns::trimmedField(sLinea, returns::pos::NombreOrdenante)), nHoja);
 }
 
 void CrearHojaOrdenante(const QString& nombre, const std::int16_t& nHoja)

@@ -34,22 +34,22 @@ namespace {
 // An ordering party some of whose items did not fit in its worksheet.
 struct Omitidos
 {
-    QString nombre;      // the ordering party's name, as the file gives it
-    std::int16_t nHoja;  // its worksheet, 0 when it got none
-    std::int64_t ordenante; // which header record of the file (1 for the first)
+    QString nombre;            // the ordering party's name, as the file gives it
+    std::int16_t nHoja;        // its worksheet, 0 when it got none
+    std::int64_t ordenante;    // which header record of the file (1 for the first)
     std::int64_t devoluciones; // its returned items left out
 };
 
 // An ordering party of the file and its worksheet.
 struct Hoja
 {
-    QString nombre;      // the ordering party's name, for the left-out report
-    std::int16_t nHoja = 0; // its worksheet's position, 0 when it got none (positions ran out)
+    QString nombre;                              // the ordering party's name, for the left-out report
+    std::int16_t nHoja = 0;                      // its worksheet's position, 0 when it got none (positions ran out)
     std::int32_t nFila = kPrimeraFilaDevolucion; // row of its next item row
-    std::int64_t nTotalCentimos = 0; // its total, in whole cents
-    std::int64_t omitidos = 0; // its items that did not fit
-    bool ultimoBloque = false; // complete once the next party begins
-    bool cerrada = false;      // its total line is written
+    std::int64_t nTotalCentimos = 0;             // its total, in whole cents
+    std::int64_t omitidos = 0;                   // its items that did not fit
+    bool ultimoBloque = false;                   // complete once the next party begins
+    bool cerrada = false;                        // its total line is written
 };
 
 // True when the text holds nothing but spaces.
@@ -108,9 +108,8 @@ void escribirTotal(std::int16_t nHoja, std::int32_t nFila, std::int64_t totalCen
     setNegrita(nHoja, c);
     setValor(nHoja, c, Variant(static_cast<double>(totalCentimos) / 100.0));
     setFormatoNumero(nHoja, c, u"#,##0.00"_s); // two decimals, the reader's separators
-    if (const ObjectRef columns = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}},
-                                                            {"cells"_L1},
-                                                            {"entirecolumn"_L1}}))) {
+    if (const ObjectRef columns = objectOf(
+            getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}}, {"cells"_L1}, {"entirecolumn"_L1}}))) {
         columns->call(u"autofit");
     }
     // Printed landscape, one page wide and as many tall as the rows need,
@@ -120,8 +119,8 @@ void escribirTotal(std::int16_t nHoja, std::int32_t nFila, std::int64_t totalCen
     setPagina(nHoja, u"FitToPagesWide", Variant(std::int16_t(1)));
     setPagina(nHoja, u"FitToPagesTall", Variant(false));
     setPagina(nHoja, u"PrintTitleRows", Variant(u"$1:$3"_s));
-    if (const ObjectRef pageSetup = objectOf(getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}},
-                                                              {"pagesetup"_L1}}))) {
+    if (const ObjectRef pageSetup = objectOf(
+            getPath(oExcel, {{"worksheets"_L1, {Variant(nHoja)}}, {"pagesetup"_L1}}))) {
         pageSetup->set(u"CenterHorizontally", Variant(true));
     }
 }
@@ -327,7 +326,8 @@ QString mensajeOmitidos(const std::vector<Omitidos>& omitidos)
     for (std::size_t i = 0; i < omitidos.size(); ++i) {
         if (i == kOmitidosNombrados) {
             const std::size_t resto = omitidos.size() - i;
-            text += resto == 1 ? u"\ny 1 ordenante más"_s : u"\ny %1 ordenantes más"_s.arg(es.toString(qulonglong(resto)));
+            text += resto == 1 ? u"\ny 1 ordenante más"_s
+                               : u"\ny %1 ordenantes más"_s.arg(es.toString(qulonglong(resto)));
             break;
         }
         const Omitidos& o = omitidos[i];
@@ -349,7 +349,7 @@ struct Liberar
 struct Conexion
 {
     ObjectRef libro;
-    bool adjunta = false; // the user's running instance, which is not quit
+    bool adjunta = false;  // the user's running instance, which is not quit
     QString sinAplicacion; // why no application could be had, if so
 };
 

@@ -19,9 +19,9 @@ void takeEveryValue(const returns::sepa::Devolucion& item)
 {
     using namespace returns::sepa;
     volatile std::size_t sink = 0;
-    for (const QString* value : {&item.codigoReferencia, &item.nombreTitular, &item.moneda, &item.codigoDevolucion,
-                                 &item.referenciaInterna, &item.concepto, &item.nombreOrdenante, &item.fechaCabecera,
-                                 &item.numeroAdeudos}) {
+    for (const QString* value :
+         {&item.codigoReferencia, &item.nombreTitular, &item.moneda, &item.codigoDevolucion, &item.referenciaInterna,
+          &item.concepto, &item.nombreOrdenante, &item.fechaCabecera, &item.numeroAdeudos}) {
         sink += static_cast<std::size_t>(value->size());
     }
     sink += static_cast<std::size_t>(importeCentimos(item.importe).value_or(0));
@@ -29,9 +29,11 @@ void takeEveryValue(const returns::sepa::Devolucion& item)
     sink += static_cast<std::size_t>(importeLibro(item.importe, item.moneda).size());
     sink += static_cast<std::size_t>(importeTotalCentimos(item.importe, item.moneda).value_or(0));
     sink += static_cast<std::size_t>(importeTalRecibo(item.importe).value_or(QString()).size());
-    sink += static_cast<std::size_t>(remesaCompletaLibro(item.numeroAdeudos).size() + importeRemesaLibro(item.importe).size());
+    sink += static_cast<std::size_t>(remesaCompletaLibro(item.numeroAdeudos).size()
+                                     + importeRemesaLibro(item.importe).size());
     sink += static_cast<std::size_t>(fechaVto(item.fechaVto).size());
-    sink += static_cast<std::size_t>(motivoLibro(item.codigoDevolucion).size() + motivoRecibo(item.codigoDevolucion).size());
+    sink += static_cast<std::size_t>(motivoLibro(item.codigoDevolucion).size()
+                                     + motivoRecibo(item.codigoDevolucion).size());
     for (const QString* iban : {&item.cuentaCorriente, &item.cuentaOrdenante}) {
         if (const auto cuenta = cuentaEspanola(*iban)) {
             sink += static_cast<std::size_t>(cuenta->entidad.size() + cuenta->oficina.size() + cuenta->dc.size()

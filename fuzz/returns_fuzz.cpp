@@ -64,8 +64,7 @@ public:
     {
         for (const QString* text : {&d.codigoReferencia, &d.nombreTitular, &d.importe, &d.motivoLibro,
                                     &d.codigoDevolucion, &d.cuentaCorriente, &d.referenciaInterna, &d.concepto,
-                                    &d.fechaVto, &d.referenciaRecibo, &d.codigoMotivo, &d.motivoRecibo,
-                                    &d.moneda}) {
+                                    &d.fechaVto, &d.referenciaRecibo, &d.codigoMotivo, &d.motivoRecibo, &d.moneda}) {
             sink += std::size_t(text->size());
         }
         sink += cuenta(d.cuenta) + std::size_t(d.centimos.value_or(0) + d.centimosRecibo.value_or(0));

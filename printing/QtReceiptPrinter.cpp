@@ -59,7 +59,8 @@ http_t* connectTo(const Spooler& spooler)
     http_t* http = httpConnect2(spooler.server.constData(), spooler.port, nullptr, AF_UNSPEC, spooler.encryption, 1,
                                 kSpoolerTimeoutMs, nullptr);
     if (http) {
-        httpSetTimeout(http, kSpoolerTimeoutMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+        httpSetTimeout(
+            http, kSpoolerTimeoutMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
     }
     return http;
 }
@@ -152,8 +153,7 @@ struct Job
 // Hands the PDF at `file` to `destination` as one job, then removes the file.
 // A queue stopped since the run began is asked again first: the spooler would
 // take the job and keep it waiting, unprinted, without a word.
-Job printFile(const Spooler& spooler, const QByteArray& destination, const QByteArray& file,
-              const QByteArray& title)
+Job printFile(const Spooler& spooler, const QByteArray& destination, const QByteArray& file, const QByteArray& title)
 {
     Job job;
     if (http_t* http = connectTo(spooler)) {
@@ -223,7 +223,7 @@ struct QtReceiptPrinter::Document
     // the spooler for the default printer, on the window's thread.
     std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
-    QString file;                        // where the PDF is being written
+    QString file;                          // where the PDF is being written
     std::unique_ptr<QTemporaryFile> spool; // for the default printer
     double unitsPerCm = 0.0;
     double ascent = 0.0;
@@ -273,8 +273,7 @@ QFont QtReceiptPrinter::receiptFont()
 
 QPageLayout QtReceiptPrinter::pdfPageLayout()
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
-                       QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
 }
 
 // Why an operation fails that needs a printer when there is none.
@@ -417,8 +416,8 @@ namespace {
 bool mayBreakBefore(const QString& text, qsizetype at)
 {
     const QChar before = text[at - 1];
-    return before == QLatin1Char(' ') || before == QLatin1Char('-') || before == QLatin1Char('/') ||
-           text[at] == QLatin1Char(' ');
+    return before == QLatin1Char(' ') || before == QLatin1Char('-') || before == QLatin1Char('/')
+           || text[at] == QLatin1Char(' ');
 }
 
 // Breaks `text` into lines no wider than `width` where it can: at the last
@@ -470,8 +469,7 @@ QStringList wrapText(const QString& text, double width, const QFontMetricsF& met
 } // namespace
 
 QtReceiptPrinter::FittedText QtReceiptPrinter::fitText(const QFont& font, const QString& text, const TextBox& box,
-                                                       double marginRightCm, double unitsPerCm,
-                                                       QPaintDevice* device)
+                                                       double marginRightCm, double unitsPerCm, QPaintDevice* device)
 {
     const double width = box.width * unitsPerCm;
     // A hair's room for the rounding of the sizes and positions in cm.
@@ -607,9 +605,8 @@ PrintStatus QtReceiptPrinter::endDocument()
     doc->spool->setAutoRemove(false);
     auto job = std::make_shared<Job>();
     if (PrintStatus asked = askSpooler([spooler = currentSpooler(), destination = m_destination.toLocal8Bit(),
-                                        file = QFile::encodeName(doc->file), title = jobTitle(m_title), job] {
-            *job = printFile(spooler, destination, file, title);
-        });
+                                        file = QFile::encodeName(doc->file), title = jobTitle(m_title),
+                                        job] { *job = printFile(spooler, destination, file, title); });
         !asked.ok()) {
         return asked;
     }

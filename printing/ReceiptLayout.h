@@ -15,7 +15,7 @@ namespace returns {
 struct Devolucion;
 struct Ordenante;
 struct Presentador;
-}
+} // namespace returns
 
 namespace printing {
 

@@ -109,7 +109,9 @@ Fallo imprimirRecibo(const returns::Devolucion& item, const returns::Presentador
 class Impresion final : public returns::ItemSink
 {
 public:
-    Impresion(ReceiptPrinter& printer, PictureWindow& pictureWindow) : m_printer(printer), m_pictureWindow(pictureWindow)
+    Impresion(ReceiptPrinter& printer, PictureWindow& pictureWindow)
+        : m_printer(printer)
+        , m_pictureWindow(pictureWindow)
     {
     }
 
@@ -248,8 +250,8 @@ void imprimir(returns::OpenedReturns& file, UserMessages& messages, EventPump& p
 
 } // namespace
 
-void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump,
-                     ReceiptPrinter& printer, PictureWindow& pictureWindow)
+void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump, ReceiptPrinter& printer,
+                     PictureWindow& pictureWindow)
 {
     // Opening and the norm check tell their own failures and leave no file open.
     std::optional<returns::OpenedReturns> file = returns::openReturnsFile(sFileIn, messages);

@@ -27,7 +27,7 @@ inline constexpr const char* kSeparadorRemesas = ", ";
 // on the way is told as a file of the wrong format and prints nothing. A
 // batch rejected whole prints no receipt; the run names such batches once
 // it has printed the others.
-void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump,
-                     ReceiptPrinter& printer, PictureWindow& pictureWindow);
+void ImprimirRecibos(const QString& sFileIn, UserMessages& messages, EventPump& pump, ReceiptPrinter& printer,
+                     PictureWindow& pictureWindow);
 
 #endif

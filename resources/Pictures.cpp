@@ -48,8 +48,8 @@ QImage picture(Picture which)
     for (const EmbeddedPicture& p : kPictures) {
         if (name != p.fileName)
             continue;
-        const QByteArray rows =
-            qUncompress(reinterpret_cast<const uchar*>(p.packed), static_cast<qsizetype>(p.packedSize));
+        const QByteArray rows = qUncompress(reinterpret_cast<const uchar*>(p.packed),
+                                            static_cast<qsizetype>(p.packedSize));
         QImage image(p.width, p.height, p.format);
         const qsizetype rowBytes = qsizetype(p.width) * image.depth() / 8;
         if (image.isNull() || rows.size() != rowBytes * p.height)

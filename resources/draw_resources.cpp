@@ -34,10 +34,10 @@ namespace {
 QList<QRgb> sixteenColours(bool withTransparent)
 {
     QList<QRgb> colours = {
-        qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),   qRgb(128, 128, 0),
-        qRgb(0, 0, 128),     qRgb(128, 0, 128),   qRgb(0, 128, 128), qRgb(192, 192, 192),
-        qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(255, 255, 0),
-        qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255), qRgb(255, 255, 255),
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255),
     };
     if (withTransparent)
         colours[13] = qRgba(0, 0, 0, 0); // magenta is not used; it becomes the clear one
@@ -61,8 +61,7 @@ QImage toPalette(const QImage& image, const QList<QRgb>& palette)
                 if (qAlpha(px) < 128 || qAlpha(c) == 0) {
                     d = (qAlpha(px) < 128) == (qAlpha(c) == 0) ? 0 : 1L << 30;
                 } else {
-                    const long dr = qRed(px) - qRed(c), dg = qGreen(px) - qGreen(c),
-                               db = qBlue(px) - qBlue(c);
+                    const long dr = qRed(px) - qRed(c), dg = qGreen(px) - qGreen(c), db = qBlue(px) - qBlue(c);
                     d = dr * dr * 3 + dg * dg * 4 + db * db * 2;
                 }
                 if (bestDistance < 0 || d < bestDistance) {
@@ -222,7 +221,8 @@ std::vector<IconShape> iconShapes()
     // The hopper: a wide mouth narrowing to a spout.
     shapes.push_back({IconShape::Polygon,
                       {QPoint(1, 12), QPoint(30, 12), QPoint(19, 23), QPoint(19, 29), QPoint(12, 29), QPoint(12, 23)},
-                      black, blue});
+                      black,
+                      blue});
     shapes.push_back({IconShape::Line, {QPoint(3, 13), QPoint(13, 23)}, cyan, {}});
     shapes.push_back({IconShape::Line, {QPoint(28, 13), QPoint(18, 23)}, navy, {}});
     // The rim of the mouth.
@@ -313,8 +313,8 @@ QByteArray iconSvg()
                 << "\"/>\n";
             break;
         case IconShape::Line:
-            svg << "    <line x1=\"" << a.x() << "\" y1=\"" << a.y() << "\" x2=\"" << shape.points[1].x()
-                << "\" y2=\"" << shape.points[1].y() << "\" stroke=\"" << stroke << "\"/>\n";
+            svg << "    <line x1=\"" << a.x() << "\" y1=\"" << a.y() << "\" x2=\"" << shape.points[1].x() << "\" y2=\""
+                << shape.points[1].y() << "\" stroke=\"" << stroke << "\"/>\n";
             break;
         case IconShape::Polygon: {
             svg << "    <polygon points=\"";
@@ -344,8 +344,7 @@ QImage drawOpenFolder()
     // The back of the folder with its tab.
     p.setPen(QColor(0, 0, 0));
     p.setBrush(QColor(128, 128, 0));
-    p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(12, 4),
-                            QPoint(12, 7), QPoint(1, 13)}));
+    p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(12, 4), QPoint(12, 7), QPoint(1, 13)}));
     // The open flap, tilted forward.
     p.setBrush(QColor(255, 255, 0));
     p.drawPolygon(QPolygon({QPoint(4, 7), QPoint(15, 7), QPoint(12, 13), QPoint(1, 13)}));
@@ -386,10 +385,8 @@ QImage drawBanner()
     p.drawText(QRect(8, 0, 90, 30), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Tolvan"));
     p.setPen(QColor(255, 255, 255));
     p.setFont(drawingFont(9, false));
-    p.drawText(QRect(92, 3, 94, 12), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Recibos devueltos"));
-    p.drawText(QRect(92, 15, 97, 12), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("Normas 19, 58, SEPA"));
+    p.drawText(QRect(92, 3, 94, 12), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Recibos devueltos"));
+    p.drawText(QRect(92, 15, 97, 12), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Normas 19, 58, SEPA"));
     p.end();
     // A palette of the band's blues, white and yellow, with the steps
     // between them that the smoothed edges need.
@@ -433,8 +430,8 @@ QImage drawAboutBanner()
     }
 
     // The hopper in the middle.
-    const QPolygonF hopper({QPointF(170, 50), QPointF(314, 50), QPointF(262, 120),
-                            QPointF(262, 150), QPointF(222, 150), QPointF(222, 120)});
+    const QPolygonF hopper({QPointF(170, 50), QPointF(314, 50), QPointF(262, 120), QPointF(262, 150), QPointF(222, 150),
+                            QPointF(222, 120)});
     QLinearGradient metal(170, 0, 314, 0);
     metal.setColorAt(0, QColor(0, 0, 160));
     metal.setColorAt(0.5, QColor(64, 128, 255));
@@ -539,7 +536,7 @@ int main(int argc, char** argv)
 
     const QImage openFolder = drawOpenFolder();
     ok = save(openFolder, folder.filePath("abrir.png"), "PNG")
-        && checkReadBack(openFolder, folder.filePath("abrir.png")) && ok;
+         && checkReadBack(openFolder, folder.filePath("abrir.png")) && ok;
 
     const QImage banner = drawBanner();
     if (!writeGif(banner, folder.filePath("banner.gif"))) {

@@ -32,10 +32,10 @@ QByteArray entry(const QString& path, QString& error)
         rows.append(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
     const QByteArray packed = qCompress(rows, 9);
 
-    QByteArray out = "    {\"" + QFileInfo(path).fileName().toUtf8() + "\", " + QByteArray::number(image.width())
-        + ", " + QByteArray::number(image.height()) + ", "
-        + (image.format() == QImage::Format_ARGB32 ? "QImage::Format_ARGB32" : "QImage::Format_RGB888") + ", "
-        + QByteArray::number(packed.size()) + ",\n     \"";
+    QByteArray out = "    {\"" + QFileInfo(path).fileName().toUtf8() + "\", " + QByteArray::number(image.width()) + ", "
+                     + QByteArray::number(image.height()) + ", "
+                     + (image.format() == QImage::Format_ARGB32 ? "QImage::Format_ARGB32" : "QImage::Format_RGB888")
+                     + ", " + QByteArray::number(packed.size()) + ",\n     \"";
     int column = 0;
     for (const char c : packed) {
         out += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');

@@ -52,23 +52,23 @@ struct Ordenante
 struct Devolucion
 {
     // The workbook's item row, column by column.
-    QString codigoReferencia;  // A
-    QString nombreTitular;     // B, and the receipt's TITULAR RECIBO
-    QString importe;           // C, as written ("123,45"); empty leaves the cell empty
+    QString codigoReferencia;             // A
+    QString nombreTitular;                // B, and the receipt's TITULAR RECIBO
+    QString importe;                      // C, as written ("123,45"); empty leaves the cell empty
     std::optional<std::int64_t> centimos; // what the amount adds to the total; none adds nothing
-    QString motivoLibro;       // D, the reason's text
-    QString codigoDevolucion;  // E
-    QString cuentaCorriente;   // F
-    QString referenciaInterna; // G, and the receipt's REFERENCIA INTERNA
-    QString concepto;          // H, and the receipt's CONCEPTO
-    QString fechaVto;          // I (where the items carry a due date), and the receipt's FECHA VTO
+    QString motivoLibro;                  // D, the reason's text
+    QString codigoDevolucion;             // E
+    QString cuentaCorriente;              // F
+    QString referenciaInterna;            // G, and the receipt's REFERENCIA INTERNA
+    QString concepto;                     // H, and the receipt's CONCEPTO
+    QString fechaVto;                     // I (where the items carry a due date), and the receipt's FECHA VTO
 
     // The receipt's own texts where they differ from the workbook's.
-    QString referenciaRecibo;  // REFERENCIA
-    QString codigoMotivo;      // CODIGO DEV.
-    QString motivoRecibo;      // MOTIVO DEVOLUCIÓN
-    QString moneda;            // the currency box
-    Cuenta cuenta;             // the debtor's account boxes
+    QString referenciaRecibo; // REFERENCIA
+    QString codigoMotivo;     // CODIGO DEV.
+    QString motivoRecibo;     // MOTIVO DEVOLUCIÓN
+    QString moneda;           // the currency box
+    Cuenta cuenta;            // the debtor's account boxes
     // The amount printed, in cents; none when it is no number (the print run
     // then stops at this item, unless importeTalRecibo has a value).
     std::optional<std::int64_t> centimosRecibo;

@@ -87,13 +87,16 @@ public:
             return true; // a record of another kind is left alone
         }
         switch (codigo[1]) {
-        case '1': return presentador(line);
-        case '2': return acreedor(line);
+        case '1':
+            return presentador(line);
+        case '2':
+            return acreedor(line);
         case '3':
             // Only the one individual record of a debit (dato 003) is an item;
             // optional records that may follow it are left alone.
             return field(line, pos::NumeroDato) == "003" ? devolucion(line) : true;
-        default: return true;
+        default:
+            return true;
         }
     }
 
@@ -203,7 +206,8 @@ bool esFicheroPlano(std::string_view firstLine)
 ReadEnd readFlatSepa(OpenedReturns& file, EventPump& pump, ItemSink& sink)
 {
     Lectura lectura(file.firstLine.empty() ? '2' : file.firstLine[0], sink);
-    const ReadEnd end = forEachRecord(file, pump, [&lectura](const std::string& line) { return lectura.examinar(line); });
+    const ReadEnd end = forEachRecord(file, pump,
+                                      [&lectura](const std::string& line) { return lectura.examinar(line); });
     if (lectura.formatoIncorrecto) {
         return ReadEnd::FormatError;
     }

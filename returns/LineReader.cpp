@@ -22,11 +22,7 @@ constexpr std::size_t kBufferBytes = 256 * 1024;
 class FileSource final : public ByteSource
 {
 public:
-    FileSource(int fd, off_t sizeAtOpen)
-        : m_fd(fd)
-        , m_sizeAtOpen(sizeAtOpen)
-    {
-    }
+    FileSource(int fd, off_t sizeAtOpen) : m_fd(fd), m_sizeAtOpen(sizeAtOpen) { }
     ~FileSource() override { ::close(m_fd); }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;

@@ -26,7 +26,10 @@ std::optional<std::string> recogniseNorma(std::string_view firstLine);
 
 // True when the file's items carry a due date, laid out as in norm 58: a norm
 // 58 file or a SEPA file of either kind. Every layout decision of norm 58 asks this.
-inline bool llevaFechaVto() { return sNorma == "58" || sNorma == kNormaSepa || sNorma == kNormaSepaPlano; }
+inline bool llevaFechaVto()
+{
+    return sNorma == "58" || sNorma == kNormaSepa || sNorma == kNormaSepaPlano;
+}
 
 } // namespace returns
 

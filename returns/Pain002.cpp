@@ -204,7 +204,7 @@ bool esEspacioPain002(std::string_view uri)
 // the handlers (a byte of no character in the declared encoding) go nowhere
 // meanwhile instead of to the standard error output; the reader learns of
 // them through the handlers.
-void sinMensaje(void*, const char*, ...) {}
+void sinMensaje(void*, const char*, ...) { }
 
 void darAlParser(xmlParserCtxtPtr parser, const char* parte, int longitud, bool fin)
 {
@@ -575,8 +575,7 @@ void Pain002Reader::alError(void* datos, int nivel)
 void Pain002Reader::empezarPrologo(const xmlChar* espacio, const xmlChar* nombre)
 {
     if (m_profundidad++ == 0) {
-        if (nombre != m_nombreDocumento || !espacio
-            || !esEspacioPain002(reinterpret_cast<const char*>(espacio))) {
+        if (nombre != m_nombreDocumento || !espacio || !esEspacioPain002(reinterpret_cast<const char*>(espacio))) {
             abortar();
             return;
         }
@@ -750,7 +749,8 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
     // report is refused rather than read another way than it says.
     switch (kNodos[nodo].campo) {
     case Campo::Ninguno:
-    case Campo::Informe: break;
+    case Campo::Informe:
+        break;
     case Campo::CreDtTm:
         m_creDtTm.clear();
         empezarValor(m_creDtTm);
@@ -823,7 +823,9 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
         ++m_transaccionesRemesa;
         empezarTransaccion();
         break;
-    case Campo::Referencia: empezarValor(m_actual.codigoReferencia); break;
+    case Campo::Referencia:
+        empezarValor(m_actual.codigoReferencia);
+        break;
     case Campo::Estado:
         m_estado.clear();
         empezarValor(m_estado);
@@ -833,7 +835,9 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
             empezarValor(m_actual.codigoDevolucion);
         }
         break;
-    case Campo::Titular: empezarValor(m_actual.nombreTitular); break;
+    case Campo::Titular:
+        empezarValor(m_actual.nombreTitular);
+        break;
     case Campo::Importe:
         m_actual.moneda.clear();
         // Each attribute as its name, prefix, namespace, and the start and
@@ -849,15 +853,25 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
         }
         empezarValor(m_actual.importe);
         break;
-    case Campo::Cuenta: empezarValor(m_actual.cuentaCorriente); break;
-    case Campo::Mandato: empezarValor(m_actual.referenciaInterna); break;
+    case Campo::Cuenta:
+        empezarValor(m_actual.cuentaCorriente);
+        break;
+    case Campo::Mandato:
+        empezarValor(m_actual.referenciaInterna);
+        break;
     case Campo::Concepto:
         m_separar = true;
         empezarValor(m_actual.concepto);
         break;
-    case Campo::FechaVto: empezarValor(m_actual.fechaVto); break;
-    case Campo::Ordenante: empezarValor(m_actual.nombreOrdenante); break;
-    case Campo::CuentaOrdenante: empezarValor(m_actual.cuentaOrdenante); break;
+    case Campo::FechaVto:
+        empezarValor(m_actual.fechaVto);
+        break;
+    case Campo::Ordenante:
+        empezarValor(m_actual.nombreOrdenante);
+        break;
+    case Campo::CuentaOrdenante:
+        empezarValor(m_actual.cuentaOrdenante);
+        break;
     }
 }
 
@@ -885,7 +899,7 @@ void Pain002Reader::terminarElemento()
     if (campo == Campo::Transaccion) {
         ++m_transacciones;
         // The transaction's own status, else its batch's, else its group's.
-        const QString& estado = !m_estado.isEmpty()        ? m_estado
+        const QString& estado = !m_estado.isEmpty()         ? m_estado
                                 : !m_estadoRemesa.isEmpty() ? m_estadoRemesa
                                                             : m_estadoGrupo;
         if (estado == u"RJCT") {

@@ -118,8 +118,8 @@ private:
 
     // The parser's handlers, `datos` being the reader.
     static void alEmpezar(void* datos, const unsigned char* nombre, const unsigned char* prefijo,
-                          const unsigned char* espacio, int espacios, const unsigned char** declarados,
-                          int atributos, int porDefecto, const unsigned char** valores);
+                          const unsigned char* espacio, int espacios, const unsigned char** declarados, int atributos,
+                          int porDefecto, const unsigned char** valores);
     static void alTerminar(void* datos, const unsigned char* nombre, const unsigned char* prefijo,
                            const unsigned char* espacio);
     static void alTexto(void* datos, const unsigned char* texto, int longitud);
@@ -160,9 +160,9 @@ private:
     std::size_t m_primera = 0;
     bool m_finFichero = false;
     bool m_errorLectura = false;
-    bool m_inicio = true; // still skipping a byte-order mark and white space
-    qint64 m_leidos = 0;  // bytes read from the file
-    qint64 m_tamano = 0;  // its size when it was opened
+    bool m_inicio = true;  // still skipping a byte-order mark and white space
+    qint64 m_leidos = 0;   // bytes read from the file
+    qint64 m_tamano = 0;   // its size when it was opened
     qint64 m_sinToken = 0; // bytes given to the parser since it last reported anything
     qint64 m_texto = 0;    // bytes of text since the last tag
     QByteArray m_trozo;    // the piece of the file being given to the parser
@@ -174,7 +174,7 @@ private:
     // not white space, decoded into m_destino when its element ends.
     QString* m_destino = nullptr;
     std::string m_valor;
-    bool m_separar = false;      // a space goes before the value when it is not empty
+    bool m_separar = false; // a space goes before the value when it is not empty
     Devolucion m_actual;
     QString m_estado;
     QString m_iniciador;

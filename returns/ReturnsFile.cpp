@@ -122,8 +122,7 @@ std::optional<OpenedReturns> openReturnsFile(const QString& path, UserMessages& 
     return file;
 }
 
-ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump,
-                      const std::function<bool(const std::string& line)>& examine)
+ReadEnd forEachRecord(OpenedReturns& file, EventPump& pump, const std::function<bool(const std::string& line)>& examine)
 {
     LineReader* reader = openfiles::reader(file.fileNumber);
     std::string sLinea = std::move(file.firstLine);

@@ -23,7 +23,7 @@ struct Devolucion;
 // A returns file that has been opened and whose first line told its norm.
 struct OpenedReturns
 {
-    int fileNumber = 0;   // its number in the open-file table
+    int fileNumber = 0;    // its number in the open-file table
     std::string firstLine; // the first line, the first record to examine
     bool sepa = false;     // a SEPA report, read item by item (no lines)
     bool plano = false;    // a flat SEPA returns or rejections file

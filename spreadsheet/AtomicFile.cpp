@@ -46,7 +46,9 @@ QByteArray folderOf(const QByteArray& path)
 bool followLinks(QByteArray& path)
 {
     for (int hops = 0; hops < kMaxLinks; ++hops) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(path.constData(), &info) != 0) {
             return errno == ENOENT; // nothing there yet: the new file goes here
         }
@@ -71,7 +73,8 @@ QByteArray randomSuffix()
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::uint64_t bits = 0;
     if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
-        bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15u;
+        bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+               * 0x9E3779B97F4A7C15u;
     }
     QByteArray out;
     for (int i = 0; i < 6; ++i, bits /= sizeof kLetters - 1) {
@@ -245,7 +248,9 @@ SaveStatus AtomicFile::open(const QString& path, bool replaceExisting, Temporary
     if (!followLinks(m_final)) {
         return fail(SaveError::Create, errno);
     }
-    struct stat old {};
+    struct stat old
+    {
+    };
     const bool exists = ::stat(m_final.constData(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
         return fail(SaveError::TargetIsFolder, EISDIR);

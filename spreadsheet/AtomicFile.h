@@ -13,15 +13,15 @@ namespace spreadsheet {
 // Why a file could not be saved.
 enum class SaveError {
     None,
-    NoName,        // the path is empty
-    TargetExists,  // a file is there and replacing it was not allowed
+    NoName,       // the path is empty
+    TargetExists, // a file is there and replacing it was not allowed
     TargetIsFolder,
     NotRegularFile, // a FIFO, a device or a socket is there
-    Compose,       // the contents could not be made
-    Create,        // no temporary file could be made beside the target
-    Write,         // writing or flushing the contents failed
-    Replace,       // the complete file could not be put in the target's place
-    Abandoned,     // the program is ending: the save was given up part way
+    Compose,        // the contents could not be made
+    Create,         // no temporary file could be made beside the target
+    Write,          // writing or flushing the contents failed
+    Replace,        // the complete file could not be put in the target's place
+    Abandoned,      // the program is ending: the save was given up part way
 };
 
 // A save's outcome: what failed and the system's error number (0 if none).

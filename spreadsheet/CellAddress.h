@@ -29,7 +29,7 @@ struct CellArea
     bool overlaps(const CellArea& o) const
     {
         return firstRow <= o.lastRow && o.firstRow <= lastRow && firstColumn <= o.lastColumn
-            && o.firstColumn <= lastColumn;
+               && o.firstColumn <= lastColumn;
     }
     bool operator==(const CellArea&) const = default;
 };

@@ -259,13 +259,12 @@ double textPixels(QStringView text, bool bold)
 std::uint16_t widthForPixels(double pixels)
 {
     const double whole = std::ceil(pixels - 1e-9); // the text's last pixel counts whole
-    const double units = (std::min(whole, double(kMaxWidthChars * kDigitPixels)) + kCellMargin) * 256
-                         / kDigitPixels;
+    const double units = (std::min(whole, double(kMaxWidthChars * kDigitPixels)) + kCellMargin) * 256 / kDigitPixels;
     return std::uint16_t(std::min(int(units), kMaxWidthChars * 256));
 }
 
-void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known,
-                    std::span<const CellStyle> styles, std::span<const QString> numberFormats, int first, int last)
+void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known, std::span<const CellStyle> styles,
+                    std::span<const QString> numberFormats, int first, int last)
 {
     std::vector<double> widest(std::size_t(last - first + 1), -1);
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {

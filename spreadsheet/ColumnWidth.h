@@ -40,8 +40,8 @@ std::uint16_t widthForPixels(double pixels);
 // Fits the columns first..last of `sheet` to their widest content; merged
 // cells do not count, and a column with no content goes back to the default.
 // Numbers are measured as their style's number format shows them.
-void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known,
-                    std::span<const CellStyle> styles, std::span<const QString> numberFormats, int first, int last);
+void autofitColumns(Worksheet& sheet, const StringPool& strings, TextWidths& known, std::span<const CellStyle> styles,
+                    std::span<const QString> numberFormats, int first, int last);
 
 } // namespace spreadsheet
 

@@ -6,9 +6,7 @@
 void registerEmbeddedExcel(automation::ClassRegistry& registry)
 {
     automation::ClassRegistry::Backend backend;
-    backend.attach = [] {
-        return automation::Result::failure(QString::fromUtf8(spreadsheet::kSinInstancia));
-    };
+    backend.attach = [] { return automation::Result::failure(QString::fromUtf8(spreadsheet::kSinInstancia)); };
     backend.start = [] { return automation::Result::success(spreadsheet::newApplication()); };
     registry.registerClass(QStringLiteral("Excel.Application"), std::move(backend));
 }

@@ -295,7 +295,7 @@ template <typename T>
 class SheetPart : public TableObject<T>
 {
 public:
-    explicit SheetPart(SheetContextRef ctx) : m_ctx(std::move(ctx)) {}
+    explicit SheetPart(SheetContextRef ctx) : m_ctx(std::move(ctx)) { }
     bool alive() const { return aliveFor(*m_ctx->inst, m_ctx->book.get()); }
     Result refusal() const { return refusalFor(*m_ctx->inst); }
 
@@ -309,7 +309,7 @@ protected:
 class FontObject final : public SheetPart<FontObject>
 {
 public:
-    FontObject(SheetContextRef ctx, CellArea area) : SheetPart(std::move(ctx)), m_area(area) {}
+    FontObject(SheetContextRef ctx, CellArea area) : SheetPart(std::move(ctx)), m_area(area) { }
 
     static std::span<const Member<FontObject>> members();
     // Makes this object the font of another range of the same worksheet.
@@ -350,8 +350,8 @@ private:
 std::span<const Member<FontObject>> FontObject::members()
 {
     static constexpr Member<FontObject> table[] = {
-    {"Bold", &FontObject::bold, &FontObject::setBold},
-    {"ColorIndex", &FontObject::colorIndex, &FontObject::setColorIndex},
+        {"Bold", &FontObject::bold, &FontObject::setBold},
+        {"ColorIndex", &FontObject::colorIndex, &FontObject::setColorIndex},
     };
     return table;
 }
@@ -362,7 +362,9 @@ class RangeObject final : public SheetPart<RangeObject>
 {
 public:
     RangeObject(SheetContextRef ctx, CellArea area, bool wholeColumns)
-        : SheetPart(std::move(ctx)), m_area(area), m_wholeColumns(wholeColumns)
+        : SheetPart(std::move(ctx))
+        , m_area(area)
+        , m_wholeColumns(wholeColumns)
     {
     }
 
@@ -438,10 +440,7 @@ private:
         }
         return Result::failure(QStringLiteral("tipo de valor no admitido: %1").arg(v.describe()));
     }
-    Result merge(std::span<const Variant>, std::span<const NamedArg>)
-    {
-        return outcome(book().merge(sheet(), m_area));
-    }
+    Result merge(std::span<const Variant>, std::span<const NamedArg>) { return outcome(book().merge(sheet(), m_area)); }
     Result autoFit(std::span<const Variant>, std::span<const NamedArg>)
     {
         if (!m_wholeColumns) {
@@ -461,14 +460,14 @@ private:
 std::span<const Member<RangeObject>> RangeObject::members()
 {
     static constexpr Member<RangeObject> table[] = {
-    {"Value", &RangeObject::value, &RangeObject::setValue},
-    {"Font", &RangeObject::font},
-    {"EntireColumn", &RangeObject::entireColumn},
-    {"MergeCells", &RangeObject::mergeCells},
-    {"ColumnWidth", &RangeObject::columnWidth},
-    {"NumberFormat", &RangeObject::numberFormat, &RangeObject::setNumberFormat},
-    {"Merge", nullptr, nullptr, &RangeObject::merge},
-    {"AutoFit", nullptr, nullptr, &RangeObject::autoFit},
+        {"Value", &RangeObject::value, &RangeObject::setValue},
+        {"Font", &RangeObject::font},
+        {"EntireColumn", &RangeObject::entireColumn},
+        {"MergeCells", &RangeObject::mergeCells},
+        {"ColumnWidth", &RangeObject::columnWidth},
+        {"NumberFormat", &RangeObject::numberFormat, &RangeObject::setNumberFormat},
+        {"Merge", nullptr, nullptr, &RangeObject::merge},
+        {"AutoFit", nullptr, nullptr, &RangeObject::autoFit},
     };
     return table;
 }
@@ -502,10 +501,7 @@ private:
         return pages == 0 ? Variant(false) : Variant(std::int16_t(pages));
     }
 
-    Result centerHorizontally(std::span<const Variant>)
-    {
-        return Result::success(Variant(page().centerHorizontally));
-    }
+    Result centerHorizontally(std::span<const Variant>) { return Result::success(Variant(page().centerHorizontally)); }
     Result setCenterHorizontally(const Variant& value)
     {
         const std::optional<bool> centre = booleanValue(value);
@@ -605,12 +601,12 @@ private:
 std::span<const Member<PageSetupObject>> PageSetupObject::members()
 {
     static constexpr Member<PageSetupObject> table[] = {
-    {"CenterHorizontally", &PageSetupObject::centerHorizontally, &PageSetupObject::setCenterHorizontally},
-    {"Orientation", &PageSetupObject::orientation, &PageSetupObject::setOrientation},
-    {"Zoom", &PageSetupObject::zoom, &PageSetupObject::setZoom},
-    {"FitToPagesWide", &PageSetupObject::fitToPagesWide, &PageSetupObject::setFitToPagesWide},
-    {"FitToPagesTall", &PageSetupObject::fitToPagesTall, &PageSetupObject::setFitToPagesTall},
-    {"PrintTitleRows", &PageSetupObject::printTitleRows, &PageSetupObject::setPrintTitleRows},
+        {"CenterHorizontally", &PageSetupObject::centerHorizontally, &PageSetupObject::setCenterHorizontally},
+        {"Orientation", &PageSetupObject::orientation, &PageSetupObject::setOrientation},
+        {"Zoom", &PageSetupObject::zoom, &PageSetupObject::setZoom},
+        {"FitToPagesWide", &PageSetupObject::fitToPagesWide, &PageSetupObject::setFitToPagesWide},
+        {"FitToPagesTall", &PageSetupObject::fitToPagesTall, &PageSetupObject::setFitToPagesTall},
+        {"PrintTitleRows", &PageSetupObject::printTitleRows, &PageSetupObject::setPrintTitleRows},
     };
     return table;
 }
@@ -689,10 +685,7 @@ private:
         return at ? Result::success(Variant(std::int16_t(*at + 1)))
                   : Result::failure(QStringLiteral("la hoja ya no está en su libro"));
     }
-    Result application(std::span<const Variant>)
-    {
-        return Result::success(ObjectRef(m_ctx->inst->application.lock()));
-    }
+    Result application(std::span<const Variant>) { return Result::success(ObjectRef(m_ctx->inst->application.lock())); }
     // Move: before or after another worksheet of the same workbook.
     Result move(std::span<const Variant> args, std::span<const NamedArg> named)
     {
@@ -719,15 +712,15 @@ private:
 std::span<const Member<WorksheetObject>> WorksheetObject::members()
 {
     static constexpr Member<WorksheetObject> table[] = {
-    {"Range", &WorksheetObject::range},
-    {"Cells", &WorksheetObject::cells},
-    {"Name", &WorksheetObject::name, &WorksheetObject::setName},
-    {"PageSetup", &WorksheetObject::pageSetup},
-    {"Index", &WorksheetObject::index},
-    {"Application", &WorksheetObject::application},
-    {"Move", nullptr, nullptr, &WorksheetObject::move},
-    {"Activate", nullptr, nullptr, &WorksheetObject::activate},
-    {"Select", nullptr, nullptr, &WorksheetObject::activate},
+        {"Range", &WorksheetObject::range},
+        {"Cells", &WorksheetObject::cells},
+        {"Name", &WorksheetObject::name, &WorksheetObject::setName},
+        {"PageSetup", &WorksheetObject::pageSetup},
+        {"Index", &WorksheetObject::index},
+        {"Application", &WorksheetObject::application},
+        {"Move", nullptr, nullptr, &WorksheetObject::move},
+        {"Activate", nullptr, nullptr, &WorksheetObject::activate},
+        {"Select", nullptr, nullptr, &WorksheetObject::activate},
     };
     return table;
 }
@@ -737,7 +730,8 @@ class WorksheetsObject final : public TableObject<WorksheetsObject>
 {
 public:
     WorksheetsObject(InstanceRef inst, std::shared_ptr<Workbook> book)
-        : m_inst(std::move(inst)), m_book(std::move(book))
+        : m_inst(std::move(inst))
+        , m_book(std::move(book))
     {
     }
     bool alive() const { return aliveFor(*m_inst, m_book.get()); }
@@ -791,11 +785,11 @@ private:
 std::span<const Member<WorksheetsObject>> WorksheetsObject::members()
 {
     static constexpr Member<WorksheetsObject> table[] = {
-    {"Count", &WorksheetsObject::count},
-    {"", &WorksheetsObject::item},
-    {"Item", &WorksheetsObject::item, nullptr, &WorksheetsObject::callItem},
-    {"Application", &WorksheetsObject::application},
-    {"Add", nullptr, nullptr, &WorksheetsObject::add},
+        {"Count", &WorksheetsObject::count},
+        {"", &WorksheetsObject::item},
+        {"Item", &WorksheetsObject::item, nullptr, &WorksheetsObject::callItem},
+        {"Application", &WorksheetsObject::application},
+        {"Add", nullptr, nullptr, &WorksheetsObject::add},
     };
     return table;
 }
@@ -804,8 +798,7 @@ std::span<const Member<WorksheetsObject>> WorksheetsObject::members()
 class WorkbookObject final : public TableObject<WorkbookObject>
 {
 public:
-    WorkbookObject(InstanceRef inst, std::shared_ptr<Workbook> book)
-        : m_inst(std::move(inst)), m_book(std::move(book))
+    WorkbookObject(InstanceRef inst, std::shared_ptr<Workbook> book) : m_inst(std::move(inst)), m_book(std::move(book))
     {
     }
     bool alive() const { return aliveFor(*m_inst, m_book.get()); }
@@ -854,13 +847,13 @@ private:
 std::span<const Member<WorkbookObject>> WorkbookObject::members()
 {
     static constexpr Member<WorkbookObject> table[] = {
-    {"Worksheets", &WorkbookObject::worksheets},
-    {"Sheets", &WorkbookObject::worksheets},
-    {"ActiveSheet", &WorkbookObject::activeSheet},
-    {"Application", &WorkbookObject::application},
-    {"SaveAs", nullptr, nullptr, &WorkbookObject::saveAs},
-    {"Close", nullptr, nullptr, &WorkbookObject::close},
-    {"Activate", nullptr, nullptr, &WorkbookObject::activate},
+        {"Worksheets", &WorkbookObject::worksheets},
+        {"Sheets", &WorkbookObject::worksheets},
+        {"ActiveSheet", &WorkbookObject::activeSheet},
+        {"Application", &WorkbookObject::application},
+        {"SaveAs", nullptr, nullptr, &WorkbookObject::saveAs},
+        {"Close", nullptr, nullptr, &WorkbookObject::close},
+        {"Activate", nullptr, nullptr, &WorkbookObject::activate},
     };
     return table;
 }
@@ -869,7 +862,7 @@ std::span<const Member<WorkbookObject>> WorkbookObject::members()
 class WorkbooksObject final : public TableObject<WorkbooksObject>
 {
 public:
-    explicit WorkbooksObject(InstanceRef inst) : m_inst(std::move(inst)) {}
+    explicit WorkbooksObject(InstanceRef inst) : m_inst(std::move(inst)) { }
     bool alive() const { return aliveFor(*m_inst, nullptr); }
     Result refusal() const { return refusalFor(*m_inst); }
 
@@ -899,10 +892,10 @@ private:
 std::span<const Member<WorkbooksObject>> WorkbooksObject::members()
 {
     static constexpr Member<WorkbooksObject> table[] = {
-    {"Count", &WorkbooksObject::count},
-    {"", &WorkbooksObject::item},
-    {"Item", &WorkbooksObject::item},
-    {"Add", nullptr, nullptr, &WorkbooksObject::add},
+        {"Count", &WorkbooksObject::count},
+        {"", &WorkbooksObject::item},
+        {"Item", &WorkbooksObject::item},
+        {"Add", nullptr, nullptr, &WorkbooksObject::add},
     };
     return table;
 }
@@ -911,7 +904,7 @@ std::span<const Member<WorkbooksObject>> WorkbooksObject::members()
 class ApplicationObject final : public TableObject<ApplicationObject>
 {
 public:
-    explicit ApplicationObject(InstanceRef inst) : m_inst(std::move(inst)) {}
+    explicit ApplicationObject(InstanceRef inst) : m_inst(std::move(inst)) { }
     ~ApplicationObject() override { m_inst->lastSheetObject.reset(); }
     bool alive() const { return aliveFor(*m_inst, nullptr); }
     Result refusal() const { return refusalFor(*m_inst); }
@@ -978,15 +971,14 @@ private:
 std::span<const Member<ApplicationObject>> ApplicationObject::members()
 {
     static constexpr Member<ApplicationObject> table[] = {
-    {"Worksheets", &ApplicationObject::worksheets},
-    {"Sheets", &ApplicationObject::worksheets},
-    {"Workbooks", &ApplicationObject::workbooks},
-    {"ActiveWorkbook", &ApplicationObject::activeWorkbook},
-    {"Application", &ApplicationObject::application},
-    {"DisplayAlerts", &ApplicationObject::displayAlerts, &ApplicationObject::setDisplayAlerts},
-    {"SheetsInNewWorkbook", &ApplicationObject::sheetsInNewWorkbook,
-     &ApplicationObject::setSheetsInNewWorkbook},
-    {"Quit", nullptr, nullptr, &ApplicationObject::quit},
+        {"Worksheets", &ApplicationObject::worksheets},
+        {"Sheets", &ApplicationObject::worksheets},
+        {"Workbooks", &ApplicationObject::workbooks},
+        {"ActiveWorkbook", &ApplicationObject::activeWorkbook},
+        {"Application", &ApplicationObject::application},
+        {"DisplayAlerts", &ApplicationObject::displayAlerts, &ApplicationObject::setDisplayAlerts},
+        {"SheetsInNewWorkbook", &ApplicationObject::sheetsInNewWorkbook, &ApplicationObject::setSheetsInNewWorkbook},
+        {"Quit", nullptr, nullptr, &ApplicationObject::quit},
     };
     return table;
 }

@@ -311,8 +311,9 @@ EditError Workbook::merge(Worksheet& sheet, const CellArea& given)
     for (bool grown = true; grown;) {
         grown = false;
         for (const CellArea& a : sheet.merged) {
-            if (a.overlaps(area) && !(a.firstRow >= area.firstRow && a.lastRow <= area.lastRow
-                                      && a.firstColumn >= area.firstColumn && a.lastColumn <= area.lastColumn)) {
+            if (a.overlaps(area)
+                && !(a.firstRow >= area.firstRow && a.lastRow <= area.lastRow && a.firstColumn >= area.firstColumn
+                     && a.lastColumn <= area.lastColumn)) {
                 area = {std::min(a.firstRow, area.firstRow), std::min(a.firstColumn, area.firstColumn),
                         std::max(a.lastRow, area.lastRow), std::max(a.lastColumn, area.lastColumn)};
                 grown = true;

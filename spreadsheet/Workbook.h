@@ -47,9 +47,9 @@ struct PageSetup
 {
     bool centerHorizontally = false;
     bool landscape = false;
-    bool fitToPages = false;         // false: printed at `zoom` per cent
-    std::uint16_t zoom = 100;        // 10..400
-    std::uint16_t fitPagesWide = 1;  // when fitting; 0 as many as needed
+    bool fitToPages = false;        // false: printed at `zoom` per cent
+    std::uint16_t zoom = 100;       // 10..400
+    std::uint16_t fitPagesWide = 1; // when fitting; 0 as many as needed
     std::uint16_t fitPagesTall = 1;
     // Rows (0-based, first..last) printed at the top of every page; none
     // when first is negative.
@@ -94,11 +94,12 @@ struct [[gnu::packed, gnu::aligned(4)]] Cell
     std::uint16_t column = 0;
     CellKind kind = CellKind::Blank;
     std::uint8_t style = 0; // index into Workbook::styles
-    union {
+    union
+    {
         double number;
         std::uint32_t text;
     };
-    Cell() : number(0) {}
+    Cell() : number(0) { }
 };
 static_assert(sizeof(Cell) == 12);
 

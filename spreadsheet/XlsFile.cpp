@@ -86,30 +86,32 @@ bool compoundFile(GsfOutput* sink, const Workbook& book, int fd)
         return false;
     }
     bool ok = gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(ole.get()), kExcelWorkbookClassId);
-    ok = writeStream(ole.get(), "Workbook", [&](GsfOutput* out) {
-        std::size_t size = 0;
-        bool written = biff::writeWorkbookStream(book, [&](const biff::RecordBuffer& piece) {
-            // The program is ending: the rest of the file is not written.
-            if (savesAbandoned()) {
-                return false;
-            }
-            size += piece.size();
-            const bool pieceWritten = gsf_output_write(out, piece.size(), piece.data());
-            // The disk starts on what has reached the file so far while the
-            // next worksheet is made, so that the flush at the end has less
-            // left to wait for.
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            return pieceWritten;
-        });
-        // A stream under 4096 bytes would go into the compound file's small
-        // blocks; Excel's own files keep the Workbook stream in the large
-        // ones, so zeros after the last EOF make it 4096 bytes long.
-        if (size < kMinimumWorkbookStream) {
-            const std::vector<guint8> zeros(kMinimumWorkbookStream - size, 0);
-            written = written && gsf_output_write(out, zeros.size(), zeros.data());
-        }
-        return written;
-    }) && ok;
+    ok = writeStream(ole.get(), "Workbook",
+                     [&](GsfOutput* out) {
+                         std::size_t size = 0;
+                         bool written = biff::writeWorkbookStream(book, [&](const biff::RecordBuffer& piece) {
+                             // The program is ending: the rest of the file is not written.
+                             if (savesAbandoned()) {
+                                 return false;
+                             }
+                             size += piece.size();
+                             const bool pieceWritten = gsf_output_write(out, piece.size(), piece.data());
+                             // The disk starts on what has reached the file so far while the
+                             // next worksheet is made, so that the flush at the end has less
+                             // left to wait for.
+                             ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                             return pieceWritten;
+                         });
+                         // A stream under 4096 bytes would go into the compound file's small
+                         // blocks; Excel's own files keep the Workbook stream in the large
+                         // ones, so zeros after the last EOF make it 4096 bytes long.
+                         if (size < kMinimumWorkbookStream) {
+                             const std::vector<guint8> zeros(kMinimumWorkbookStream - size, 0);
+                             written = written && gsf_output_write(out, zeros.size(), zeros.data());
+                         }
+                         return written;
+                     })
+         && ok;
     ok = writeSummaries(ole.get()) && ok;
     ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
     return ok;
@@ -169,7 +171,8 @@ SaveStatus saveXls(const Workbook& book, const QString& path, bool replaceExisti
         if (!ok) {
             // A failed write leaves the system's error number as the stream's error.
             const GError* error = gsf_output_error(sink.get());
-            return error && error->code > 0 ? SaveStatus{SaveError::Write, error->code} : SaveStatus{SaveError::Compose, 0};
+            return error && error->code > 0 ? SaveStatus{SaveError::Write, error->code}
+                                            : SaveStatus{SaveError::Compose, 0};
         }
     } catch (const std::bad_alloc&) {
         return {SaveError::Compose, ENOMEM};

@@ -7,8 +7,7 @@
 
 namespace ui {
 
-ClickablePicture::ClickablePicture(QWidget* parent)
-    : QLabel(parent)
+ClickablePicture::ClickablePicture(QWidget* parent) : QLabel(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -25,8 +24,7 @@ void ClickablePicture::mousePressEvent(QMouseEvent* event)
 // A click is a press and a release both on the picture.
 void ClickablePicture::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
     if (click)

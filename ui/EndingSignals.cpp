@@ -37,8 +37,7 @@ void onEndingSignal(int)
 
 } // namespace
 
-EndingSignals::EndingSignals(std::function<void()> ending)
-    : m_ending(std::move(ending))
+EndingSignals::EndingSignals(std::function<void()> ending) : m_ending(std::move(ending))
 {
     static_assert(std::tuple_size_v<decltype(m_previous)> == kEndingSignals.size());
     if (gWriteEnd >= 0)
@@ -48,7 +47,9 @@ EndingSignals::EndingSignals(std::function<void()> ending)
         return;
     m_readEnd = ends[0];
     gWriteEnd = ends[1];
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
     // Interrupted system calls go on: the run and the save look at the
@@ -79,8 +80,7 @@ EndingSignals::~EndingSignals()
 void EndingSignals::received()
 {
     char bytes[64];
-    while (::read(m_readEnd, bytes, sizeof bytes) > 0) {
-    }
+    while (::read(m_readEnd, bytes, sizeof bytes) > 0) { }
     if (m_ending)
         m_ending();
 }

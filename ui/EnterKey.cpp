@@ -13,7 +13,7 @@ namespace {
 class EnterPresses final : public QObject
 {
 public:
-    explicit EnterPresses(QPushButton& button) : QObject(&button), m_button(button) {}
+    explicit EnterPresses(QPushButton& button) : QObject(&button), m_button(button) { }
 
     // Clicks the button on Enter; every other key goes on as before. A held
     // key's repeats press nothing more.

@@ -6,10 +6,7 @@ namespace ui {
 
 // fontconfig sets its configuration up once per process, whichever thread
 // asks first; Qt's font database finds it ready.
-FontSetUp::FontSetUp()
-    : m_thread([] { FcInit(); })
-{
-}
+FontSetUp::FontSetUp() : m_thread([] { FcInit(); }) { }
 
 FontSetUp::~FontSetUp()
 {

@@ -16,8 +16,7 @@ namespace ui {
 namespace {
 
 // A label that takes the size of its caption, keeping its top-left corner.
-QLabel* captionLabel(const QString& text, const QFont& font, const QColor& colour,
-                     int left, int top, QWidget* parent)
+QLabel* captionLabel(const QString& text, const QFont& font, const QColor& colour, int left, int top, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
@@ -36,8 +35,7 @@ QLabel* captionLabel(const QString& text, const QFont& font, const QColor& colou
 
 // The window: a grey sunken panel, larger than the window so that its right
 // and bottom edges fall outside, holding the banner, the texts and "&Cerrar".
-FrmAcercade::FrmAcercade(QWidget* parent)
-    : QDialog(parent)
+FrmAcercade::FrmAcercade(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAcercade"));
     setWindowTitle(QStringLiteral("Acerca de ..."));
@@ -61,12 +59,11 @@ FrmAcercade::FrmAcercade(QWidget* parent)
     m_image1->setScaledContents(true);
     m_image1->setFocusPolicy(Qt::NoFocus);
 
-    m_label1 = captionLabel(QStringLiteral(TOLVAN_NAME), msSansSerif(12, true),
-                            palette().color(QPalette::ButtonText), 60, 1980, m_panel);
+    m_label1 = captionLabel(QStringLiteral(TOLVAN_NAME), msSansSerif(12, true), palette().color(QPalette::ButtonText),
+                            60, 1980, m_panel);
     m_label1->setObjectName(QStringLiteral("Label1"));
 
-    m_label4 = captionLabel(QString::fromUtf8(kVersion), msSansSerif(8.25, true), kAzul, 1275,
-                            2520, m_panel);
+    m_label4 = captionLabel(QString::fromUtf8(kVersion), msSansSerif(8.25, true), kAzul, 1275, 2520, m_panel);
     m_label4->setObjectName(QStringLiteral("Label4"));
 
     m_cmdAceptar = new QPushButton(QStringLiteral("&Cerrar"), m_panel);

@@ -164,7 +164,8 @@ FrmEntrada::FrmEntrada(Runs runs, FileChooser chooser, QWidget* parent)
     m_image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_image2->setPixmap(QPixmap::fromImage(resources::picture(resources::Picture::Banner)));
 
-    m_cmdImprimir = command("cmdImprimir", QStringLiteral("&Imprimir Recibos"), twipsRect(720, 3240, 2415, 375), client);
+    m_cmdImprimir = command("cmdImprimir", QStringLiteral("&Imprimir Recibos"), twipsRect(720, 3240, 2415, 375),
+                            client);
     m_cmdProcesar = command("cmdProcesar", QStringLiteral("&Generar"), twipsRect(3240, 3240, 1455, 375), client);
     m_command2 = command("Command2", QStringLiteral("&Cerrar"), twipsRect(4800, 3240, 1095, 375), client);
     for (QPushButton* button : {m_cmdImprimir, m_cmdProcesar, m_command2}) {

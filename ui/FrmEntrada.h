@@ -44,8 +44,7 @@ public:
     // the shown window has been closed.
     using ModalShower = std::function<void(QDialog& window)>;
 
-    explicit FrmEntrada(Runs runs, FileChooser chooser = mostrarCajaComun,
-                        QWidget* parent = nullptr);
+    explicit FrmEntrada(Runs runs, FileChooser chooser = mostrarCajaComun, QWidget* parent = nullptr);
     ~FrmEntrada() override;
 
     // The chosen returns file and the workbook a conversion writes; empty
@@ -83,10 +82,10 @@ public:
     void usarLibro(const QString& libro);
 
 public slots:
-    void elegirFichero();      // click on the open-folder picture, Space, Enter or Ctrl+O
-    void generar();            // "&Generar"
-    void imprimir();           // "&Imprimir Recibos"
-    void acercaDe();           // "Acerca de.."
+    void elegirFichero(); // click on the open-folder picture, Space, Enter or Ctrl+O
+    void generar();       // "&Generar"
+    void imprimir();      // "&Imprimir Recibos"
+    void acercaDe();      // "Acerca de.."
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -12,8 +12,7 @@
 namespace ui {
 
 // The window: a captionless frame round the message, and "&Aceptar".
-FrmMsg::FrmMsg(QWidget* parent)
-    : QDialog(parent)
+FrmMsg::FrmMsg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmMsg"));
     setWindowTitle(QString::fromUtf8(kAppTitle));

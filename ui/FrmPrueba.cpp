@@ -9,8 +9,7 @@ namespace ui {
 
 // The window with its one picture control, `Imagen`, still empty; the
 // window is a little larger than the picture the control will hold.
-FrmPrueba::FrmPrueba(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+FrmPrueba::FrmPrueba(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmPrueba"));
     setWindowTitle(QStringLiteral("FrmImagen"));

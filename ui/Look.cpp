@@ -45,8 +45,7 @@ int twipsToPixels(int twips)
 // A control's box in pixels from its box in twips.
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                 twipsToPixels(height));
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 // A size in pixels from a size in twips.
@@ -88,8 +87,8 @@ QIcon programIcon()
 // A window of one fixed size whose caption holds the close box alone.
 void makeFixedWindow(QWidget& window, const QSize& clientSize)
 {
-    window.setWindowFlags(window.windowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window.setWindowFlags(window.windowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint);
     window.setFixedSize(clientSize);
     window.setWindowIcon(programIcon());
 }

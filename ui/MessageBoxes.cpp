@@ -28,18 +28,14 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
 
 } // namespace
 
-MessageBoxes::MessageBoxes(QWidget* parent)
-    : m_parent(parent)
-{
-}
+MessageBoxes::MessageBoxes(QWidget* parent) : m_parent(parent) { }
 
 // Shows one box and returns when the user has pressed OK or closed it.
 void MessageBoxes::showMessage(const QString& text, MessageIcon icon)
 {
     if (closing())
         return;
-    QMessageBox box(boxIcon(icon), QString::fromUtf8(kAppTitle), text, QMessageBox::Ok,
-                    m_parent.data());
+    QMessageBox box(boxIcon(icon), QString::fromUtf8(kAppTitle), text, QMessageBox::Ok, m_parent.data());
     box.setObjectName(QStringLiteral("MsgBox"));
     box.setWindowIcon(programIcon());
     box.setEscapeButton(QMessageBox::Ok);

@@ -10,8 +10,7 @@
 
 namespace ui {
 
-inline constexpr const char* kMsgNoSobreDevoluciones
-    = "El libro no puede guardarse sobre el fichero de devoluciones.";
+inline constexpr const char* kMsgNoSobreDevoluciones = "El libro no puede guardarse sobre el fichero de devoluciones.";
 
 // The runs' messages as real message boxes: the program's title as caption,
 // an OK button alone and the icon that tells the kind of the message.

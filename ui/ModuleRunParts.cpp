@@ -21,12 +21,9 @@ namespace {
 class UnavailablePrinter final : public ReceiptPrinter
 {
 public:
-    explicit UnavailablePrinter(QString module)
-        : m_why{PrintError::NoModule, std::move(module)}
-    {
-    }
+    explicit UnavailablePrinter(QString module) : m_why{PrintError::NoModule, std::move(module)} { }
 
-    void setTitle(const QString&) override {}
+    void setTitle(const QString&) override { }
     PrintStatus setScaleCentimetres() override { return m_why; }
     PrintStatus setCurrentX(float) override { return m_why; }
     PrintStatus setCurrentY(float) override { return m_why; }
@@ -35,7 +32,7 @@ public:
     PrintStatus drawPicture(const QImage&, float, float) override { return m_why; }
     PrintStatus newPage() override { return m_why; }
     PrintStatus endDocument() override { return m_why; }
-    void abortDocument() override {}
+    void abortDocument() override { }
 
 private:
     PrintStatus m_why;
@@ -53,8 +50,8 @@ std::unique_ptr<ReceiptPrinter> loadDefaultPrinter(RunModule& module, EventPump*
 
 automation::Result startSpreadsheet(RunModule& module)
 {
-    const auto start =
-        reinterpret_cast<spreadsheet::StartSpreadsheetEntry>(module.entry(spreadsheet::kSpreadsheetEntry));
+    const auto start = reinterpret_cast<spreadsheet::StartSpreadsheetEntry>(
+        module.entry(spreadsheet::kSpreadsheetEntry));
     if (!start) {
         qWarning("tolvan: no se puede cargar la hoja de cálculo: %s", qPrintable(module.error()));
         return automation::Result::failure(
@@ -70,8 +67,7 @@ automation::Result startSpreadsheet(RunModule& module)
 RunParts moduleRunParts(const QStringList& folders)
 {
     auto printer = std::make_shared<RunModule>(QString::fromLatin1(printing::kPrinterModule), folders);
-    auto spreadsheetModule =
-        std::make_shared<RunModule>(QString::fromLatin1(spreadsheet::kSpreadsheetModule), folders);
+    auto spreadsheetModule = std::make_shared<RunModule>(QString::fromLatin1(spreadsheet::kSpreadsheetModule), folders);
     RunParts parts;
     parts.defaultPrinter = [printer](EventPump* whileWaiting) { return loadDefaultPrinter(*printer, whileWaiting); };
     parts.registerSpreadsheet = [spreadsheetModule](automation::ClassRegistry& registry) {

@@ -60,9 +60,7 @@ struct Program::Parts
 
 // The runs reach the parts through `this`; they are called only after every
 // part has been made.
-Program::Parts::Parts(RunParts parts, Options opts)
-    : runParts(std::move(parts))
-    , options(std::move(opts))
+Program::Parts::Parts(RunParts parts, Options opts) : runParts(std::move(parts)), options(std::move(opts))
 {
     runParts.registerSpreadsheet(registry);
     Runs runs;
@@ -96,15 +94,9 @@ ReceiptPrinter& Program::Parts::printer()
     return *defaultPrinter;
 }
 
-Program::Program(RunParts parts)
-    : Program(std::move(parts), Options{})
-{
-}
+Program::Program(RunParts parts) : Program(std::move(parts), Options{}) { }
 
-Program::Program(RunParts parts, Options options)
-    : m(std::make_unique<Parts>(std::move(parts), std::move(options)))
-{
-}
+Program::Program(RunParts parts, Options options) : m(std::make_unique<Parts>(std::move(parts), std::move(options))) { }
 
 // The program ends: a file that a run left open (the user ended the program
 // during the run) is closed with it.

@@ -57,8 +57,7 @@ constexpr int kGroupFrameGap = 3;
 
 ProgramStyle::ProgramStyle() = default;
 
-QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
-                                 const QWidget* widget) const
+QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
 {
     if (standardIcon == SP_ToolBarHorizontalExtensionButton)
         return QIcon(new ExtensionArrow);

@@ -5,7 +5,9 @@
 namespace ui {
 
 WindowEventPump::WindowEventPump(std::function<bool()> closing, std::chrono::nanoseconds interval, Clock now)
-    : m_closing(std::move(closing)), m_interval(interval), m_now(std::move(now))
+    : m_closing(std::move(closing))
+    , m_interval(interval)
+    , m_now(std::move(now))
 {
 }
 

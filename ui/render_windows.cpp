@@ -42,8 +42,7 @@ bool render(QWidget& window, const QString& path)
     window.show();
     QApplication::processEvents();
     const bool ok = window.grab().save(path, "PNG");
-    std::printf("%s %s (%dx%d)\n", ok ? "wrote" : "could not write", qPrintable(path),
-                window.width(), window.height());
+    std::printf("%s %s (%dx%d)\n", ok ? "wrote" : "could not write", qPrintable(path), window.width(), window.height());
     window.hide();
     return ok;
 }

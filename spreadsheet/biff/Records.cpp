@@ -80,7 +80,7 @@ void writeFont(RecordBuffer& out, bool bold, std::uint8_t colorIndex)
 {
     static const QLatin1StringView name("Arial");
     out.begin(rec::Font);
-    out.u16(200); // height in twentieths of a point
+    out.u16(200);               // height in twentieths of a point
     out.u16(bold ? 0x0001 : 0); // bold (repeated in the weight), not italic or struck out
     out.u16(colorIndex == 0 ? kAutomaticColour : std::uint16_t(kPaletteBase + colorIndex));
     out.u16(bold ? 700 : 400);
@@ -253,19 +253,19 @@ void writeSetup(RecordBuffer& out, const PageSetup& page)
 {
     constexpr std::uint16_t kPortrait = 0x0002;
     out.begin(rec::Setup);
-    out.u16(9);         // paper: A4
-    out.u16(page.zoom); // scale, per cent
-    out.u16(1);         // first page number
+    out.u16(9);                 // paper: A4
+    out.u16(page.zoom);         // scale, per cent
+    out.u16(1);                 // first page number
     out.u16(page.fitPagesWide); // pages wide when fitting, 0 as many as needed
     out.u16(page.fitPagesTall); // pages tall when fitting
     // Pages down then across; paper, scale, orientation, resolution and
     // copies valid (neither "not initialised" bit set).
     out.u16(page.landscape ? 0 : kPortrait);
     out.u16(600); // horizontal resolution, dots per inch
-    out.u16(600);    // vertical resolution
-    out.f64(0.5);    // header margin, inches
-    out.f64(0.5);    // footer margin
-    out.u16(1);      // copies
+    out.u16(600); // vertical resolution
+    out.f64(0.5); // header margin, inches
+    out.f64(0.5); // footer margin
+    out.u16(1);   // copies
     out.end();
 }
 
@@ -277,8 +277,7 @@ void writeWsBool(RecordBuffer& out, bool fitToPages)
     writeU16Record(out, rec::WsBool, std::uint16_t(0x04C1 | (fitToPages ? kFitToPages : 0)));
 }
 
-void writeColInfo(RecordBuffer& out, std::uint16_t first, std::uint16_t last, std::uint16_t width,
-                  std::uint16_t xf)
+void writeColInfo(RecordBuffer& out, std::uint16_t first, std::uint16_t last, std::uint16_t width, std::uint16_t xf)
 {
     out.begin(rec::ColInfo);
     out.u16(first);

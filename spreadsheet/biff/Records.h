@@ -85,8 +85,7 @@ void writeSetup(RecordBuffer& out, const PageSetup& page);
 // symbols shown, and the printout fitted to pages when `fitToPages`.
 void writeWsBool(RecordBuffer& out, bool fitToPages);
 // COLINFO: columns first..last `width` wide (1/256 of a digit), fitted.
-void writeColInfo(RecordBuffer& out, std::uint16_t first, std::uint16_t last, std::uint16_t width,
-                  std::uint16_t xf);
+void writeColInfo(RecordBuffer& out, std::uint16_t first, std::uint16_t last, std::uint16_t width, std::uint16_t xf);
 // DIMENSIONS: first used row, last used row + 1, first column, last column + 1.
 void writeDimensions(RecordBuffer& out, std::uint32_t firstRow, std::uint32_t endRow, std::uint16_t firstCol,
                      std::uint16_t endCol);
@@ -109,8 +108,7 @@ inline std::uint8_t* cellRecord(RecordBuffer& out, std::uint16_t type, std::uint
 }
 // LABELSST: a text cell showing shared string `sst`. Inline: most cells of
 // a workbook are this one record.
-inline void writeLabelSst(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
-                          std::uint32_t sst)
+inline void writeLabelSst(RecordBuffer& out, std::uint16_t row, std::uint16_t col, std::uint16_t xf, std::uint32_t sst)
 {
     RecordBuffer::put32(cellRecord(out, rec::LabelSst, 10, row, col, xf), sst);
 }

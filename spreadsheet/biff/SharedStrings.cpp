@@ -49,8 +49,7 @@ void writeSharedStrings(RecordBuffer& out, const SharedStrings& table, const Str
             out.begin(rec::Continue);
         }
         if (i % perBucket == 0) {
-            index.push_back({std::uint32_t(out.size()),
-                             std::uint16_t(out.size() - out.recordStart())});
+            index.push_back({std::uint32_t(out.size()), std::uint16_t(out.size() - out.recordStart())});
         }
         out.u16(std::uint16_t(s.size()));
         out.u8(compressed ? 0x00 : 0x01);

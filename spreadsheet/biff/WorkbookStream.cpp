@@ -42,9 +42,9 @@ void writeFormats(RecordBuffer& out, const Workbook& book)
     for (std::size_t f = 0; f < book.numberFormats.size(); ++f) {
         writeFormat(out, std::uint16_t(kFirstOwnNumberFormat + f), book.numberFormats[f]);
     }
-    constexpr std::uint8_t kAllIgnored = 0x3D;   // style XFs: all but the font left to the parent
-    constexpr std::uint8_t kFontUsed = 0x02;     // cell XFs: own font
-    constexpr std::uint8_t kNumberUsed = 0x01;   // and own number format
+    constexpr std::uint8_t kAllIgnored = 0x3D; // style XFs: all but the font left to the parent
+    constexpr std::uint8_t kFontUsed = 0x02;   // cell XFs: own font
+    constexpr std::uint8_t kNumberUsed = 0x01; // and own number format
     writeXf(out, 0, true, 0);
     for (std::uint16_t i = 1; i < kStyleXfs; ++i) {
         writeXf(out, i <= 2 ? 1 : i <= 4 ? 2 : 0, true, kAllIgnored);

@@ -72,12 +72,12 @@ TEST(Recorder, LogsPathsAndInjectsFailuresWithoutBreaking)
     ASSERT_TRUE(count);
     EXPECT_EQ(count.value.toInt16(), 3);
 
-    const Result a5 = getPath(excel, {{QLatin1StringView("worksheets"), {std::int16_t(1)}},
-                                      {QLatin1StringView("range"), {Variant("A5")}}});
+    const Result a5 = getPath(
+        excel, {{QLatin1StringView("worksheets"), {std::int16_t(1)}}, {QLatin1StringView("range"), {Variant("A5")}}});
     ASSERT_TRUE(a5);
     EXPECT_TRUE(a5.value.object()->set(u"Value", Variant("x")));
-    const Result b5 = getPath(excel, {{QLatin1StringView("worksheets"), {std::int16_t(1)}},
-                                      {QLatin1StringView("range"), {Variant("B5")}}});
+    const Result b5 = getPath(
+        excel, {{QLatin1StringView("worksheets"), {std::int16_t(1)}}, {QLatin1StringView("range"), {Variant("B5")}}});
     EXPECT_FALSE(b5.value.object()->set(u"Value", Variant("y")));
     const NamedArg fileName{QStringLiteral("FileName"), Variant("/tmp/x.xls")};
     EXPECT_TRUE(excel->call(u"SaveAs", {}, std::span(&fileName, 1)));

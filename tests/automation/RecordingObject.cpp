@@ -40,8 +40,8 @@ QString RecordedCall::line() const
         text = QStringLiteral("set ") + path + QLatin1Char('.') + member + QStringLiteral(" = ") + describeValue(value);
         break;
     case Kind::Call:
-        text = QStringLiteral("call ") + path + QLatin1Char('.') + member + QLatin1Char('(')
-            + argumentList(args, named) + QLatin1Char(')');
+        text = QStringLiteral("call ") + path + QLatin1Char('.') + member + QLatin1Char('(') + argumentList(args, named)
+               + QLatin1Char(')');
         break;
     }
     if (failed) {
@@ -149,7 +149,13 @@ Result RecordingObject::set(QStringView member, const Variant& value)
 
 Result RecordingObject::call(QStringView member, std::span<const Variant> args, std::span<const NamedArg> named)
 {
-    RecordedCall c{RecordedCall::Kind::Call, m_path, member.toString(), {args.begin(), args.end()}, {named.begin(), named.end()}, {}, false};
+    RecordedCall c{RecordedCall::Kind::Call,
+                   m_path,
+                   member.toString(),
+                   {args.begin(), args.end()},
+                   {named.begin(), named.end()},
+                   {},
+                   false};
     const QString child = m_path + QLatin1Char('.') + member.toString() + QStringLiteral("()");
     return record(std::move(c), child);
 }

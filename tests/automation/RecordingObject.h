@@ -79,8 +79,7 @@ public:
 
     Result get(QStringView member, std::span<const Variant> index = {}) override;
     Result set(QStringView member, const Variant& value) override;
-    Result call(QStringView member, std::span<const Variant> args = {},
-                std::span<const NamedArg> named = {}) override;
+    Result call(QStringView member, std::span<const Variant> args = {}, std::span<const NamedArg> named = {}) override;
 
     const QString& path() const { return m_path; }
 

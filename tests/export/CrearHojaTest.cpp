@@ -103,10 +103,7 @@ protected:
         sNorma.clear();
     }
 
-    void prepare(const std::string& sLinea, std::int16_t nHoja = 2)
-    {
-        CrearHoja(sLinea, nHoja);
-    }
+    void prepare(const std::string& sLinea, std::int16_t nHoja = 2) { CrearHoja(sLinea, nHoja); }
 
     std::shared_ptr<Recorder> recorder = Recorder::create();
 };
@@ -221,7 +218,10 @@ TEST_F(CrearHojaTest, NameIsTheTrimmedFieldAt29To68)
         // One that ends before 29 gives an empty name, still offered.
         {RecordBuilder("53").at(3, "90").width(20), QString()},
         // Bytes are read as Windows-1252.
-        {ordenante("PE\xD1" "A IBA\xD1" "EZ \x80"), u"PEÑA IBAÑEZ €"_s},
+        {ordenante("PE\xD1"
+                   "A IBA\xD1"
+                   "EZ \x80"),
+         u"PEÑA IBAÑEZ €"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -229,7 +229,8 @@ TEST_F(CrearHojaTest, NameIsTheTrimmedFieldAt29To68)
         prepare(c.line, 1);
         const QStringList changes = recorder->changes();
         const QString sheetName = c.sheetName.isEmpty() ? c.name : c.sheetName;
-        EXPECT_TRUE(changes.contains(u"set oExcel.worksheets(1s).Name = \""_s + sheetName + u"\""_s)) << changes.join(u'\n').toStdString();
+        EXPECT_TRUE(changes.contains(u"set oExcel.worksheets(1s).Name = \""_s + sheetName + u"\""_s))
+            << changes.join(u'\n').toStdString();
         EXPECT_TRUE(changes.contains(u"set oExcel.worksheets(1s).range(\"D1\").Value = \""_s + c.name + u"\""_s));
     }
 }
@@ -248,8 +249,7 @@ TEST_F(CrearHojaTest, ALongNameNamesTheSheetWithItsFirst31Characters)
     const Case cases[] = {
         {"31 characters: as it is", name31, name31},
         {"32: the first 31", name31 + u"X"_s, name31},
-        {"40, of a norm 19 record", u"COMERCIAL HORTOFRUTICOLA DEL SUR Y ESTE"_s,
-         u"COMERCIAL HORTOFRUTICOLA DEL SU"_s},
+        {"40, of a norm 19 record", u"COMERCIAL HORTOFRUTICOLA DEL SUR Y ESTE"_s, u"COMERCIAL HORTOFRUTICOLA DEL SU"_s},
         {"characters beyond one byte count once", QString(31, u'Ñ') + u"€"_s, QString(31, u'Ñ')},
         // The cut would end on an apostrophe, which a sheet name may not.
         {"an apostrophe at the cut goes, one inside stays", u"ASOCIACION DE VECINOS DE L'HOS'PITALET"_s,
@@ -292,12 +292,22 @@ TEST(Direccion, WritesTheColumnLetterAndTheRowNumber)
         std::int32_t row;
         const char* address;
     } cases[] = {
-        {'A', 1, "A1"},          {'C', 12, "C12"},        {'D', 12, "D12"},
-        {'I', 12, "I12"},        {'I', 9, "I9"},
-        {'B', 10, "B10"},        {'B', 99, "B99"},        {'B', 100, "B100"},
-        {'H', 32767, "H32767"},  {'H', 65536, "H65536"},  {'D', 999999999, "D999999999"},
-        {'D', 1000000000, "D1000000000"}, {'D', 2147483647, "D2147483647"}, {'E', 7, "E7"},
-        {'F', 0, "F0"},          {'G', -5, "G0"},
+        {'A', 1, "A1"},
+        {'C', 12, "C12"},
+        {'D', 12, "D12"},
+        {'I', 12, "I12"},
+        {'I', 9, "I9"},
+        {'B', 10, "B10"},
+        {'B', 99, "B99"},
+        {'B', 100, "B100"},
+        {'H', 32767, "H32767"},
+        {'H', 65536, "H65536"},
+        {'D', 999999999, "D999999999"},
+        {'D', 1000000000, "D1000000000"},
+        {'D', 2147483647, "D2147483647"},
+        {'E', 7, "E7"},
+        {'F', 0, "F0"},
+        {'G', -5, "G0"},
     };
     QString address;
     exporting::DireccionCelda celda;

@@ -84,7 +84,10 @@ struct SavedWorkbook
     }
 };
 
-std::string otro(std::string_view code) { return RecordBuilder(code).width(162); }
+std::string otro(std::string_view code)
+{
+    return RecordBuilder(code).width(162);
+}
 
 std::vector<std::string> twoParties(const std::string& norma)
 {
@@ -157,10 +160,7 @@ protected:
 
     // A workbook already at sLibro, which a failed or stopped run must keep.
     static constexpr const char* kOldWorkbook = "the workbook saved last week";
-    bool writeOldWorkbook() const
-    {
-        return writeBytes(sLibro, kOldWorkbook);
-    }
+    bool writeOldWorkbook() const { return writeBytes(sLibro, kOldWorkbook); }
 
     // The bytes of the file at sLibro as it is now, none when it is missing.
     QByteArray workbookBytes() const { return readBytes(sLibro); }
@@ -175,9 +175,14 @@ protected:
 
 TEST_F(EndToEndTest, TwoOrderingPartiesInNorma19And58)
 {
-    const QStringList headings{u"Código de referencia"_s, u"Nombre del titular"_s, u"Importe"_s,
-                               u"Motivo devolución"_s,    u"Código devolución"_s,  u"Cuenta corriente"_s,
-                               u"Referencia Interna"_s,   u"Concepto"_s};
+    const QStringList headings{u"Código de referencia"_s,
+                               u"Nombre del titular"_s,
+                               u"Importe"_s,
+                               u"Motivo devolución"_s,
+                               u"Código devolución"_s,
+                               u"Cuenta corriente"_s,
+                               u"Referencia Interna"_s,
+                               u"Concepto"_s};
     for (const std::string norma : {"19", "58"}) {
         SCOPED_TRACE(norma);
         const SavedWorkbook book = convert(twoParties(norma));
@@ -245,7 +250,7 @@ TEST_F(EndToEndTest, PartyWithoutItemsAndItemsOutsideAnyParty)
 {
     const std::string firstItem = RecordBuilder(Devolucion{.referencia = "ANTES"}.str()).at(3, "90");
     const SavedWorkbook book = convert({firstItem, presentador("19"), ordenante("VACIO"), otro("58"),
-                                   ordenante("LLENO"), Devolucion{.referencia = "ULTIMO"}});
+                                        ordenante("LLENO"), Devolucion{.referencia = "ULTIMO"}});
     ASSERT_GE(book.sheets().size(), 2);
     EXPECT_EQ(book.value(1, u"B6"_s).toString(), u"Total importes"_s);
     EXPECT_EQ(book.kind(1, u"C6"_s), u"number"_s);
@@ -278,7 +283,7 @@ TEST_F(EndToEndTest, ControlCharactersKeepTheSheetNameAndEmptyFieldsLeaveEmptyCe
 {
     // A TAB inside the party's name: refused as a sheet name, shown in the title.
     const SavedWorkbook book = convert({presentador("19"), ordenante("COBROS\tNORTE"),
-                                   Devolucion{.referencia = "R1", .referenciaInterna = "", .concepto = ""}});
+                                        Devolucion{.referencia = "R1", .referenciaInterna = "", .concepto = ""}});
     ASSERT_GE(book.sheets().size(), 1);
     EXPECT_EQ(book.names().first(), u"Hoja1"_s);
     EXPECT_EQ(book.value(1, u"D1"_s).toString(), u"COBROS\tNORTE"_s);
@@ -336,8 +341,8 @@ TEST_F(EndToEndTest, ThreePartiesFillTheFirstSheetsAndSpareOnesFollow)
 
 TEST_F(EndToEndTest, TwoPartiesWithTheSameName)
 {
-    const SavedWorkbook book = convert({presentador("19"), ordenante("REPETIDO"), Devolucion{}, ordenante("REPETIDO"),
-                                   Devolucion{}});
+    const SavedWorkbook book = convert(
+        {presentador("19"), ordenante("REPETIDO"), Devolucion{}, ordenante("REPETIDO"), Devolucion{}});
     ASSERT_GE(book.sheets().size(), 2);
     EXPECT_EQ(book.names()[0], u"REPETIDO"_s);
     // The application refuses a second sheet of the same name: the sheet
@@ -678,8 +683,12 @@ TEST_F(EndToEndTest, TheSampleReturnsFilesConvert)
     const Example examples[] = {
         {"DEVOL-NORMA19.TXT",
          {u"ASOCIACION CULTURAL EL OLIVO"_s, u"GIMNASIO RIBERA SL"_s},
-         {{1, "A5", "SOC00000001"}, {1, "B7", "NAVARRO PUIG LUCIA"}, {1, "C7", "120,00"},
-          {1, "F5", "0049-1500-01-0512345678"}, {2, "H6", "MENSUALIDAD ENERO"}, {1, "B9", "Total importes"}},
+         {{1, "A5", "SOC00000001"},
+          {1, "B7", "NAVARRO PUIG LUCIA"},
+          {1, "C7", "120,00"},
+          {1, "F5", "0049-1500-01-0512345678"},
+          {2, "H6", "MENSUALIDAD ENERO"},
+          {1, "B9", "Total importes"}},
          {190.0, 91.8}},
         {"DEVOL-NORMA58.TXT",
          {u"ASOCIACION CULTURAL EL OLIVO"_s, u"GIMNASIO RIBERA SL"_s},
@@ -687,13 +696,21 @@ TEST_F(EndToEndTest, TheSampleReturnsFilesConvert)
          {190.0, 91.8}},
         {"DEVOL-SEPA-PAIN002.xml",
          {u"Asociación Cultural El Olivo"_s},
-         {{1, "A5", "OLIVO-2026-01-0001"}, {1, "B7", "Lucía Navarro Puig"}, {1, "E6", "MD01"},
-          {1, "F5", "ES7000491500010512345678"}, {1, "H7", "Curso de cerámica"}, {1, "I5", "07/01/26"}},
+         {{1, "A5", "OLIVO-2026-01-0001"},
+          {1, "B7", "Lucía Navarro Puig"},
+          {1, "E6", "MD01"},
+          {1, "F5", "ES7000491500010512345678"},
+          {1, "H7", "Curso de cerámica"},
+          {1, "I5", "07/01/26"}},
          {190.0, 0.0}},
         {"DEVOL-SEPA-19143.TXT",
          {u"ASOCIACION CULTURAL EL OLIVO"_s, u"GIMNASIO RIBERA SL"_s},
-         {{1, "A7", "OLIVO-2026-01-0003"}, {1, "B6", "ROMERO GIL PABLO"}, {1, "D6", "Sin mandato válido"},
-          {1, "F5", "ES7000491500010512345678"}, {2, "H5", "MENSUALIDAD ENERO"}, {2, "I6", "07/01/26"}},
+         {{1, "A7", "OLIVO-2026-01-0003"},
+          {1, "B6", "ROMERO GIL PABLO"},
+          {1, "D6", "Sin mandato válido"},
+          {1, "F5", "ES7000491500010512345678"},
+          {2, "H5", "MENSUALIDAD ENERO"},
+          {2, "I6", "07/01/26"}},
          {190.0, 91.8}},
     };
     for (const Example& example : examples) {
@@ -705,7 +722,8 @@ TEST_F(EndToEndTest, TheSampleReturnsFilesConvert)
         EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
         EXPECT_EQ(book.names().mid(0, example.sheets.size()), example.sheets);
         for (const Cell& cell : example.cells) {
-            EXPECT_EQ(book.value(cell.sheet, QString::fromLatin1(cell.address)).toString(), QString::fromUtf8(cell.text))
+            EXPECT_EQ(book.value(cell.sheet, QString::fromLatin1(cell.address)).toString(),
+                      QString::fromUtf8(cell.text))
                 << cell.sheet << "!" << cell.address;
         }
         for (int sheet = 1; sheet <= example.sheets.size(); ++sheet) {
@@ -747,17 +765,27 @@ TEST_F(EndToEndTest, SepaReportGivesANorma58WorkbookPerOrderingParty)
         QStringList values; // columns A to I
     };
     const Row rows[] = {
-        {1, 5, {u"E2E-CERAMICAS-2026-03-000000000001"_s, u"José Muñoz Peña"_s, u"123,45"_s,
-                u"Saldo insuficiente"_s, u"AM04"_s, u"ES9121000418450200051332"_s, u"MND-0001"_s,
-                u"Cuota marzo Recibo 3/12 de 10 €"_s, u"02/03/26"_s}},
-        {1, 6, {u"E2E-0003"_s, u"Jürgen Groß"_s, u"50,00"_s, u"Desconocido"_s, u"X123"_s,
-                u"DE89370400440532013000"_s, QString(), u"Pedido 77"_s, u"02/03/26"_s}},
-        {1, 7, {u"E2E-0006"_s, u"María Lorca"_s, u"0,05"_s, u"Rechazado por el deudor"_s, u"MS02"_s,
-                u"ES9121000418450200051332"_s, u"MND-0006"_s, QString(), u"02/03/26"_s}},
-        {2, 5, {u"E2E-GIM-0004"_s, u"Ana Ibáñez"_s, u"1000,00"_s, u"Sin mandato válido"_s, u"MD01"_s,
-                u"ES6000491500051234567892"_s, u"GIM-SOCIO-0042"_s, u"Matrícula anual"_s, u"27/02/26"_s}},
-        {2, 6, {u"E2E-GIM-0005"_s, u"Luis Núñez"_s, u"75,50"_s, u"Cuenta cancelada"_s, u"AC04"_s,
-                u"ES0700120345030000067890"_s, u"GIM-SOCIO-0043"_s, QString(), u"27/02/26"_s}},
+        {1,
+         5,
+         {u"E2E-CERAMICAS-2026-03-000000000001"_s, u"José Muñoz Peña"_s, u"123,45"_s, u"Saldo insuficiente"_s,
+          u"AM04"_s, u"ES9121000418450200051332"_s, u"MND-0001"_s, u"Cuota marzo Recibo 3/12 de 10 €"_s,
+          u"02/03/26"_s}},
+        {1,
+         6,
+         {u"E2E-0003"_s, u"Jürgen Groß"_s, u"50,00"_s, u"Desconocido"_s, u"X123"_s, u"DE89370400440532013000"_s,
+          QString(), u"Pedido 77"_s, u"02/03/26"_s}},
+        {1,
+         7,
+         {u"E2E-0006"_s, u"María Lorca"_s, u"0,05"_s, u"Rechazado por el deudor"_s, u"MS02"_s,
+          u"ES9121000418450200051332"_s, u"MND-0006"_s, QString(), u"02/03/26"_s}},
+        {2,
+         5,
+         {u"E2E-GIM-0004"_s, u"Ana Ibáñez"_s, u"1000,00"_s, u"Sin mandato válido"_s, u"MD01"_s,
+          u"ES6000491500051234567892"_s, u"GIM-SOCIO-0042"_s, u"Matrícula anual"_s, u"27/02/26"_s}},
+        {2,
+         6,
+         {u"E2E-GIM-0005"_s, u"Luis Núñez"_s, u"75,50"_s, u"Cuenta cancelada"_s, u"AC04"_s,
+          u"ES0700120345030000067890"_s, u"GIM-SOCIO-0043"_s, QString(), u"27/02/26"_s}},
     };
     for (const Row& r : rows) {
         for (int column = 0; column < 9; ++column) {
@@ -785,7 +813,7 @@ TEST_F(EndToEndTest, SepaReportGivesANorma58WorkbookPerOrderingParty)
 TEST_F(EndToEndTest, ASepaReportCutWhileBeingReadWritesNoWorkbook)
 {
     ASSERT_TRUE(writeBytes(sFileIn, sepaReport(2000, "<Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt>"
-                                                      "<Cdtr><Nm>Acreedor</Nm></Cdtr>")));
+                                                     "<Cdtr><Nm>Acreedor</Nm></Cdtr>")));
     const QByteArray oldBytes = kOldWorkbook;
     ASSERT_TRUE(writeOldWorkbook());
     // The file is cut after the first item, while the run reads it.
@@ -805,8 +833,8 @@ TEST_F(EndToEndTest, ASepaReportCutWhileBeingReadWritesNoWorkbook)
 TEST_F(EndToEndTest, ABrokenOrEmptySepaReportWritesNoWorkbook)
 {
     const QByteArray oldBytes = kOldWorkbook;
-    for (const char* name : {"roto_en_medio.xml", "malformado.xml", "sin_devoluciones.xml", "otro_mensaje.xml",
-                             "entidad_externa.xml"}) {
+    for (const char* name :
+         {"roto_en_medio.xml", "malformado.xml", "sin_devoluciones.xml", "otro_mensaje.xml", "entidad_externa.xml"}) {
         SCOPED_TRACE(name);
         returns::openfiles::closeAll();
         messages.shown.clear();
@@ -830,9 +858,10 @@ TEST_F(EndToEndTest, APrettyPrintedLaterVersionReportGivesTheSameRows)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(book.names().mid(0, 2), (QStringList{u"Cerámicas Ñandú S.L."_s, u"Banco Emisor de Prueba"_s}));
     EXPECT_EQ(book.value(1, u"D1"_s).toString(), u"Cerámicas Ñandú S.L."_s);
-    const QStringList first = {u"E2E-V10-0001"_s, u"José Muñoz Peña"_s, u"123,45"_s,
-                               u"El titular de la cuenta no coincide con el deudor"_s, u"BE01"_s,
-                               u"ES9121000418450200051332"_s, u"MND-V10-0001"_s, u"Cuota marzo Recibo 3/12"_s,
+    const QStringList first = {u"E2E-V10-0001"_s, u"José Muñoz Peña"_s,
+                               u"123,45"_s,       u"El titular de la cuenta no coincide con el deudor"_s,
+                               u"BE01"_s,         u"ES9121000418450200051332"_s,
+                               u"MND-V10-0001"_s, u"Cuota marzo Recibo 3/12"_s,
                                u"02/03/26"_s};
     for (int column = 0; column < 9; ++column) {
         const QString address = QChar(u'A' + column) + u"5"_s;
@@ -849,9 +878,9 @@ TEST_F(EndToEndTest, SepaBatchesRejectedWholeAndAmountsNotPlainInTheWorkbook)
 {
     const auto tx = [](const char* reference, const char* amt) {
         return std::string("<TxInfAndSts><OrgnlEndToEndId>") + reference + "</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
-            + "<StsRsnInf><Rsn><Cd>AM04</Cd></Rsn></StsRsnInf><OrgnlTxRef><Amt>" + amt
-            + "</Amt><ReqdColltnDt>2026-03-02</ReqdColltnDt><Dbtr><Nm>Deudor</Nm></Dbtr>"
-              "<Cdtr><Nm>Acreedor Uno</Nm></Cdtr></OrgnlTxRef></TxInfAndSts>";
+               + "<StsRsnInf><Rsn><Cd>AM04</Cd></Rsn></StsRsnInf><OrgnlTxRef><Amt>" + amt
+               + "</Amt><ReqdColltnDt>2026-03-02</ReqdColltnDt><Dbtr><Nm>Deudor</Nm></Dbtr>"
+                 "<Cdtr><Nm>Acreedor Uno</Nm></Cdtr></OrgnlTxRef></TxInfAndSts>";
     };
     const std::string report =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -902,13 +931,15 @@ TEST_F(EndToEndTest, SepaBatchesRejectedWholeAndAmountsNotPlainInTheWorkbook)
         QStringList values; // columns A to I
     };
     const Row rows[] = {
-        {5, {u"REM-2"_s, u"Remesa completa: 12 adeudos"_s, u"1500,50"_s, u"Tipo de adeudo incorrecto"_s, u"FF05"_s,
-             QString(), QString(), QString(), QString()}},
-        {6, {u"MSG-1"_s, u"Remesa completa"_s, u"0,00"_s, u"Liquidación fallida"_s, u"ED05"_s, QString(), QString(),
-             QString(), QString()}},
-        {7, {u"REM-4"_s, u"Remesa completa: 1 adeudo"_s, u"2,25"_s,
-             u"El titular de la cuenta no coincide con el deudor"_s, u"BE01"_s, QString(), QString(), QString(),
-             QString()}},
+        {5,
+         {u"REM-2"_s, u"Remesa completa: 12 adeudos"_s, u"1500,50"_s, u"Tipo de adeudo incorrecto"_s, u"FF05"_s,
+          QString(), QString(), QString(), QString()}},
+        {6,
+         {u"MSG-1"_s, u"Remesa completa"_s, u"0,00"_s, u"Liquidación fallida"_s, u"ED05"_s, QString(), QString(),
+          QString(), QString()}},
+        {7,
+         {u"REM-4"_s, u"Remesa completa: 1 adeudo"_s, u"2,25"_s, u"El titular de la cuenta no coincide con el deudor"_s,
+          u"BE01"_s, QString(), QString(), QString(), QString()}},
     };
     for (const Row& r : rows) {
         for (int column = 0; column < 9; ++column) {
@@ -935,10 +966,11 @@ TEST_F(EndToEndTest, ATextLongerThanACellHoldsGoesInCutToWhatItHolds)
     const QByteArray splitName = QByteArray(32766, 's') + emoji + "tail";
     const QByteArray longConcept = QByteArray(70000, 'c');
     QByteArray report = sepaReport(2, "@");
-    report.replace(report.indexOf('@'), 1, "<Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt><Dbtr><Nm>" + longName
-                                 + "</Nm></Dbtr><RmtInf><Ustrd>" + longConcept + "</Ustrd></RmtInf>");
-    report.replace(report.indexOf('@'), 1, "<Amt><InstdAmt Ccy=\"EUR\">2.00</InstdAmt></Amt><Dbtr><Nm>" + splitName
-                                               + "</Nm></Dbtr>");
+    report.replace(report.indexOf('@'), 1,
+                   "<Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt><Dbtr><Nm>" + longName
+                       + "</Nm></Dbtr><RmtInf><Ustrd>" + longConcept + "</Ustrd></RmtInf>");
+    report.replace(report.indexOf('@'), 1,
+                   "<Amt><InstdAmt Ccy=\"EUR\">2.00</InstdAmt></Amt><Dbtr><Nm>" + splitName + "</Nm></Dbtr>");
     ASSERT_TRUE(writeBytes(sFileIn, report));
     const SavedWorkbook book = convertFile();
     EXPECT_TRUE(messages.shown.empty());
@@ -966,9 +998,10 @@ protected:
             environment.insert(u"LC_ALL"_s, locale);
             lo.setProcessEnvironment(environment);
         }
-        QStringList args{u"--headless"_s, u"--norestore"_s,
-                         u"-env:UserInstallation=file://"_s + dir.filePath(u"lo-profile"_s),
-                         u"--convert-to"_s, format, u"--outdir"_s, dir.filePath(format)};
+        QStringList args{
+            u"--headless"_s,     u"--norestore"_s, u"-env:UserInstallation=file://"_s + dir.filePath(u"lo-profile"_s),
+            u"--convert-to"_s,   format,           u"--outdir"_s,
+            dir.filePath(format)};
         lo.start(soffice, args + files);
         ASSERT_TRUE(lo.waitForFinished(90000)) << "soffice did not finish in 90 s";
         ASSERT_EQ(lo.exitCode(), 0) << lo.readAllStandardError().toStdString();
@@ -977,8 +1010,7 @@ protected:
     {
         QProcess p;
         p.start(program, args);
-        return p.waitForFinished(60000) && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput())
-                                                             : QString();
+        return p.waitForFinished(60000) && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
     }
 };
 
@@ -1010,7 +1042,9 @@ TEST_F(LibreOfficeReadBack, ShowsEveryWorkbookWholeAndCentred)
     const Fixture fixtures[] = {
         {u"norma19"_s, twoParties("19"), {u"123.45"_s, u"10.05"_s}, {u"0049-1500-05-1234567890"_s}},
         {u"norma58"_s, twoParties("58"), {u"123.45"_s, u"10.05"_s}, {u"0049-1500-05-1234567890"_s}},
-        {u"importes"_s, amounts, {u"1.000.000.04"_s, u"10.596.48"_s},
+        {u"importes"_s,
+         amounts,
+         {u"1.000.000.04"_s, u"10.596.48"_s},
          {u"2100-0418-45-0200051332"_s, u"0049-1500-05-1234567890"_s, u"3058-0990-27-2100123456"_s}},
     };
     QStringList files;
@@ -1029,8 +1063,11 @@ TEST_F(LibreOfficeReadBack, ShowsEveryWorkbookWholeAndCentred)
         const Fixture& f = fixtures[i];
         SCOPED_TRACE(f.name.toStdString());
         const QJsonObject xlsx = QJsonDocument::fromJson(
-            output(u"/usr/bin/python3"_s, {QStringLiteral(TOLVAN_SOURCE_DIR "/tests/export/read_xlsx.py"),
-                                           dir.filePath(u"xlsx/"_s + f.name + u".xlsx"_s)}).toUtf8()).object();
+                                     output(u"/usr/bin/python3"_s,
+                                            {QStringLiteral(TOLVAN_SOURCE_DIR "/tests/export/read_xlsx.py"),
+                                             dir.filePath(u"xlsx/"_s + f.name + u".xlsx"_s)})
+                                         .toUtf8())
+                                     .object();
         QStringList names;
         const QJsonArray sheets = xlsx[u"sheets"_s].toArray();
         for (const QJsonValue& s : sheets) {
@@ -1079,8 +1116,8 @@ TEST_F(LibreOfficeReadBack, ShowsEveryWorkbookWholeAndCentred)
                     }
                 }
                 if (next) {
-                    EXPECT_GT(next->xMin - a.xMax, 3.0) << account.toStdString() << " runs into "
-                                                        << next->text.toStdString();
+                    EXPECT_GT(next->xMin - a.xMax, 3.0)
+                        << account.toStdString() << " runs into " << next->text.toStdString();
                 }
             }
         }

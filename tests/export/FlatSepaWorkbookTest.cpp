@@ -59,8 +59,8 @@ protected:
     }
     static QJsonValue value(const QJsonArray& sheets, int sheet, const QString& address)
     {
-        const QJsonArray cell = spreadsheet::testing::cellAt(sheets.at(sheet - 1).toObject(),
-                                                             address.mid(1).toInt() - 1, address.at(0).unicode() - u'A');
+        const QJsonArray cell = spreadsheet::testing::cellAt(
+            sheets.at(sheet - 1).toObject(), address.mid(1).toInt() - 1, address.at(0).unicode() - u'A');
         return cell.isEmpty() ? QJsonValue(u""_s) : cell.at(3);
     }
     // Columns A to I of one item row.
@@ -81,9 +81,15 @@ protected:
     CountingPump pump;
 };
 
-const QStringList kFila1 = {u"E2E-2026-000001"_s, u"GARCÍA LÓPEZ, MARÍA"_s, u"123,45"_s, u"Saldo insuficiente"_s,
-                            u"AM04"_s, u"ES9121000418450200051332"_s, u"MANDATO-000001"_s,
-                            u"CUOTA SOCIO MARZO 2026"_s, u"02/03/26"_s};
+const QStringList kFila1 = {u"E2E-2026-000001"_s,
+                            u"GARCÍA LÓPEZ, MARÍA"_s,
+                            u"123,45"_s,
+                            u"Saldo insuficiente"_s,
+                            u"AM04"_s,
+                            u"ES9121000418450200051332"_s,
+                            u"MANDATO-000001"_s,
+                            u"CUOTA SOCIO MARZO 2026"_s,
+                            u"02/03/26"_s};
 
 TEST_F(FlatSepaWorkbookTest, ReturnsFileGivesAWorksheetPerCreditorAsAPain002ReportDoes)
 {
@@ -98,9 +104,9 @@ TEST_F(FlatSepaWorkbookTest, ReturnsFileGivesAWorksheetPerCreditorAsAPain002Repo
     EXPECT_EQ(value(book, 1, u"I3"_s).toString(), u"Fecha Vto"_s);
     // The creditor's second date goes on its worksheet, under the first.
     EXPECT_EQ(row(book, 1, 5), kFila1);
-    EXPECT_EQ(row(book, 1, 6), (QStringList{u"E2E-2026-000002"_s, u"GARCÍA LÓPEZ, MARÍA"_s, u"0,05"_s,
-                                            u"Desconocido"_s, u"ZZ99"_s, u"DE89370400440532013000"_s,
-                                            u"MANDATO-000001"_s, u"CUOTA SOCIO MARZO 2026"_s, u"15/02/26"_s}));
+    EXPECT_EQ(row(book, 1, 6), (QStringList{u"E2E-2026-000002"_s, u"GARCÍA LÓPEZ, MARÍA"_s, u"0,05"_s, u"Desconocido"_s,
+                                            u"ZZ99"_s, u"DE89370400440532013000"_s, u"MANDATO-000001"_s,
+                                            u"CUOTA SOCIO MARZO 2026"_s, u"15/02/26"_s}));
     EXPECT_EQ(row(book, 1, 7)[0], u"E2E-2026-000003"_s);
     EXPECT_EQ(row(book, 1, 7)[3], u"Cuenta cancelada"_s);
     EXPECT_EQ(value(book, 1, u"A8"_s).toString(), u""_s);

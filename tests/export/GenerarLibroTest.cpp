@@ -43,8 +43,10 @@ struct Cells
 
     explicit Cells(const QStringList& changes)
     {
-        static const QRegularExpression value(uR"re(^set oExcel\.worksheets\((\d+)s\)\.range\("([A-Z]+\d+)"\)\.Value = (.*)$)re"_s);
-        static const QRegularExpression boldSet(uR"re(^set oExcel\.worksheets\((\d+)s\)\.range\("([A-Z]+\d+)"\)\.Font\.Bold = true$)re"_s);
+        static const QRegularExpression value(
+            uR"re(^set oExcel\.worksheets\((\d+)s\)\.range\("([A-Z]+\d+)"\)\.Value = (.*)$)re"_s);
+        static const QRegularExpression boldSet(
+            uR"re(^set oExcel\.worksheets\((\d+)s\)\.range\("([A-Z]+\d+)"\)\.Font\.Bold = true$)re"_s);
         static const QRegularExpression preparation(
             uR"re(^(set|call) oExcel\.worksheets(\.Add\(\)|\((\d+)s\)\.(Name|range\("([A-I]3|D1|D1:G1)"\))))re"_s);
         for (const QString& line : changes) {
@@ -84,7 +86,10 @@ struct Cells
     }
 };
 
-QString text(const QString& t) { return u'"' + t + u'"'; }
+QString text(const QString& t)
+{
+    return u'"' + t + u'"';
+}
 
 // The end of a run that saved nothing: the user's running application gets
 // its alerts back and its workbook closed unsaved; one the run started is quit.
@@ -97,7 +102,10 @@ void expectLetGoUnsaved(const QStringList& changes, bool running)
 }
 
 // A record of a code the run leaves alone.
-std::string otro(std::string_view code) { return RecordBuilder(code).width(162); }
+std::string otro(std::string_view code)
+{
+    return RecordBuilder(code).width(162);
+}
 
 class GenerarLibroTest : public ::testing::Test
 {
@@ -191,9 +199,7 @@ TEST_F(GenerarLibroTest, TwoOrderingPartiesGetTheirRowsAndTotalLines)
         returns::openfiles::closeAll();
         Devolucion a{.importe = "0000001000"};
         Devolucion b{.importe = "0000000250", .fechaVto = " 10105"};
-        writeFile({presentador(norma), ordenante("PRIMERO"), a, b,
-                   ordenante("SEGUNDO"), a, a, b,
-                   otro("59")});
+        writeFile({presentador(norma), ordenante("PRIMERO"), a, b, ordenante("SEGUNDO"), a, a, b, otro("59")});
         run();
         const Cells c = cells();
 
@@ -221,7 +227,8 @@ TEST_F(GenerarLibroTest, TwoOrderingPartiesGetTheirRowsAndTotalLines)
         EXPECT_LT(total1, second);
         for (const char* sheet : {"1", "2"}) {
             EXPECT_TRUE(c.order.contains(u"call oExcel.worksheets(%1s).cells.entirecolumn.autofit()"_s.arg(sheet)));
-            EXPECT_TRUE(c.order.contains(u"set oExcel.worksheets(%1s).pagesetup.CenterHorizontally = true"_s.arg(sheet)));
+            EXPECT_TRUE(
+                c.order.contains(u"set oExcel.worksheets(%1s).pagesetup.CenterHorizontally = true"_s.arg(sheet)));
         }
     }
 }
@@ -233,9 +240,8 @@ TEST_F(GenerarLibroTest, EdgesOfTheRecordStream)
     // the file's last line, an item, is written and counted. The first line,
     // an item that tells the norm, is examined like any other.
     const std::string firstItem = RecordBuilder(Devolucion{.importe = "0000099999"}.str()).at(3, "90");
-    writeFile({firstItem, presentador("19"), ordenante("VACIO"),
-               otro("58"), ordenante("LLENO"), Devolucion{}, otro("51"), otro("99"),
-               otro("5"), Devolucion{.referencia = "ULTIMO"}});
+    writeFile({firstItem, presentador("19"), ordenante("VACIO"), otro("58"), ordenante("LLENO"), Devolucion{},
+               otro("51"), otro("99"), otro("5"), Devolucion{.referencia = "ULTIMO"}});
     run();
     const Cells c = cells();
     EXPECT_TRUE(c.rows(1, u'A').empty());
@@ -254,7 +260,7 @@ TEST_F(GenerarLibroTest, AmountsAreWrittenAsTextAndSummedToTheCent)
     {
         std::vector<std::string> importes;
         std::vector<QString> written; // C of each row, <unset> when left empty
-        double total; // the double that 1/100 of the exact sum in cents gives
+        double total;                 // the double that 1/100 of the exact sum in cents gives
     };
     const Case cases[] = {
         {{"0000012345", "0000000000", "          ", "0000000005"},
@@ -310,9 +316,15 @@ TEST_F(GenerarLibroTest, ItemRowTextsAndReasons)
     }
     // Fields with spaces around them, bytes of the 8-bit set, and a record
     // that ends at character 100.
-    lines.push_back(Devolucion{.referencia = "  R 1  ", .titular = " NU\xD1" "EZ  PE\xD1" "A ",
-                                      .cuenta = " 21  4181  5133     ", .codigoDevolucion = " 12   ",
-                                      .referenciaInterna = " I 2 ", .concepto = "  CUOTA  MAYO ", .fechaVto = " 1 2 3"});
+    lines.push_back(Devolucion{.referencia = "  R 1  ",
+                               .titular = " NU\xD1"
+                                          "EZ  PE\xD1"
+                                          "A ",
+                               .cuenta = " 21  4181  5133     ",
+                               .codigoDevolucion = " 12   ",
+                               .referenciaInterna = " I 2 ",
+                               .concepto = "  CUOTA  MAYO ",
+                               .fechaVto = " 1 2 3"});
     lines.push_back(Devolucion{.codigoDevolucion = "77"}.str().substr(0, 100));
     lines.push_back(otro("59"));
     writeFile(lines);
@@ -348,22 +360,33 @@ TEST_F(GenerarLibroTest, ApplicationIsAttachedOrStartedAndLetGoAccordingly)
         bool running;
         bool startable;
         bool saveFails;
-        QStringList tail; // the changes after the total line
+        QStringList tail;    // the changes after the total line
         QString saveMessage; // none when empty
     };
     // The application's reason for a failed save is its second line.
     const QString notSaved = u"No se puede guardar el libro de salida"_s;
     const QString notSavedWhy = notSaved + u"\ninjected failure"_s;
     const Case cases[] = {
-        {"attached: only the run's workbook is closed", true, false, false,
+        {"attached: only the run's workbook is closed",
+         true,
+         false,
+         false,
          {u"SAVE"_s, u"call oExcel.workbooks.Add().Close(SaveChanges:=false)"_s,
           u"set oExcel.Application.displayalerts = true"_s},
          {}},
         {"started: quit", false, true, false, {u"SAVE"_s, u"call oExcel.quit()"_s}, {}},
-        {"started, save fails: told, still quit", false, true, true, {u"SAVE !failed"_s, u"call oExcel.quit()"_s},
+        {"started, save fails: told, still quit",
+         false,
+         true,
+         true,
+         {u"SAVE !failed"_s, u"call oExcel.quit()"_s},
          notSavedWhy},
-        {"attached, save fails: the unsaved workbook stays open", true, false, true,
-         {u"SAVE !failed"_s, u"set oExcel.Application.displayalerts = true"_s}, notSavedWhy},
+        {"attached, save fails: the unsaved workbook stays open",
+         true,
+         false,
+         true,
+         {u"SAVE !failed"_s, u"set oExcel.Application.displayalerts = true"_s},
+         notSavedWhy},
         {"no application at all: told why", false, false, false, {}, notSaved + u"\ncannot start"_s},
     };
     writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, otro("59")});
@@ -487,8 +510,7 @@ TEST_F(GenerarLibroTest, AFileThatCannotBeReadToItsEndSavesNothing)
 
 TEST_F(GenerarLibroTest, ProgramClosingStopsTheRunWithoutSaving)
 {
-    writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, Devolucion{},
-               Devolucion{}});
+    writeFile({presentador("19"), ordenante("ACME"), Devolucion{}, Devolucion{}, Devolucion{}});
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running ? "attached" : "started");
         auto rec = Recorder::create();

@@ -81,7 +81,9 @@ int main(int argc, char** argv)
         return 2;
     }
     gBacking = ::open(argv[1], O_RDONLY | O_CLOEXEC);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (gBacking < 0 || ::fstat(gBacking, &info) != 0) {
         return 2;
     }

@@ -109,7 +109,8 @@ TEST_F(FlatSepaReceiptsTest, EachDebitPrintsTheReceiptOfAPain002Item)
     EXPECT_EQ(texto(pages, 3, Casilla::NombreOrdenante).text, QStringLiteral("GIMNASIO ÁGUILA"));
     EXPECT_EQ(texto(pages, 3, Casilla::EntidadOrdenante).text, QString());
     EXPECT_EQ(texto(pages, 3, Casilla::NumeroCuentaOrdenante).text, QStringLiteral("FR7630006000011234567890189"));
-    EXPECT_EQ(texto(pages, 3, Casilla::Importe).text, QStringLiteral("1.000.000,00").rightJustified(kAnchoImporte, QLatin1Char(' ')));
+    EXPECT_EQ(texto(pages, 3, Casilla::Importe).text,
+              QStringLiteral("1.000.000,00").rightJustified(kAnchoImporte, QLatin1Char(' ')));
 }
 
 TEST_F(FlatSepaReceiptsTest, ARejectionsFileWithLfLineEndsPrintsItsCollectionDates)
@@ -136,8 +137,9 @@ TEST_F(FlatSepaReceiptsTest, AFileNotClosedByItsGeneralTotalPrintsNothing)
         messages.shown.clear();
         run(lines);
         returns::openfiles::closeAll();
-        EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
-                                      {QStringLiteral("El fichero no tiene el formato correcto"), MessageIcon::Information}}));
+        EXPECT_EQ(messages.shown,
+                  (std::vector<RecordingMessages::Shown>{
+                      {QStringLiteral("El fichero no tiene el formato correcto"), MessageIcon::Information}}));
         EXPECT_EQ(printer.count(PrinterCall::Picture), 4);
         EXPECT_EQ(printer.count(PrinterCall::End), 0);
         EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);

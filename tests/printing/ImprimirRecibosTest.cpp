@@ -233,12 +233,11 @@ TEST_F(ImprimirRecibosTest, Norma19HasNoDueDateLine)
 TEST_F(ImprimirRecibosTest, HeaderValuesAreCarriedUntilTheNextHeaderOfTheirKind)
 {
     const Devolucion item;
-    const TemporaryReturnsFile file({RecordBuilder("02").at(3, "90"), // norm told by a line of another kind
-                                     item,                            // before any header
-                                     ordenante("PRIMERO", "11112222334444444444"), item,
-                                     presentador("19", "010203", "0007"), item,
-                                     ordenante("SEGUNDO", "55556666778888888888"), RecordBuilder("58"), item,
-                                     RecordBuilder("99")});
+    const TemporaryReturnsFile file(
+        {RecordBuilder("02").at(3, "90"), // norm told by a line of another kind
+         item,                            // before any header
+         ordenante("PRIMERO", "11112222334444444444"), item, presentador("19", "010203", "0007"), item,
+         ordenante("SEGUNDO", "55556666778888888888"), RecordBuilder("58"), item, RecordBuilder("99")});
     run(file);
     ASSERT_TRUE(messages.shown.empty());
     const std::vector<RecordedPage> pages = printer.pages();
@@ -281,9 +280,14 @@ TEST_F(ImprimirRecibosTest, HeaderValuesAreCarriedUntilTheNextHeaderOfTheirKind)
 TEST_F(ImprimirRecibosTest, ReasonCodesAndTheirTexts)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"1", "INCORRIENTE"},  {"2", "NO DOMICILIADO"},         {"3", "ENTIDAD-OFICINA INEXISTENTE"},
-        {"4", "APLICACION R.D.338/90 NIF"}, {"0", "DESCONOCIDO"}, {"5", "DESCONOCIDO"},
-        {" ", "DESCONOCIDO"},  {"a", "DESCONOCIDO"},
+        {"1", "INCORRIENTE"},
+        {"2", "NO DOMICILIADO"},
+        {"3", "ENTIDAD-OFICINA INEXISTENTE"},
+        {"4", "APLICACION R.D.338/90 NIF"},
+        {"0", "DESCONOCIDO"},
+        {"5", "DESCONOCIDO"},
+        {" ", "DESCONOCIDO"},
+        {"a", "DESCONOCIDO"},
     };
     std::vector<std::string> lines{presentador("19")};
     for (const auto& c : cases) {
@@ -367,7 +371,8 @@ TEST_F(ImprimirRecibosTest, AnAmountThatIsNoNumberStopsTheRunAfterTheAccountNumb
     }
     // A line that ends inside the amount is no number either. Norm 19 has
     // no due date, so the texts before the amount are eleven.
-    const TemporaryReturnsFile file({presentador("19"), RecordBuilder(Devolucion{}.str()).cut(94), RecordBuilder("59")});
+    const TemporaryReturnsFile file(
+        {presentador("19"), RecordBuilder(Devolucion{}.str()).cut(94), RecordBuilder("59")});
     run(file);
     EXPECT_EQ(printer.count(PrinterCall::Text), 11);
     EXPECT_EQ(printer.calls().back().kind, PrinterCall::Abort);
@@ -389,8 +394,11 @@ TEST_F(ImprimirRecibosTest, OpenAndFormatFailuresAreToldWithTheirIcons)
     const Case cases[] = {
         {"missing file", {}, true, "No se puede abrir el fichero de entrada", MessageIcon::Critical},
         {"empty file", {}, false, "El fichero no tiene el formato correcto", MessageIcon::Information},
-        {"unknown norm", {RecordBuilder("51").at(3, "91"), Devolucion{}}, false,
-         "El fichero no tiene el formato correcto", MessageIcon::Information},
+        {"unknown norm",
+         {RecordBuilder("51").at(3, "91"), Devolucion{}},
+         false,
+         "El fichero no tiene el formato correcto",
+         MessageIcon::Information},
         {"short first line", {"519"}, false, "El fichero no tiene el formato correcto", MessageIcon::Information},
     };
     for (const Case& c : cases) {
@@ -451,7 +459,7 @@ TEST_F(ImprimirRecibosTest, RunningOutOfMemoryIsAPrintingFailure)
         int pictures = 0;
         int ends = 0;
         int aborts = 0;
-        void setTitle(const QString&) override {}
+        void setTitle(const QString&) override { }
         PrintStatus setScaleCentimetres() override { return {}; }
         PrintStatus setCurrentX(float) override { return {}; }
         PrintStatus setCurrentY(float) override { return {}; }
@@ -495,8 +503,8 @@ TEST_F(ImprimirRecibosTest, AcceptedFileStaysOpenAndSetsTheNorm)
 
 TEST_F(ImprimirRecibosTest, AFileWithoutItemsStillEndsTheDocument)
 {
-    const TemporaryReturnsFile file({presentador("19"), ordenante("UNO", "11112222334444444444"), RecordBuilder("58"),
-                                     RecordBuilder("59")});
+    const TemporaryReturnsFile file(
+        {presentador("19"), ordenante("UNO", "11112222334444444444"), RecordBuilder("58"), RecordBuilder("59")});
     run(file);
     ASSERT_EQ(printer.calls().size(), 2u);
     EXPECT_EQ(printer.calls()[0].kind, PrinterCall::Scale);
@@ -539,25 +547,51 @@ TEST_F(ImprimirRecibosTest, AFailingPrinterOperationAbortsAndTellsTheUser)
         const char* told;
     };
     const Case cases[] = {
-        {"units", [](const PrinterCall& c) { return c.kind == PrinterCall::Scale; }, 0, {PrintError::NoPrinter, {}},
+        {"units",
+         [](const PrinterCall& c) { return c.kind == PrinterCall::Scale; },
+         0,
+         {PrintError::NoPrinter, {}},
          "No hay ninguna impresora predeterminada."},
-        {"units, printer stopped", [](const PrinterCall& c) { return c.kind == PrinterCall::Scale; }, 0,
-         {PrintError::PrinterStopped, QStringLiteral("oficina")}, "La impresora está detenida o no acepta trabajos."},
-        {"first picture", [](const PrinterCall& c) { return c.kind == PrinterCall::Picture; }, 1,
-         {PrintError::NoSpooler, {}}, "El servicio de impresión no responde."},
-        {"a text", [](const PrinterCall& c) { return c.kind == PrinterCall::Text && c.text == "EUR"; }, 1,
-         {PrintError::NoPicture, {}}, "No hay imagen del recibo que dibujar."},
-        {"a position", [](const PrinterCall& c) { return c.kind == PrinterCall::SetY && c.y > 13.0f; }, 2,
-         {PrintError::Finish, {}}, "No se pudo terminar el documento."},
-        {"new page", [](const PrinterCall& c) { return c.kind == PrinterCall::NewPage; }, 2,
-         {PrintError::NewPage, {}}, "No se pudo empezar una página nueva."},
-        {"end, cut short", [](const PrinterCall& c) { return c.kind == PrinterCall::End; }, 3,
-         {PrintError::Incomplete, QStringLiteral("/tmp/x.pdf")}, "No queda espacio para el trabajo de impresión."},
-        {"end, refused", [](const PrinterCall& c) { return c.kind == PrinterCall::End; }, 3,
+        {"units, printer stopped",
+         [](const PrinterCall& c) { return c.kind == PrinterCall::Scale; },
+         0,
+         {PrintError::PrinterStopped, QStringLiteral("oficina")},
+         "La impresora está detenida o no acepta trabajos."},
+        {"first picture",
+         [](const PrinterCall& c) { return c.kind == PrinterCall::Picture; },
+         1,
+         {PrintError::NoSpooler, {}},
+         "El servicio de impresión no responde."},
+        {"a text",
+         [](const PrinterCall& c) { return c.kind == PrinterCall::Text && c.text == "EUR"; },
+         1,
+         {PrintError::NoPicture, {}},
+         "No hay imagen del recibo que dibujar."},
+        {"a position",
+         [](const PrinterCall& c) { return c.kind == PrinterCall::SetY && c.y > 13.0f; },
+         2,
+         {PrintError::Finish, {}},
+         "No se pudo terminar el documento."},
+        {"new page",
+         [](const PrinterCall& c) { return c.kind == PrinterCall::NewPage; },
+         2,
+         {PrintError::NewPage, {}},
+         "No se pudo empezar una página nueva."},
+        {"end, cut short",
+         [](const PrinterCall& c) { return c.kind == PrinterCall::End; },
+         3,
+         {PrintError::Incomplete, QStringLiteral("/tmp/x.pdf")},
+         "No queda espacio para el trabajo de impresión."},
+        {"end, refused",
+         [](const PrinterCall& c) { return c.kind == PrinterCall::End; },
+         3,
          {PrintError::JobRefused, QStringLiteral("Unsupported document-format \"application/pdf\".")},
          "Unsupported document-format \"application/pdf\"."},
-        {"end, stopped meanwhile", [](const PrinterCall& c) { return c.kind == PrinterCall::End; }, 3,
-         {PrintError::PrinterStopped, QStringLiteral("oficina")}, "La impresora está detenida o no acepta trabajos."},
+        {"end, stopped meanwhile",
+         [](const PrinterCall& c) { return c.kind == PrinterCall::End; },
+         3,
+         {PrintError::PrinterStopped, QStringLiteral("oficina")},
+         "La impresora está detenida o no acepta trabajos."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -699,8 +733,8 @@ TEST_F(ImprimirRecibosTest, SepaReportPrintsAReceiptPerReturnedItemWithEveryValu
     EXPECT_LE(lower(Casilla::EntidadOficina).x + lower(Casilla::EntidadOficina).width, 6.55f);
     EXPECT_EQ(lower(Casilla::NumeroCuenta).text, QString());
     EXPECT_EQ(lower(Casilla::Importe).text, QString(18, QLatin1Char(' ')) + QStringLiteral("50,00"));
-    for (const Casilla casilla : {Casilla::EntidadOrdenante, Casilla::OficinaOrdenante, Casilla::DCOrdenante,
-                                  Casilla::NumeroCuentaOrdenante}) {
+    for (const Casilla casilla :
+         {Casilla::EntidadOrdenante, Casilla::OficinaOrdenante, Casilla::DCOrdenante, Casilla::NumeroCuentaOrdenante}) {
         EXPECT_EQ(lower(casilla).text, QString()) << posicionTexto(casilla, kConFechaVto) + 1;
     }
     EXPECT_FLOAT_EQ(lower(Casilla::Fecha).y, 14.5f);
@@ -714,8 +748,9 @@ TEST_F(ImprimirRecibosTest, ANonSpanishCreditorAccountGoesWholeIntoNumCuenta)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("informe.xml"));
-    ASSERT_TRUE(writeBytes(path, sepaReport(1, "<Amt><InstdAmt Ccy=\"EUR\">1</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr>"
-                                               "<CdtrAcct><Id><IBAN>FR7630006000011234567890189</IBAN></Id></CdtrAcct>")));
+    ASSERT_TRUE(
+        writeBytes(path, sepaReport(1, "<Amt><InstdAmt Ccy=\"EUR\">1</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr>"
+                                       "<CdtrAcct><Id><IBAN>FR7630006000011234567890189</IBAN></Id></CdtrAcct>")));
     run(path);
     const std::vector<RecordedPage> pages = printer.pages();
     ASSERT_EQ(pages.size(), 1u);
@@ -781,7 +816,8 @@ TEST_F(ImprimirRecibosTest, ASepaAmountThatIsNotPlainIsPrintedAsSent)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("informe.xml"));
     ASSERT_TRUE(writeBytes(path, "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.002.001.03\"><CstmrPmtStsRpt>"
-                                 "<OrgnlPmtInfAndSts>" + body + "</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>"));
+                                 "<OrgnlPmtInfAndSts>"
+                                     + body + "</OrgnlPmtInfAndSts></CstmrPmtStsRpt></Document>"));
     run(path);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(printer.count(PrinterCall::End), 1);
@@ -836,8 +872,9 @@ TEST_F(ImprimirRecibosTest, BatchesRejectedWholeGetNoReceiptAndAreNamedOnceAtThe
          QByteArray("<OrgnlGrpInfAndSts><OrgnlMsgId>PRE-1</OrgnlMsgId><GrpSts>RJCT</GrpSts></OrgnlGrpInfAndSts>"), 0,
          prefix + QStringLiteral("PRE-1")},
         {"more than twenty", many, 0,
-         prefix + QStringLiteral("R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12, R13, R14, R15, R16, R17, R18, R19, "
-                                 "R20 y 2 más")},
+         prefix
+             + QStringLiteral("R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12, R13, R14, R15, R16, R17, R18, R19, "
+                              "R20 y 2 más")},
         {"none", item, 1, QString()},
     };
     for (const Case& c : cases) {
@@ -850,8 +887,8 @@ TEST_F(ImprimirRecibosTest, BatchesRejectedWholeGetNoReceiptAndAreNamedOnceAtThe
         // The group-level case has no group header of its own, so it
         // replaces the one with the partial status.
         const QByteArray bytes = c.body.startsWith("<OrgnlGrpInfAndSts>")
-            ? head.left(head.indexOf("<OrgnlGrpInfAndSts>")) + c.body + tail
-            : head + c.body + tail;
+                                     ? head.left(head.indexOf("<OrgnlGrpInfAndSts>")) + c.body + tail
+                                     : head + c.body + tail;
         ASSERT_TRUE(writeBytes(path, bytes));
         run(path);
         EXPECT_EQ(printer.count(PrinterCall::Picture), c.receipts);
@@ -860,8 +897,7 @@ TEST_F(ImprimirRecibosTest, BatchesRejectedWholeGetNoReceiptAndAreNamedOnceAtThe
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messages.shown.empty());
         } else {
-            EXPECT_EQ(messages.shown,
-                      (std::vector<RecordingMessages::Shown>{{c.message, MessageIcon::Information}}));
+            EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{{c.message, MessageIcon::Information}}));
         }
     }
 }
@@ -891,8 +927,9 @@ TEST_F(ImprimirRecibosTest, NoBatchIsNamedWhenTheRunFails)
     broken.replace("</OrgnlPmtInfAndSts></CstmrPmtStsRpt>", "</OrgnlPmtInfAndSts></Nada></CstmrPmtStsRpt>");
     ASSERT_TRUE(writeBytes(path, broken));
     run(path);
-    EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
-                                  {QStringLiteral("El fichero no tiene el formato correcto"), MessageIcon::Information}}));
+    EXPECT_EQ(messages.shown,
+              (std::vector<RecordingMessages::Shown>{
+                  {QStringLiteral("El fichero no tiene el formato correcto"), MessageIcon::Information}}));
     EXPECT_EQ(printer.count(PrinterCall::End), 0);
 }
 
@@ -924,8 +961,7 @@ TEST_F(ImprimirRecibosTest, ABrokenOrEmptySepaReportPrintsNothing)
 {
     const std::pair<const char*, int> cases[] = {
         {"roto_en_medio.xml", 2}, // two receipts drawn before the broken third item
-        {"malformado.xml", 0},    {"sin_devoluciones.xml", 0}, {"otro_mensaje.xml", 0},
-        {"entidad_externa.xml", 0},
+        {"malformado.xml", 0},    {"sin_devoluciones.xml", 0}, {"otro_mensaje.xml", 0}, {"entidad_externa.xml", 0},
     };
     for (const auto& [name, drawn] : cases) {
         SCOPED_TRACE(name);

@@ -132,8 +132,8 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
     // One embedded picture however many receipts: the list has a header of two
     // lines. It is drawn at print resolution: 300 pixels per inch or more.
-    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(
-        QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList images =
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(images.size(), 3);
     const QString firstObject = images[2].simplified().section(QLatin1Char(' '), 10, 11);
     for (qsizetype i = 2; i < images.size(); ++i) {
@@ -164,7 +164,8 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
     for (int r = 0; r < 3; ++r) {
         const std::vector<Word>& words = pages[static_cast<std::size_t>(r / 2)];
         const float origin = r % 2 == 0 ? kOrigenSuperior : kOrigenInferior;
-        const Recibo recibo = reciboDe(returns::devolucionDe(items[static_cast<std::size_t>(r)]), p, o, true, QLocale());
+        const Recibo recibo = reciboDe(returns::devolucionDe(items[static_cast<std::size_t>(r)]), p, o, true,
+                                       QLocale());
         ASSERT_EQ(recibo.textos.size(), 18u);
         for (const TextoRecibo& t : recibo.textos) {
             qsizetype lead = 0;
@@ -180,8 +181,10 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
             const double wantY = printable.top() + (origin + t.y) * kPointsPerCm;
             const Word* best = nullptr;
             for (const Word& w : words) {
-                if (w.text == first &&
-                    (!best || std::hypot(w.xMin - wantX, w.yMin - wantY) < std::hypot(best->xMin - wantX, best->yMin - wantY))) {
+                if (w.text == first
+                    && (!best
+                        || std::hypot(w.xMin - wantX, w.yMin - wantY)
+                               < std::hypot(best->xMin - wantX, best->yMin - wantY))) {
                     best = &w;
                 }
             }
@@ -196,9 +199,9 @@ TEST_F(PdfRenderingTest, TextsAndPicturesLandWhereTheLayoutPutsThem)
 
     // The picture at 19.61 x 11.22 cm from each slot's origin: its title band
     // ends at 0.93 cm and its right edge at 19.61 cm, in both slots.
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"), QStringLiteral("-f"),
-                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                     dir.filePath(QStringLiteral("page"))});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"),
+         QStringLiteral("-l"), QStringLiteral("1"), pdf, dir.filePath(QStringLiteral("page"))});
     const QImage page(dir.filePath(QStringLiteral("page-1.png")));
     ASSERT_FALSE(page.isNull());
     const auto pixel = [&](double xCm, double yCm) {
@@ -342,9 +345,9 @@ struct Box
 
 std::vector<Box> boxesOfPage(const QString& pdf, int page)
 {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
-                                                          QString::number(page), QStringLiteral("-l"),
-                                                          QString::number(page), pdf, QStringLiteral("-")});
+    const QString html = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
     static const QRegularExpression token(QStringLiteral(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     std::vector<Box> boxes;
@@ -404,7 +407,7 @@ TEST_F(PdfRenderingTest, LongSepaValuesKeepEveryCharacterInsideTheirBoxes)
     {
         const char* text;
         double leftCm, rightCm, topCm, bottomCm; // the box on the page
-        bool smaller;                           // printed smaller than the receipt font
+        bool smaller;                            // printed smaller than the receipt font
     };
     const Case cases[] = {
         // Too long for one line even at the least size: two lines inside REFERENCIA.
@@ -506,8 +509,9 @@ TEST_F(PdfRenderingTest, AForeignCreditorAccountStaysInsideNumCuenta)
     // The account boxes' inner lines are part of the receipt picture: an IBAN
     // without a Spanish bank and branch must not run across them.
     const QString report = dir.filePath(QStringLiteral("informe.xml"));
-    ASSERT_TRUE(writeBytes(report, sepaReport(1, "<Amt><InstdAmt Ccy=\"EUR\">1</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr>"
-                                                 "<CdtrAcct><Id><IBAN>MT84MALT011000012345MTLCAST001S</IBAN></Id></CdtrAcct>")));
+    ASSERT_TRUE(writeBytes(
+        report, sepaReport(1, "<Amt><InstdAmt Ccy=\"EUR\">1</InstdAmt></Amt><Cdtr><Nm>Club</Nm></Cdtr>"
+                              "<CdtrAcct><Id><IBAN>MT84MALT011000012345MTLCAST001S</IBAN></Id></CdtrAcct>")));
     const QString pdf = dir.filePath(QStringLiteral("extranjera.pdf"));
     {
         QtReceiptPrinter printer(pdf);

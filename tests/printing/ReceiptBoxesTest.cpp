@@ -118,7 +118,8 @@ TEST_F(ReceiptBoxesTest, TheWidestValuesFitTheirBoxes)
 {
     const QLocale spanish(QLocale::Spanish, QLocale::Spain);
     const returns::Presentador p = returns::presentadorDe(presentador("58", "311204", "8888"));
-    const returns::Ordenante o = returns::ordenanteDe(ordenante("ASOCIACION CULTURAL Y DEPORTIVA SAN JUAN", "88888888888888888888"));
+    const returns::Ordenante o = returns::ordenanteDe(
+        ordenante("ASOCIACION CULTURAL Y DEPORTIVA SAN JUAN", "88888888888888888888"));
     for (const char* motivo : {"1", "2", "3", "4", "5"}) {
         Devolucion item;
         item.referencia = "888888888888";
@@ -204,7 +205,7 @@ TEST_F(ReceiptBoxesTest, ATooLongValueWrapsThenShrinksButNeverBelowSixPoints)
     const QString concepto = QStringLiteral(
         "CONCEPTO: CUOTA DE SOCIO DEL PRIMER TRIMESTRE DE 2026, SECCION DE NATACION Y GIMNASIO, CON EL SEGURO "
         "DEPORTIVO ANUAL Y LA LICENCIA FEDERATIVA 2026 (A)");
-    const float oneLine = 0.43f;   // the first row's value strip, below the text's top
+    const float oneLine = 0.43f;    // the first row's value strip, below the text's top
     const float threeLines = 0.75f; // the concept's room
     struct Case
     {
@@ -219,15 +220,30 @@ TEST_F(ReceiptBoxesTest, ATooLongValueWrapsThenShrinksButNeverBelowSixPoints)
     const Case cases[] = {
         {"fits", QStringLiteral("AM04"), {2.0f, oneLine, false}, 0.0, 1, 6.5, 6.5},
         // A little too wide for one line and no room for a second: smaller.
-        {"shrinks on its one line", reference,
-         {static_cast<float>(widthCm(reference, 6.5) * 0.96), 2.0f * oneLine / 3.0f, false}, 0.0, 1, 6.0, 6.45},
+        {"shrinks on its one line",
+         reference,
+         {static_cast<float>(widthCm(reference, 6.5) * 0.96), 2.0f * oneLine / 3.0f, false},
+         0.0,
+         1,
+         6.0,
+         6.45},
         // Room for more lines: wrapped at the receipt's size rather than smaller.
         {"wraps onto the free lines", concepto, {17.79f, threeLines, true}, 19.0, 2, 6.5, 6.5},
-        {"wraps, then shrinks to take a third line", concepto,
-         {static_cast<float>(widthCm(concepto, 6.5) / 2.5), threeLines, true}, 19.0, 3, 6.0, 6.45},
+        {"wraps, then shrinks to take a third line",
+         concepto,
+         {static_cast<float>(widthCm(concepto, 6.5) / 2.5), threeLines, true},
+         19.0,
+         3,
+         6.0,
+         6.45},
         // The spaces that pad an amount make no empty line when it must wrap.
-        {"a padded amount wraps without its padding", QString(10, QLatin1Char(' ')) + reference,
-         {static_cast<float>(widthCm(reference, 6.5) * 0.6), oneLine * 2.0f, true}, 2.0, 2, 6.5, 6.5},
+        {"a padded amount wraps without its padding",
+         QString(10, QLatin1Char(' ')) + reference,
+         {static_cast<float>(widthCm(reference, 6.5) * 0.6), oneLine * 2.0f, true},
+         2.0,
+         2,
+         6.5,
+         6.5},
         // Too long even at 6 points: at 6 points, wrapped, whole.
         {"runs on at the least size", reference, {2.39f, oneLine, true}, 3.6, 2, 6.0, 6.0},
         // Over 4 cm of text in a box 1 cm wide.
@@ -235,8 +251,8 @@ TEST_F(ReceiptBoxesTest, ATooLongValueWrapsThenShrinksButNeverBelowSixPoints)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QtReceiptPrinter::FittedText fitted =
-            QtReceiptPrinter::fitText(font, c.text, c.box, c.marginCm, unitsPerCm, device.get());
+        const QtReceiptPrinter::FittedText fitted = QtReceiptPrinter::fitText(font, c.text, c.box, c.marginCm,
+                                                                              unitsPerCm, device.get());
         EXPECT_GE(fitted.font.pointSizeF(), c.minPoints);
         EXPECT_LE(fitted.font.pointSizeF(), c.maxPoints);
         if (c.atLeast) {
@@ -258,8 +274,7 @@ TEST_F(ReceiptBoxesTest, ATooLongValueWrapsThenShrinksButNeverBelowSixPoints)
         }
         if (c.lines > 1 && c.maxPoints > 6.0) {
             // Lines that fit their box keep it: as many as its height holds.
-            EXPECT_LE(fitted.lineStep * static_cast<double>(fitted.lines.size()),
-                      (c.box.height + 0.01) * unitsPerCm);
+            EXPECT_LE(fitted.lineStep * static_cast<double>(fitted.lines.size()), (c.box.height + 0.01) * unitsPerCm);
         }
     }
 }

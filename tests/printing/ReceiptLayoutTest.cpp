@@ -73,8 +73,8 @@ TEST(ReceiptAmount, SeparatorsFollowTheRegionalSettings)
     const QLocale fr(QLocale::French, QLocale::France);
     const QString text = importeRecibo(123456789, fr);
     EXPECT_EQ(text.size(), kAnchoImporte);
-    EXPECT_TRUE(text.endsWith(QStringLiteral("1") + fr.groupSeparator() + QStringLiteral("234") +
-                              fr.groupSeparator() + QStringLiteral("567,89")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("1") + fr.groupSeparator() + QStringLiteral("234") + fr.groupSeparator()
+                              + QStringLiteral("567,89")));
 }
 
 // Each text of a receipt stands where its box's name places it, in the

@@ -64,8 +64,7 @@ std::vector<RecordedPage> RecordingPrinter::pages() const
     return result;
 }
 
-FakePictureWindow::FakePictureWindow()
-    : image(741, 424, QImage::Format_RGB32)
+FakePictureWindow::FakePictureWindow() : image(741, 424, QImage::Format_RGB32)
 {
     image.fill(Qt::white);
 }

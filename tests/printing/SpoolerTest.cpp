@@ -110,7 +110,8 @@ public:
             return QStringLiteral("needs root: cups-pdf and cupsd's filter user");
         }
         for (const QString& tool : {QStringLiteral("cupsd"), QStringLiteral("lpadmin"), QStringLiteral("lpstat")}) {
-            if (QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")}).isEmpty()) {
+            if (QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")})
+                    .isEmpty()) {
                 return tool + QStringLiteral(" is missing (Debian cups)");
             }
         }
@@ -127,9 +128,9 @@ public:
         }
         const QString r = m_root->path();
         // cupsd's filters run as lp and must reach the spool and temporary files.
-        QFile::setPermissions(r, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                     QFileDevice::ExeOther);
+        QFile::setPermissions(r, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                     | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                     | QFileDevice::ExeOther);
         for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log"}) {
             QDir(r).mkdir(QString::fromLatin1(sub));
         }
@@ -149,8 +150,8 @@ public:
                                              "Printcap %1/printcap\nFileDevice No\nUser lp\nGroup lp\n"
                                              "SystemGroup root\n")
                                   .arg(r);
-        if (!writeBytes(r + QStringLiteral("/etc/cupsd.conf"), cupsd.toUtf8()) ||
-            !writeBytes(r + QStringLiteral("/etc/cups-files.conf"), files.toUtf8())) {
+        if (!writeBytes(r + QStringLiteral("/etc/cupsd.conf"), cupsd.toUtf8())
+            || !writeBytes(r + QStringLiteral("/etc/cups-files.conf"), files.toUtf8())) {
             return QStringLiteral("cannot write the spooler's configuration");
         }
         // Every CUPS client, the printer under test and the lp tools, talks to this spooler.
@@ -160,8 +161,9 @@ public:
         qunsetenv("PRINTER");
 
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-        m_cupsd.start(QStringLiteral("cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"), r + QStringLiteral("/etc/cupsd.conf"),
-                                                QStringLiteral("-s"), r + QStringLiteral("/etc/cups-files.conf")});
+        m_cupsd.start(QStringLiteral("cupsd"),
+                      {QStringLiteral("-f"), QStringLiteral("-c"), r + QStringLiteral("/etc/cupsd.conf"),
+                       QStringLiteral("-s"), r + QStringLiteral("/etc/cups-files.conf")});
         if (!m_cupsd.waitForStarted(10000)) {
             return QStringLiteral("cupsd did not start: ") + m_cupsd.errorString();
         }
@@ -169,7 +171,8 @@ public:
         waited.start();
         while (runCommand(QStringLiteral("lpstat"), {QStringLiteral("-r")}).exitCode != 0) {
             if (m_cupsd.state() != QProcess::Running || waited.elapsed() > 15000) {
-                return QStringLiteral("cupsd is not answering: ") + QString::fromLocal8Bit(m_cupsd.readAll()) + errorLog();
+                return QStringLiteral("cupsd is not answering: ") + QString::fromLocal8Bit(m_cupsd.readAll())
+                       + errorLog();
             }
             QThread::msleep(100);
         }
@@ -177,9 +180,9 @@ public:
         // lpadmin connection: try the queue set-up a few times.
         Command add, def;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            add = runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-p"), kQueue, QStringLiteral("-E"),
-                                                         QStringLiteral("-v"), QStringLiteral("cups-pdf:/") + kQueue,
-                                                         QStringLiteral("-P"), kPpd});
+            add = runCommand(QStringLiteral("lpadmin"),
+                             {QStringLiteral("-p"), kQueue, QStringLiteral("-E"), QStringLiteral("-v"),
+                              QStringLiteral("cups-pdf:/") + kQueue, QStringLiteral("-P"), kPpd});
             def = add.exitCode == 0 && queueIsDefault
                       ? runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-d"), kQueue})
                       : add;
@@ -203,7 +206,10 @@ public:
     }
 
     bool running() const { return m_cupsd.state() == QProcess::Running; }
-    QString logPath(const char* name) const { return m_root->path() + QStringLiteral("/log/") + QString::fromLatin1(name); }
+    QString logPath(const char* name) const
+    {
+        return m_root->path() + QStringLiteral("/log/") + QString::fromLatin1(name);
+    }
     QString errorLog() const
     {
         QFile f(logPath("error_log"));
@@ -295,8 +301,7 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     NoEventPump pump;
     ResourcePictureWindow window;
     ImprimirRecibos(file.path(), messages, pump, printer, window);
-    ASSERT_TRUE(messages.shown.empty())
-        << messages.shown[0].text.toStdString();
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
     EXPECT_EQ(printer.lastDestination(), kQueue);
     const int job = printer.lastJobId();
     ASSERT_GT(job, 0);
@@ -306,15 +311,16 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     QElapsedTimer waited;
     waited.start();
     Command completed;
-    while (!(completed = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
-                                                               QStringLiteral("-o"), kQueue}))
+    while (!(completed = runCommand(QStringLiteral("lpstat"),
+                                    {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), kQueue}))
                 .output.contains(jobName)) {
         ASSERT_LT(waited.elapsed(), 90000) << "the job did not complete\n" << spooler.errorLog().toStdString();
         ASSERT_TRUE(spooler.running());
         QThread::msleep(200);
     }
     // One job in all, and it is done.
-    const Command all = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    const Command all = runCommand(QStringLiteral("lpstat"),
+                                   {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
     EXPECT_EQ(all.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1) << all.output.toStdString();
     EXPECT_TRUE(runCommand(QStringLiteral("lpstat"), {QStringLiteral("-o")}).output.trimmed().isEmpty());
 
@@ -337,9 +343,11 @@ TEST_F(SpoolerTest, FiveReceiptsComeOutAsOneJobOfThreePages)
     ASSERT_TRUE(output.has_value()) << "no PDF from cups-pdf under " << kCupsPdfOut.toStdString();
     const Command info = runCommand(QStringLiteral("pdfinfo"), {*output});
     QFile::remove(*output);
-    EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.output.toStdString();
+    EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))))
+        << info.output.toStdString();
     // cups-pdf writes the job's name as the PDF's title.
-    EXPECT_TRUE(info.output.contains(QRegularExpression(QStringLiteral("Title:\\s+\\(?Tolvan - recibos - DEVOL\\.TXT\\)?\\n"))))
+    EXPECT_TRUE(
+        info.output.contains(QRegularExpression(QStringLiteral("Title:\\s+\\(?Tolvan - recibos - DEVOL\\.TXT\\)?\\n"))))
         << info.output.toStdString();
 }
 
@@ -377,9 +385,11 @@ TEST_F(SpoolerTest, APrintFileCutShortByAFullDiskIsNotSentAndNotLeft)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, kProblema + QStringLiteral("\nNo queda espacio para el trabajo de impresión."));
     EXPECT_EQ(printer.lastJobId(), 0);
-    const Command all = runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    const Command all = runCommand(QStringLiteral("lpstat"),
+                                   {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
     EXPECT_TRUE(all.output.trimmed().isEmpty()) << "a job was sent: " << all.output.toStdString();
-    EXPECT_EQ(QDir(spoolFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(spoolFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
 }
 
 TEST_F(SpoolerTest, WithNoSpoolerRunningTheRunFailsAndPrintsNothing)
@@ -543,8 +553,8 @@ TEST_F(SpoolerTest, ALongOrOddFileNameStillNamesATakenJob)
     waited.start();
     for (const int job : jobs) {
         const QString jobName = kQueue + QLatin1Char('-') + QString::number(job);
-        while (!runCommand(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
-                                                      QStringLiteral("-o"), kQueue})
+        while (!runCommand(QStringLiteral("lpstat"),
+                           {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), kQueue})
                     .output.contains(jobName)) {
             ASSERT_LT(waited.elapsed(), 90000) << "job " << job << " did not complete\n"
                                                << spooler.errorLog().toStdString();
@@ -569,10 +579,11 @@ TEST_F(SpoolerTest, ALongOrOddFileNameStillNamesATakenJob)
     const QStringList pageLog = pageLogLines(spooler.logPath("page_log"));
     ASSERT_EQ(pageLog.size(), 2) << pageLog.join(QLatin1Char('\n')).toStdString();
     // "Tolvan - recibos - " and 118 of the 124 letters make 255 bytes.
-    EXPECT_TRUE(pageLog[0].contains(QStringLiteral(" Tolvan - recibos - ") + QString(118, QChar(0x00D1)) +
-                                    QLatin1Char(' ')))
+    EXPECT_TRUE(
+        pageLog[0].contains(QStringLiteral(" Tolvan - recibos - ") + QString(118, QChar(0x00D1)) + QLatin1Char(' ')))
         << pageLog[0].toStdString();
-    EXPECT_TRUE(pageLog[1].contains(QStringLiteral(" Tolvan - recibos - DEVOL MARZO.TXT "))) << pageLog[1].toStdString();
+    EXPECT_TRUE(pageLog[1].contains(QStringLiteral(" Tolvan - recibos - DEVOL MARZO.TXT ")))
+        << pageLog[1].toStdString();
 }
 
 // Lets the run's and the printer's waits through, noting the longest time

@@ -31,7 +31,7 @@ struct Recorded final : returns::ItemSink
     bool ordenante(const returns::Ordenante& o) override
     {
         events << u"ordenante %1 %2 %3"_s.arg(o.numero).arg(o.nombre, o.cuenta.entidad + u'|' + o.cuenta.oficina + u'|'
-                                                                     + o.cuenta.dc + u'|' + o.cuenta.numeroCuenta);
+                                                                          + o.cuenta.dc + u'|' + o.cuenta.numeroCuenta);
         EXPECT_FALSE(o.ultimoBloque) << "a later block of a creditor may come back to it";
         return true;
     }
@@ -89,12 +89,10 @@ TEST_F(FlatSepaTest, RecognisesTheThreeNormsOfBothKinds)
         bool accepted;
     };
     const Case cases[] = {
-        {"2119143001", true}, {"2119154001", true}, {"2119445001", true},
-        {"1119143001", true}, {"1119154001", true}, {"1119445001", true},
-        {"2119142001", false}, // no such version
-        {"2219143002", false}, // a creditor header is no first line
-        {"3119143001", false},
-        {"21191", false},      // cut inside the version
+        {"2119143001", true},  {"2119154001", true}, {"2119445001", true},  {"1119143001", true},
+        {"1119154001", true},  {"1119445001", true}, {"2119142001", false}, // no such version
+        {"2219143002", false},                                              // a creditor header is no first line
+        {"3119143001", false}, {"21191", false},                            // cut inside the version
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
@@ -233,12 +231,14 @@ TEST_F(FlatSepaTest, AFileNotClosedByItsGeneralTotalIsOfTheWrongFormat)
         {"no general total (a cut file)", dosAcreedores().lines(true)},
         {"one debit more than read", dosAcreedores().lines(false, 1)},
         {"one debit fewer than read", dosAcreedores().lines(false, -1)},
-        {"another total amount", [&] {
+        {"another total amount",
+         [&] {
              std::vector<std::string> l = dosAcreedores().lines(true);
              l.push_back(conTotal(12345 + 5 + 700 + 100000000 + 1, 4));
              return l;
          }()},
-        {"a total that is no number", [&] {
+        {"a total that is no number",
+         [&] {
              std::vector<std::string> l = dosAcreedores().lines(true);
              l.push_back(RecordBuilder("99").at(3, "ABC").width(600));
              return l;

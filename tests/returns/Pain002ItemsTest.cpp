@@ -28,9 +28,9 @@ struct Recorded final : returns::ItemSink
     bool ordenante(const returns::Ordenante& o) override
     {
         const returns::Cuenta& c = o.cuenta;
-        events << u"ordenante %1 %2 %3%4"_s.arg(o.numero)
-                      .arg(o.nombre, c.entidad + u'|' + c.oficina + u'|' + c.dc + u'|' + c.numeroCuenta,
-                           c.entera ? u" (entera)"_s : QString());
+        events << u"ordenante %1 %2 %3%4"_s.arg(o.numero).arg(
+            o.nombre, c.entidad + u'|' + c.oficina + u'|' + c.dc + u'|' + c.numeroCuenta,
+            c.entera ? u" (entera)"_s : QString());
         EXPECT_FALSE(o.ultimoBloque);
         return true;
     }

@@ -39,14 +39,14 @@ std::string contents(const std::string& path)
 std::string report(const std::string& body, const std::string& ns = "urn:iso:std:iso:20022:tech:xsd:pain.002.001.03")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document xmlns=\"" + ns + "\"><CstmrPmtStsRpt>" + body
-        + "</CstmrPmtStsRpt></Document>\n";
+           + "</CstmrPmtStsRpt></Document>\n";
 }
 
 std::string transaction(const std::string& status, const std::string& reference = "E2E-1")
 {
     return "<OrgnlPmtInfAndSts><TxInfAndSts><OrgnlEndToEndId>" + reference + "</OrgnlEndToEndId><TxSts>" + status
-        + "</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt><Cdtr><Nm>A</Nm></Cdtr>"
-          "</OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>";
+           + "</TxSts><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt><Cdtr><Nm>A</Nm></Cdtr>"
+             "</OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>";
 }
 
 class Pain002Test : public ::testing::Test
@@ -153,27 +153,31 @@ TEST_F(Pain002Test, RecognisesAReportByItsRootAndAnyOtherFileByItsFirstLine)
     {
         const char* what;
         std::string bytes;
-        bool sepa;           // recognised as a SEPA report
-        bool accepted;       // as a SEPA report or by its first line
-        const char* norma;   // sNorma afterwards ("19" unchanged when refused)
+        bool sepa;         // recognised as a SEPA report
+        bool accepted;     // as a SEPA report or by its first line
+        const char* norma; // sNorma afterwards ("19" unchanged when refused)
     };
     const Case cases[] = {
         {"report", minimal, true, true, "SEPA"},
         {"byte-order mark and blank lines first", "\xEF\xBB\xBF\r\n  \n\t" + minimal, true, true, "SEPA"},
         {"no XML declaration", minimal.substr(minimal.find("<Document")), true, true, "SEPA"},
-        {"a later version", report(transaction("RJCT"), "urn:iso:std:iso:20022:tech:xsd:pain.002.001.10"), true,
-         true, "SEPA"},
-        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + minimal.substr(minimal.find("<Document")),
-         true, true, "SEPA"},
+        {"a later version", report(transaction("RJCT"), "urn:iso:std:iso:20022:tech:xsd:pain.002.001.10"), true, true,
+         "SEPA"},
+        {"declared Latin-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + minimal.substr(minimal.find("<Document")), true, true,
+         "SEPA"},
         {"an earlier version", report(transaction("RJCT"), "urn:iso:std:iso:20022:tech:xsd:pain.002.001.02"), false,
          false, "19"},
         {"another message", contents(fixture("otro_mensaje.xml")), false, false, "19"},
         {"root of no namespace", "<Document><CstmrPmtStsRpt/></Document>", false, false, "19"},
-        {"malformed before the report", "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
-                                        "pain.002.001.03\"<CstmrPmtStsRpt>", false, false, "19"},
-        {"a DTD with an external entity", contents(fixture("entidad_externa.xml")), false, false, "19"},
-        {"a report after a comment of over 1 MiB", "<!--" + std::string(1100 * 1024, 'c') + "-->" + minimal.substr(minimal.find("<Document")),
+        {"malformed before the report",
+         "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
+         "pain.002.001.03\"<CstmrPmtStsRpt>",
          false, false, "19"},
+        {"a DTD with an external entity", contents(fixture("entidad_externa.xml")), false, false, "19"},
+        {"a report after a comment of over 1 MiB",
+         "<!--" + std::string(1100 * 1024, 'c') + "-->" + minimal.substr(minimal.find("<Document")), false, false,
+         "19"},
         {"norm 58 first line", "5195\r\n5695\r\n", false, true, "58"},
         {"norm 19 first line after a \"<\"", "<190 x\r\n", false, true, "19"},
     };
@@ -300,7 +304,8 @@ TEST_F(Pain002Test, AUtf16ReportIsReadWholeAcrossThePartsTheFileIsReadIn)
     // given to the parser in, at every offset over 2,000 transactions.
     std::string body;
     for (int i = 0; i < 2000; ++i) {
-        body += "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Dbtr><Nm>Mu\xC3\xB1oz \xF0\x9F\x98\x80 "
+        body +=
+            "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Dbtr><Nm>Mu\xC3\xB1oz \xF0\x9F\x98\x80 "
             + std::to_string(i) + "</Nm></Dbtr></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>";
     }
     std::string utf8 = report(body);
@@ -347,7 +352,8 @@ TEST_F(Pain002Test, AnyErrorRefusesTheReportEvenOneTheParserCouldReadPast)
     };
     const Case cases[] = {
         {"a prefix of no namespace", report(transaction("RJCT") + debtor + "<x:Nm>Ana</x:Nm>" + rest)},
-        {"an attribute's prefix of no namespace", report(transaction("RJCT") + debtor + "<Nm x:a=\"1\">Ana</Nm>" + rest)},
+        {"an attribute's prefix of no namespace",
+         report(transaction("RJCT") + debtor + "<Nm x:a=\"1\">Ana</Nm>" + rest)},
         {"a prefix bound to nothing", report(transaction("RJCT") + debtor + "<x:Nm xmlns:x=\"\">Ana</x:Nm>" + rest)},
         {"the same attribute twice", report(transaction("RJCT") + debtor + "<Nm a=\"1\" a=\"2\">Ana</Nm>" + rest)},
         {"a DTD of no declarations", doctype},
@@ -415,7 +421,7 @@ TEST_F(Pain002Test, AUtf8ReportMustBeWellFormedUtf8)
         const std::vector<RecordingMessages::Shown> formatMessage = {
             {QString::fromLatin1(kMsgFormatoIncorrecto), MessageIcon::Information}};
         return r.items.empty()
-            && ((r.sepa && r.end == ReadEnd::FormatError) || (!r.opened && r.shown == formatMessage));
+               && ((r.sepa && r.end == ReadEnd::FormatError) || (!r.opened && r.shown == formatMessage));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -495,7 +501,8 @@ TEST_F(Pain002Test, ValuesAreReadAtTheirPlaceOnlyAndInLaterVersionsLayout)
     // A later version: names one level deeper, the due date inside Dt. Names
     // of the same tag elsewhere (the status originator, a debtor's agent, an
     // element of another namespace, a Cd outside Rsn) are not values.
-    const std::string later = "<GrpHdr><CreDtTm>2026-04-01T09:00:00</CreDtTm><InitgPty><Nm>BANCO</Nm></InitgPty></GrpHdr>"
+    const std::string later =
+        "<GrpHdr><CreDtTm>2026-04-01T09:00:00</CreDtTm><InitgPty><Nm>BANCO</Nm></InitgPty></GrpHdr>"
         "<OrgnlPmtInfAndSts><TxInfAndSts><OrgnlEndToEndId>E2E-9</OrgnlEndToEndId><TxSts>RJCT</TxSts>"
         "<StsRsnInf><Orgtr><Nm>NO ES NOMBRE</Nm></Orgtr><Rsn><Cd>AC04</Cd></Rsn><AddtlInf><Cd>X</Cd></AddtlInf>"
         "</StsRsnInf><OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">2.50</InstdAmt></Amt>"
@@ -528,8 +535,7 @@ TEST_F(Pain002Test, StatusesOtherThanRejectedArePassedOverAndValuesAreBounded)
 {
     const std::string longName(200 * 1024, 'n');
     const std::string body = transaction("ACCP", "A") + transaction("PDNG", "B") + transaction("RJCT", "C")
-        + transaction("rjct", "D") + transaction("ACSC", "E")
-        + transaction("RJCT", longName);
+                             + transaction("rjct", "D") + transaction("ACSC", "E") + transaction("RJCT", longName);
     const Read r = read(write(report(body)));
     ASSERT_EQ(r.items.size(), 2u);
     EXPECT_EQ(r.items[0].codigoReferencia, u"C"_s);
@@ -565,13 +571,25 @@ TEST_F(Pain002Test, AmountsDatesReasonsAndSpanishAccounts)
         const char* libro;
     };
     const Importe importes[] = {
-        {"123.45", 12345, "123,45"}, {"0.05", 5, "0,05"},       {"1000", 100000, "1000,00"},
-        {"75.5", 7550, "75,50"},     {"007.10", 710, "7,10"},   {" 12.30 ", 1230, "12,30"},
-        {"12.3400", 1234, "12,34"},  {"0", 0, "0,00"},          {"12.345", std::nullopt, nullptr},
-        {"-1.00", std::nullopt, nullptr}, {"1,00", std::nullopt, nullptr}, {"", std::nullopt, nullptr},
-        {"1.", std::nullopt, nullptr}, {".5", std::nullopt, nullptr}, {"1e3", std::nullopt, nullptr},
-        {"1234567890123456", std::nullopt, nullptr}, {"999999999999999.99", 99999999999999999, "999999999999999,99"},
-        {"100.09", 10009, "100,09"}, {"10.90", 1090, "10,90"},
+        {"123.45", 12345, "123,45"},
+        {"0.05", 5, "0,05"},
+        {"1000", 100000, "1000,00"},
+        {"75.5", 7550, "75,50"},
+        {"007.10", 710, "7,10"},
+        {" 12.30 ", 1230, "12,30"},
+        {"12.3400", 1234, "12,34"},
+        {"0", 0, "0,00"},
+        {"12.345", std::nullopt, nullptr},
+        {"-1.00", std::nullopt, nullptr},
+        {"1,00", std::nullopt, nullptr},
+        {"", std::nullopt, nullptr},
+        {"1.", std::nullopt, nullptr},
+        {".5", std::nullopt, nullptr},
+        {"1e3", std::nullopt, nullptr},
+        {"1234567890123456", std::nullopt, nullptr},
+        {"999999999999999.99", 99999999999999999, "999999999999999,99"},
+        {"100.09", 10009, "100,09"},
+        {"10.90", 1090, "10,90"},
     };
     for (const Importe& c : importes) {
         SCOPED_TRACE(c.text);
@@ -636,7 +654,7 @@ std::string batch(const std::string& head, const std::string& transactions)
 std::string tx(const std::string& reference, const std::string& inside = "")
 {
     return "<TxInfAndSts><OrgnlEndToEndId>" + reference + "</OrgnlEndToEndId>" + inside
-        + "<OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts>";
+           + "<OrgnlTxRef><Amt><InstdAmt Ccy=\"EUR\">1.00</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts>";
 }
 
 std::string reason(const std::string& code, const char* kind = "Cd")
@@ -672,8 +690,7 @@ TEST_F(Pain002Test, TheStatusAndReasonOfATransactionComeFromTheNearestLevelThatG
              + batch("", tx("F", "<TxSts>RJCT</TxSts>" + reason("AC01"))),
          {{u"A"_s, u"MS03"_s}, {u"B"_s, u"AM04"_s}, {u"D"_s, u"MD01"_s}, {u"F"_s, u"AC01"_s}}},
         {"a transaction's own status beats its batch's, a batch's its group's",
-         group("<GrpSts>RJCT</GrpSts>")
-             + batch("<PmtInfSts>RJCT</PmtInfSts>", tx("A", "<TxSts>ACCP</TxSts>") + tx("B"))
+         group("<GrpSts>RJCT</GrpSts>") + batch("<PmtInfSts>RJCT</PmtInfSts>", tx("A", "<TxSts>ACCP</TxSts>") + tx("B"))
              + batch("<PmtInfSts>ACCP</PmtInfSts>", tx("C") + tx("D", "<TxSts>RJCT</TxSts>")),
          {{u"B"_s, QString()}, {u"D"_s, QString()}}},
         {"empty statuses count as absent",
@@ -685,8 +702,7 @@ TEST_F(Pain002Test, TheStatusAndReasonOfATransactionComeFromTheNearestLevelThatG
                tx("A")),
          {{u"A"_s, u"AM05"_s}}},
         {"a batch's reason beats its group's, the transaction's beats both",
-         group("<GrpSts>RJCT</GrpSts>" + reason("FF01"))
-             + batch(reason("MD07"), tx("A") + tx("B", reason("RR01")))
+         group("<GrpSts>RJCT</GrpSts>" + reason("FF01")) + batch(reason("MD07"), tx("A") + tx("B", reason("RR01")))
              + batch("", tx("C")),
          {{u"A"_s, u"MD07"_s}, {u"B"_s, u"RR01"_s}, {u"C"_s, u"FF01"_s}}},
         {"the first reason where a level has several",
@@ -696,8 +712,7 @@ TEST_F(Pain002Test, TheStatusAndReasonOfATransactionComeFromTheNearestLevelThatG
              + batch("", tx("C")),
          {{u"A"_s, u"BAT1"_s}, {u"B"_s, u"TX01"_s}, {u"C"_s, u"GRP1"_s}}},
         {"a batch's reason holds for its own transactions only",
-         batch("<PmtInfSts>RJCT</PmtInfSts>" + reason("AC06"), tx("A"))
-             + batch("", tx("B", "<TxSts>RJCT</TxSts>")),
+         batch("<PmtInfSts>RJCT</PmtInfSts>" + reason("AC06"), tx("A")) + batch("", tx("B", "<TxSts>RJCT</TxSts>")),
          {{u"A"_s, u"AC06"_s}, {u"B"_s, QString()}}},
     };
     for (const Case& c : cases) {
@@ -733,7 +748,8 @@ TEST_F(Pain002Test, ABatchRejectedWithNoTransactionListedIsOneItemForTheWholeBat
     const Case cases[] = {
         {"a rejected batch with its id, count, sum and reason",
          batch("<OrgnlPmtInfId>REM-A</OrgnlPmtInfId><OrgnlNbOfTxs>12</OrgnlNbOfTxs><OrgnlCtrlSum>1500.5</OrgnlCtrlSum>"
-               "<PmtInfSts>RJCT</PmtInfSts>" + reason("FF01"),
+               "<PmtInfSts>RJCT</PmtInfSts>"
+                   + reason("FF01"),
                ""),
          {{u"REM-A"_s, u"12"_s, u"1500.5"_s, u"FF01"_s}},
          {}},
@@ -743,7 +759,8 @@ TEST_F(Pain002Test, ABatchRejectedWithNoTransactionListedIsOneItemForTheWholeBat
          {}},
         {"rejected at group level with no batch listed",
          "<OrgnlGrpInfAndSts><OrgnlMsgId>PRE-2026</OrgnlMsgId><OrgnlNbOfTxs>3</OrgnlNbOfTxs>"
-         "<OrgnlCtrlSum>45.00</OrgnlCtrlSum><GrpSts>RJCT</GrpSts>" + reason("DNOR") + "</OrgnlGrpInfAndSts>",
+         "<OrgnlCtrlSum>45.00</OrgnlCtrlSum><GrpSts>RJCT</GrpSts>"
+             + reason("DNOR") + "</OrgnlGrpInfAndSts>",
          {{u"PRE-2026"_s, u"3"_s, u"45.00"_s, u"DNOR"_s}},
          {}},
         {"rejected at group level, batches listed without transactions",
@@ -852,11 +869,11 @@ TEST_F(Pain002Test, AmountsThatAreNotPlainOrNotInEurosKeepTheirTextAndStayOutOfT
     struct Case
     {
         const char* what;
-        std::string amt;          // the Amt element's content
-        const char* importe;      // the item's amount as read
-        const char* libro;        // column C
+        std::string amt;                   // the Amt element's content
+        const char* importe;               // the item's amount as read
+        const char* libro;                 // column C
         std::optional<std::int64_t> total; // what the total gets, in cents
-        const char* tal;          // what the receipt prints as sent; none: from the cents
+        const char* tal;                   // what the receipt prints as sent; none: from the cents
     };
     const Case cases[] = {
         {"plain", "<InstdAmt Ccy=\"EUR\">1234.5</InstdAmt>", "1234.5", "1234,50", 123450, nullptr},
@@ -874,9 +891,8 @@ TEST_F(Pain002Test, AmountsThatAreNotPlainOrNotInEurosKeepTheirTextAndStayOutOfT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Read r = read(write(report(
-            "<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>" + c.amt
-            + "</Amt></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>")));
+        const Read r = read(write(report("<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>" + c.amt
+                                         + "</Amt></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>")));
         ASSERT_EQ(r.items.size(), 1u);
         const sepa::Devolucion& item = r.items[0];
         EXPECT_EQ(item.importe, QString::fromUtf8(c.importe));

@@ -21,8 +21,8 @@ TEST(Recognition, TellsTheNormFromCharactersThreeAndFour)
         const char* norma; // nullptr: refused
     };
     const Case cases[] = {
-        {"5195xxxx", "58"}, {"5190xxxx", "19"}, {"XX95", "58"}, {"  90", "19"}, {"0190", "19"},
-        {"5180xxxx", nullptr}, {"5109", nullptr}, {"519", nullptr}, {"", nullptr}, {"51 95", nullptr},
+        {"5195xxxx", "58"},    {"5190xxxx", "19"}, {"XX95", "58"},   {"  90", "19"}, {"0190", "19"},
+        {"5180xxxx", nullptr}, {"5109", nullptr},  {"519", nullptr}, {"", nullptr},  {"51 95", nullptr},
     };
     for (const Case& c : cases) {
         const auto norma = recogniseNorma(c.line);
@@ -183,12 +183,8 @@ TEST(Record, AmountsForTheReceipt)
         std::optional<std::int64_t> cents;
     };
     const Case cases[] = {
-        {"0000012345", 12345},
-        {"0012345678", 12345678},
-        {"0000000000", 0},
-        {"     12345", 12345},
-        {"          ", std::nullopt},
-        {"00001A2345", std::nullopt},
+        {"0000012345", 12345},        {"0012345678", 12345678},     {"0000000000", 0},
+        {"     12345", 12345},        {"          ", std::nullopt}, {"00001A2345", std::nullopt},
         {"00000123 5", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -203,7 +199,9 @@ TEST(Record, AmountsForTheReceipt)
 
 TEST(Windows1252, DecodesEveryByte)
 {
-    EXPECT_EQ(fromWindows1252("NU\xD1" "EZ \x80 \xE1\xFC"), QStringLiteral(u"NUÑEZ € áü"));
+    EXPECT_EQ(fromWindows1252("NU\xD1"
+                              "EZ \x80 \xE1\xFC"),
+              QStringLiteral(u"NUÑEZ € áü"));
     EXPECT_EQ(fromWindows1252("\x93q\x94"), QStringLiteral(u"\u201Cq\u201D"));
     const std::string withNul("A\0B", 3);
     EXPECT_EQ(fromWindows1252(withNul).size(), 3);
@@ -223,8 +221,10 @@ TEST(Windows1252, DecodesEveryByteWhereverItStands)
                 bytes[at] = char(b);
                 fromWindows1252(bytes, text);
                 ASSERT_EQ(text.size(), qsizetype(length));
-                ASSERT_EQ(text.at(qsizetype(at)), fromWindows1252(std::string(1, char(b))).at(0)) << length << " " << at << " " << b;
-                ASSERT_EQ(text.count(u'a'), qsizetype(length - 1) + (b == 'a' ? 1 : 0)) << length << " " << at << " " << b;
+                ASSERT_EQ(text.at(qsizetype(at)), fromWindows1252(std::string(1, char(b))).at(0))
+                    << length << " " << at << " " << b;
+                ASSERT_EQ(text.count(u'a'), qsizetype(length - 1) + (b == 'a' ? 1 : 0))
+                    << length << " " << at << " " << b;
             }
         }
     }
@@ -235,7 +235,9 @@ TEST(Windows1252, DecodesEveryByteWhereverItStands)
 // earlier ones keep what they held.
 TEST(Windows1252, DecodesIntoAReusedText)
 {
-    const char* const bytes[] = {("NU\xD1" "EZ"), "A", "", "CUOTA \x80 MENSUAL", "0,05"};
+    const char* const bytes[] = {("NU\xD1"
+                                  "EZ"),
+                                 "A", "", "CUOTA \x80 MENSUAL", "0,05"};
     const QString expected[] = {u"NUÑEZ"_s, u"A"_s, u""_s, u"CUOTA € MENSUAL"_s, u"0,05"_s};
     QString text;
     std::vector<QString> kept;

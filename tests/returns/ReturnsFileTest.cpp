@@ -136,7 +136,7 @@ TEST_F(ReturnsFileTest, LineEndsOfEveryKind)
         {"A\nB\n", {"A", "B"}},
         {"A\rB\r", {"A", "B"}},
         {"A\r\n\r\nB", {"A", "", "B"}},
-        {"A\n\rB", {"A", "", "B"}},  // LF then CR: two line ends
+        {"A\n\rB", {"A", "", "B"}},   // LF then CR: two line ends
         {"A\r\r\nB", {"A", "", "B"}}, // CR, then CR LF
         {"\r\n", {""}},
         {"", {}},
@@ -178,10 +178,10 @@ TEST_F(ReturnsFileTest, AReadErrorIsToldFromTheEndAndGivesNoCutLine)
     };
     const Case cases[] = {
         {0, {}, true},
-        {3, {}, true},                        // inside the first line
-        {5, {"5190"}, true},                  // between its CR and LF: the CR ended the line
-        {6, {"5190"}, true},                  // right after a whole line
-        {20, {"5190", "5380 PARTY"}, true},   // inside the last line, which is not given cut
+        {3, {}, true},                                             // inside the first line
+        {5, {"5190"}, true},                                       // between its CR and LF: the CR ended the line
+        {6, {"5190"}, true},                                       // right after a whole line
+        {20, {"5190", "5380 PARTY"}, true},                        // inside the last line, which is not given cut
         {bytes.size(), {"5190", "5380 PARTY", "5680 ITEM"}, true}, // the very end still fails
         {std::string::npos, {"5190", "5380 PARTY", "5680 ITEM"}, false},
     };
@@ -210,10 +210,11 @@ TEST_F(ReturnsFileTest, AFileCutWhileItIsReadIsAReadErrorNotItsEnd)
     CountingPump cutting;
     cutting.keepGoing = [&p](int count) { return count != 2 || ::truncate(p.c_str(), 100000) == 0; };
     Lines seen;
-    EXPECT_EQ(forEachRecord(*file, cutting, [&](const std::string& line) {
-                  seen.push_back(line);
-                  return true;
-              }),
+    EXPECT_EQ(forEachRecord(*file, cutting,
+                            [&](const std::string& line) {
+                                seen.push_back(line);
+                                return true;
+                            }),
               ReadEnd::ReadError);
     ASSERT_LT(seen.size(), records.size());
     EXPECT_TRUE(std::equal(seen.begin(), seen.end(), records.begin())) << "every line given was whole";
@@ -232,10 +233,11 @@ TEST_F(ReturnsFileTest, AFileCutWhileItIsReadIsAReadErrorNotItsEnd)
         return true;
     };
     seen.clear();
-    EXPECT_EQ(forEachRecord(*file, growing, [&](const std::string& line) {
-                  seen.push_back(line);
-                  return true;
-              }),
+    EXPECT_EQ(forEachRecord(*file, growing,
+                            [&](const std::string& line) {
+                                seen.push_back(line);
+                                return true;
+                            }),
               ReadEnd::EndOfFile);
     EXPECT_EQ(seen.size(), records.size() + 1);
     EXPECT_EQ(seen.back(), "5680 ADDED");
@@ -293,8 +295,9 @@ TEST_F(ReturnsFileTest, FilesThatCannotBeOpened)
     for (const std::string& p : paths) {
         RecordingMessages messages;
         EXPECT_FALSE(openReturnsFile(QString::fromStdString(p), messages)) << p;
-        EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
-                                      {QStringLiteral("No se puede abrir el fichero de entrada"), MessageIcon::Critical}}))
+        EXPECT_EQ(messages.shown,
+                  (std::vector<RecordingMessages::Shown>{
+                      {QStringLiteral("No se puede abrir el fichero de entrada"), MessageIcon::Critical}}))
             << p;
         EXPECT_EQ(sNorma, "58");
         EXPECT_EQ(openfiles::openCount(), 0);
@@ -341,14 +344,19 @@ TEST_F(ReturnsFileTest, AnUnreadableFileCannotBeOpened)
 
 TEST_F(ReturnsFileTest, FirstLinesThatAreRefusedCloseTheFile)
 {
-    const std::string refused[] = {"", "\r\n5190", "519", "5180" + std::string(158, ' ') + "\r\n",
-                                   std::string("\0\0\0\0\xff\xfe", 6), "\xE1\xE9\xB9\xB0"};
+    const std::string refused[] = {"",
+                                   "\r\n5190",
+                                   "519",
+                                   "5180" + std::string(158, ' ') + "\r\n",
+                                   std::string("\0\0\0\0\xff\xfe", 6),
+                                   "\xE1\xE9\xB9\xB0"};
     for (const std::string& bytes : refused) {
         sNorma = "19";
         RecordingMessages messages;
         EXPECT_FALSE(openReturnsFile(QString::fromStdString(writeBytes("bad.txt", bytes)), messages));
-        EXPECT_EQ(messages.shown, (std::vector<RecordingMessages::Shown>{
-                                      {QStringLiteral("El fichero no tiene el formato correcto"), MessageIcon::Information}}));
+        EXPECT_EQ(messages.shown,
+                  (std::vector<RecordingMessages::Shown>{
+                      {QStringLiteral("El fichero no tiene el formato correcto"), MessageIcon::Information}}));
         EXPECT_EQ(sNorma, "19");
         EXPECT_EQ(openfiles::openCount(), 0);
     }

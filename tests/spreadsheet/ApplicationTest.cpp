@@ -112,7 +112,8 @@ TEST(EmbeddedExcel, MemberNamesAgreeWithTheFullCaseInsensitiveComparison)
         spellings.push_back(off);
     }
     for (const QString& given : spellings) {
-        EXPECT_EQ(bool(app->get(given)), isMember(given, QLatin1StringView("SheetsInNewWorkbook"))) << given.toStdString();
+        EXPECT_EQ(bool(app->get(given)), isMember(given, QLatin1StringView("SheetsInNewWorkbook")))
+            << given.toStdString();
     }
     EXPECT_TRUE(app->get(u"sheetsinnewworkbook"));
     EXPECT_FALSE(app->get(u"sheetsinnewworkboo"));
@@ -357,12 +358,18 @@ TEST(EmbeddedExcel, PageSetupTakesTheCallsOfAMacroAndRefusesOthers)
         Variant value;
     };
     const Refused refused[] = {
-        {u"Orientation", Variant(std::int16_t(3))}, {u"Orientation", Variant("2")},
-        {u"Zoom", Variant(true)},                  {u"Zoom", Variant(std::int16_t(9))},
-        {u"Zoom", Variant(std::int16_t(401))},     {u"FitToPagesWide", Variant(std::int16_t(0))},
-        {u"FitToPagesWide", Variant(true)},        {u"FitToPagesTall", Variant(-1.0)},
-        {u"PrintTitleRows", Variant("A")},          {u"PrintTitleRows", Variant("$0:$3")},
-        {u"PrintTitleRows", Variant("$1:$65537")}, {u"PrintTitleRows", Variant("$1:$3 ")},
+        {u"Orientation", Variant(std::int16_t(3))},
+        {u"Orientation", Variant("2")},
+        {u"Zoom", Variant(true)},
+        {u"Zoom", Variant(std::int16_t(9))},
+        {u"Zoom", Variant(std::int16_t(401))},
+        {u"FitToPagesWide", Variant(std::int16_t(0))},
+        {u"FitToPagesWide", Variant(true)},
+        {u"FitToPagesTall", Variant(-1.0)},
+        {u"PrintTitleRows", Variant("A")},
+        {u"PrintTitleRows", Variant("$0:$3")},
+        {u"PrintTitleRows", Variant("$1:$65537")},
+        {u"PrintTitleRows", Variant("$1:$3 ")},
         {u"PrintTitleRows", Variant(std::int16_t(1))},
     };
     for (const Refused& r : refused) {

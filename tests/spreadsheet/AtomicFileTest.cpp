@@ -52,7 +52,9 @@ bool isWorkbook(const QString& path)
 
 struct stat statOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info;
 }
@@ -299,7 +301,7 @@ TEST_F(AtomicSave, AFifoADeviceOrASocketIsRefusedAndStaysAsItWas)
     const QString socketPath = path(QStringLiteral("socket.xls"));
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray socketName = QFile::encodeName(socketPath);
     ASSERT_LT(std::size_t(socketName.size()), sizeof address.sun_path);
@@ -533,12 +535,13 @@ TEST(SaveStream, ATerminationSignalDuringANamedSaveLeavesNoTemporaryFile)
         ASSERT_GE(child, 0);
         if (child == 0) {
             // The program's way: the handler only asks the save to give up.
-            struct sigaction action {};
+            struct sigaction action
+            {
+            };
             action.sa_handler = abandonOnSignal;
             ::sigaction(SIGTERM, &action, nullptr);
             gSignalling.raiseAt = at;
-            const SaveStatus saved
-                = saveXls(*book, target, true, openSignalling, AtomicFile::Temporary::Named);
+            const SaveStatus saved = saveXls(*book, target, true, openSignalling, AtomicFile::Temporary::Named);
             ::_exit(!gSignalling.raised ? 3 : saved.error == SaveError::Abandoned ? 0 : 4);
         }
         // The child gets ten seconds; one still saving then is a fault.

@@ -47,17 +47,17 @@ TEST(SheetNames, FoldingGivesTheVerdictsOfTheCaseInsensitiveComparison)
         {u"Hoja1"_s, u"Hoja 1"_s, false},
         {u"Cobros ñandú"_s, u"COBROS ÑANDÚ"_s, true},
         {u"Ελλάδα"_s, u"ΕΛΛΆΔΑ"_s, true},
-        {u"ΟΔΟΣ"_s, u"οδος"_s, true},            // final sigma folds with sigma
+        {u"ΟΔΟΣ"_s, u"οδος"_s, true}, // final sigma folds with sigma
         {u"Москва"_s, u"МОСКВА"_s, true},
-        {u"Straße"_s, u"STRAẞE"_s, true},        // capital sharp s
-        {u"Straße"_s, u"STRASSE"_s, false},      // no expansion to two letters
-        {u"ﬀ"_s, u"FF"_s, false},                 // nor for a ligature
-        {u"ISPARTA"_s, u"ısparta"_s, false},      // dotless i is a letter of its own
-        {u"İzmir"_s, u"izmir"_s, false},          // so is the dotted capital
-        {ucs4({0x212A}) + u"elvin"_s, u"kelvin"_s, true}, // Kelvin sign
-        {ucs4({0x01C4}), ucs4({0x01C6}), true},     // DŽ and dž
-        {ucs4({0x01C5}), ucs4({0x01C6}), true},     // title case Dž
-        {ucs4({0x13A0}), ucs4({0xAB70}), true},     // Cherokee folds to its capitals
+        {u"Straße"_s, u"STRAẞE"_s, true},                           // capital sharp s
+        {u"Straße"_s, u"STRASSE"_s, false},                         // no expansion to two letters
+        {u"ﬀ"_s, u"FF"_s, false},                                   // nor for a ligature
+        {u"ISPARTA"_s, u"ısparta"_s, false},                        // dotless i is a letter of its own
+        {u"İzmir"_s, u"izmir"_s, false},                            // so is the dotted capital
+        {ucs4({0x212A}) + u"elvin"_s, u"kelvin"_s, true},           // Kelvin sign
+        {ucs4({0x01C4}), ucs4({0x01C6}), true},                     // DŽ and dž
+        {ucs4({0x01C5}), ucs4({0x01C6}), true},                     // title case Dž
+        {ucs4({0x13A0}), ucs4({0xAB70}), true},                     // Cherokee folds to its capitals
         {ucs4({0x10400, 0x10401}), ucs4({0x10428, 0x10429}), true}, // Deseret, beyond 16 bits
         {ucs4({0x10400}), ucs4({0x10401}), false},
         {u"東京支店"_s, u"東京支店"_s, true},

@@ -22,8 +22,7 @@ ObjectRef startWithWorkbook(bool displayAlerts, int sheetsInNewWorkbook)
     app->set(u"SheetsInNewWorkbook", Variant(std::int16_t(sheetsInNewWorkbook)));
     const Result books = app->get(u"workbooks");
     books.value.object()->call(u"Add");
-    getPath(app, {{QLatin1StringView("Application")}}).value.object()->set(u"displayalerts",
-                                                                        Variant(displayAlerts));
+    getPath(app, {{QLatin1StringView("Application")}}).value.object()->set(u"displayalerts", Variant(displayAlerts));
     return app;
 }
 
@@ -50,8 +49,8 @@ bool setName(const ObjectRef& app, int sheet, const QString& name)
 
 QString sheetName(const ObjectRef& app, int sheet)
 {
-    return getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(sheet))}},
-                         {QLatin1StringView("Name")}})
+    return getPath(app,
+                   {{QLatin1StringView("worksheets"), {Variant(std::int16_t(sheet))}}, {QLatin1StringView("Name")}})
         .value.text();
 }
 

@@ -65,10 +65,14 @@ void prepareOrderingParty(const ObjectRef& app, int n, const QString& name)
                                       {QLatin1StringView("Font")}});
     ASSERT_TRUE(font.value.object()->set(u"Bold", Variant(true)));
     ASSERT_TRUE(font.value.object()->set(u"colorindex", Variant(std::int16_t(5))));
-    const char* headings[][2] = {{"A3", "Código de referencia"}, {"B3", "Nombre del titular"},
-                                 {"C3", "Importe"},              {"D3", "Motivo devolución"},
-                                 {"E3", "Código devolución"},    {"F3", "Cuenta corriente"},
-                                 {"G3", "Referencia Interna"},   {"H3", "Concepto"}};
+    const char* headings[][2] = {{"A3", "Código de referencia"},
+                                 {"B3", "Nombre del titular"},
+                                 {"C3", "Importe"},
+                                 {"D3", "Motivo devolución"},
+                                 {"E3", "Código devolución"},
+                                 {"F3", "Cuenta corriente"},
+                                 {"G3", "Referencia Interna"},
+                                 {"H3", "Concepto"}};
     for (const auto& h : headings) {
         ASSERT_TRUE(setBold(app, n, h[0]));
         ASSERT_TRUE(setValue(app, n, h[0], Variant(QString::fromUtf8(h[1]))));
@@ -86,8 +90,8 @@ void prepareOrderingParty(const ObjectRef& app, int n, const QString& name)
                                          {QLatin1StringView("cells")},
                                          {QLatin1StringView("entirecolumn")}});
     ASSERT_TRUE(columns.value.object()->call(u"autofit"));
-    const Result page = getPath(app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(n))}},
-                                      {QLatin1StringView("pagesetup")}});
+    const Result page = getPath(
+        app, {{QLatin1StringView("worksheets"), {Variant(std::int16_t(n))}}, {QLatin1StringView("pagesetup")}});
     ASSERT_TRUE(page.value.object()->set(u"CenterHorizontally", Variant(true)));
 }
 
@@ -111,8 +115,7 @@ TEST_F(WorkbookFile, ConversionLayoutReadsBackWithNamesFormatsMergesWidthsAndCen
 
     const QJsonObject book = readBack(file);
     ASSERT_FALSE(book.contains("error")) << qPrintable(book["error"].toString());
-    EXPECT_EQ(sheetNames(book),
-              (QStringList{"ACME Cobros, S.A.", "Peñas & Cía €", "Hoja3", "Hoja4", "Hoja5"}));
+    EXPECT_EQ(sheetNames(book), (QStringList{"ACME Cobros, S.A.", "Peñas & Cía €", "Hoja3", "Hoja4", "Hoja5"}));
     EXPECT_EQ(book["active_tab"].toInt(), 0);
     EXPECT_LE(book["longest_record"].toInt(), 8224);
     EXPECT_TRUE(book["extsst_ok"].toBool());
@@ -148,7 +151,7 @@ TEST_F(WorkbookFile, ConversionLayoutReadsBackWithNamesFormatsMergesWidthsAndCen
         const int a = widths["0"].toInt();
         const int c = widths["2"].toInt();
         EXPECT_GT(a, widths["7"].toInt()); // "Código de referencia" is wider than "Concepto"
-        EXPECT_GT(c, 256 * 4);              // "Importe" in bold
+        EXPECT_GT(c, 256 * 4);             // "Importe" in bold
         EXPECT_LT(c, 256 * 12);
         EXPECT_FALSE(widths.contains("8"));
     }
@@ -217,10 +220,10 @@ TEST_F(WorkbookFile, FittedColumnsTakeTheWidestContentInArialTen)
     // Digits of Arial 10 are 7.42 pixels wide, the sum rounded up to whole
     // pixels; a cell adds 5 pixels of margin; widths are in 1/256 of a 7 px digit.
     const ObjectRef app = startWithWorkbook();
-    ASSERT_TRUE(setValue(app, 1, "A1", Variant("0000000000")));  // 74.2 px
-    ASSERT_TRUE(setValue(app, 1, "A2", Variant("00000")));       // narrower, does not count
-    ASSERT_TRUE(setValue(app, 1, "B1", Variant(12345.0)));       // shown as 12345: 37.1 px
-    ASSERT_TRUE(setValue(app, 1, "C1", Variant("00")));          // 14.8 px
+    ASSERT_TRUE(setValue(app, 1, "A1", Variant("0000000000")));      // 74.2 px
+    ASSERT_TRUE(setValue(app, 1, "A2", Variant("00000")));           // narrower, does not count
+    ASSERT_TRUE(setValue(app, 1, "B1", Variant(12345.0)));           // shown as 12345: 37.1 px
+    ASSERT_TRUE(setValue(app, 1, "C1", Variant("00")));              // 14.8 px
     ASSERT_TRUE(setValue(app, 1, "C2", Variant(QString(60, u'0')))); // wide, but merged over C2:E2
     ASSERT_TRUE(rangeCall(app, 1, "C2:E2", u"merge"));
     ASSERT_TRUE(setBold(app, 1, "D1"));
@@ -265,10 +268,11 @@ TEST_F(WorkbookFile, AddThenMoveOrderHoldsInTheSavedFile)
 TEST_F(WorkbookFile, TextsRoundTripAsTextInEveryAlphabet)
 {
     const ObjectRef app = startWithWorkbook();
-    const QString texts[] = {QStringLiteral("=SUMA(A1:A9)"), QStringLiteral("+34 600"), QStringLiteral("-5"),
-                             QStringLiteral("@import"),      QStringLiteral("000123"), QStringLiteral("1E5"),
-                             QStringLiteral("ñ á é í ó ú ü Ñ"), QStringLiteral("importe 12,50 €"),
-                             QStringLiteral("Zürich – “Grüße”"), QStringLiteral("日本語 ελληνικά")};
+    const QString texts[] = {
+        QStringLiteral("=SUMA(A1:A9)"),    QStringLiteral("+34 600"),         QStringLiteral("-5"),
+        QStringLiteral("@import"),         QStringLiteral("000123"),          QStringLiteral("1E5"),
+        QStringLiteral("ñ á é í ó ú ü Ñ"), QStringLiteral("importe 12,50 €"), QStringLiteral("Zürich – “Grüße”"),
+        QStringLiteral("日本語 ελληνικά")};
     std::vector<QByteArray> addresses;
     for (int i = 0; i < int(std::size(texts)); ++i) {
         addresses.push_back(QStringLiteral("A%1").arg(i + 1).toLatin1());
@@ -377,7 +381,6 @@ TEST_F(WorkbookFile, FailedSaveKeepsWhatWasThereAndLeavesNoTemporaryFile)
     // An empty name.
     EXPECT_FALSE(saveAs(app, QString()));
     EXPECT_FALSE(saveAs(app, QStringLiteral("   ")));
-
 }
 
 namespace {
@@ -422,11 +425,11 @@ TEST(WorkbookFileRights, FolderWithoutWriteRightsKeepsTheOldWorkbook)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TOLVAN_UNPRIVILEGED_CHILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-    const Command child = runCommand(setpriv,
-                                     {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                      QStringLiteral("--clear-groups"), QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
-                                      QStringLiteral("--gtest_filter=WorkbookFileRights.*")},
-                                     60000, Channels::Separate, env);
+    const Command child = runCommand(
+        setpriv,
+        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+         QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), QStringLiteral("--gtest_filter=WorkbookFileRights.*")},
+        60000, Channels::Separate, env);
     const QString output = child.output + child.errors;
     ASSERT_NE(child.exitCode, -1) << "the child did not end within a minute: " << output.toStdString();
     EXPECT_EQ(child.exitCode, 0) << output.toStdString();

@@ -29,7 +29,9 @@ struct AdeudoPlano
     std::string mandato = "MANDATO-000001";
     std::int64_t centimos = 12345;
     std::string bic = "CAIXESBBXXX";
-    std::string titular = "GARC\xCD" "A L\xD3PEZ, MAR\xCD" "A"; // Windows-1252
+    std::string titular = "GARC\xCD"
+                          "A L\xD3PEZ, MAR\xCD"
+                          "A"; // Windows-1252
     std::string tipoCuenta = "A";
     std::string cuenta = "ES9121000418450200051332";
     std::string concepto = "CUOTA SOCIO MARZO 2026";
@@ -56,7 +58,8 @@ class FicheroPlano
 {
 public:
     explicit FicheroPlano(char tipo = '2', std::string version = "19143", std::string fecha = "20260310")
-        : m_tipo(tipo), m_version(std::move(version))
+        : m_tipo(tipo)
+        , m_version(std::move(version))
     {
         m_lines.push_back(RecordBuilder(codigo('1'))
                               .at(3, m_version)
@@ -189,11 +192,15 @@ inline FicheroPlano dosAcreedores(char tipo = '2', const std::string& version = 
 {
     FicheroPlano f(tipo, version);
     const AdeudoPlano a1;
-    const AdeudoPlano a2{.referencia = "E2E-2026-000002", .centimos = 5, .cuenta = "DE89370400440532013000",
-                         .motivo = "ZZ99", .fechaCobro = "20260215"};
+    const AdeudoPlano a2{.referencia = "E2E-2026-000002",
+                         .centimos = 5,
+                         .cuenta = "DE89370400440532013000",
+                         .motivo = "ZZ99",
+                         .fechaCobro = "20260215"};
     const AdeudoPlano a3{.referencia = "E2E-2026-000003", .centimos = 700, .motivo = "AC04"};
     const AdeudoPlano b1{.referencia = "E2E-B-1", .centimos = 100000000, .motivo = "MD01"};
-    const std::string ceramicas = "CER\xC1MICAS \xD1" "AND\xDA S.L.";
+    const std::string ceramicas = "CER\xC1MICAS \xD1"
+                                  "AND\xDA S.L.";
     f.acreedor("ES26000S0793481C", ceramicas, "ES7921000418450200051332", "20260305").adeudo(a1).adeudo(a2);
     f.acreedor("ES26000S0793481C", ceramicas, "ES7921000418450200051332", "20260306").adeudo(a3);
     f.acreedor("ES12000B12345678", "GIMNASIO \xC1GUILA", "FR7630006000011234567890189").adeudo(b1);

@@ -16,8 +16,7 @@
 class ReadOnlyFolder
 {
 public:
-    explicit ReadOnlyFolder(const QString& path)
-        : m_path(QFile::encodeName(path))
+    explicit ReadOnlyFolder(const QString& path) : m_path(QFile::encodeName(path))
     {
         if (::geteuid() == 0) {
             m_mounted = ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
@@ -25,7 +24,9 @@ public:
                 m_made = ::mount(nullptr, m_path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
             }
         } else {
-            struct stat info {};
+            struct stat info
+            {
+            };
             if (::stat(m_path.constData(), &info) == 0) {
                 m_mode = info.st_mode & 07777;
                 m_made = ::chmod(m_path.constData(), 0555) == 0;

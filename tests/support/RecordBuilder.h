@@ -16,7 +16,7 @@
 class RecordBuilder
 {
 public:
-    explicit RecordBuilder(std::string_view code) : m_line(code) {}
+    explicit RecordBuilder(std::string_view code) : m_line(code) { }
 
     // Writes `text` from position `first` on, growing the line with spaces.
     RecordBuilder& at(int first, std::string_view text)
@@ -62,7 +62,8 @@ inline std::string padded(std::string text, std::size_t width)
 }
 
 // A presenter header record; `norma` is "19" or "58" (the first line's code).
-inline std::string presentador(std::string_view norma, std::string_view fecha = "311204", std::string_view oficina = "0001")
+inline std::string presentador(std::string_view norma, std::string_view fecha = "311204",
+                               std::string_view oficina = "0001")
 {
     return RecordBuilder("51").at(3, norma == "58" ? "95" : "90").at(17, fecha).at(93, oficina).width(162);
 }

@@ -201,16 +201,19 @@ TEST_F(DialogsTest, TheEventPumpHandlesWaitingEventsUntilTheProgramCloses)
     bool closing = false;
     ui::WindowEventPump pump([&closing] { return closing; }, std::chrono::nanoseconds(0));
     int delivered = 0;
-    QMetaObject::invokeMethod(qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection);
     EXPECT_TRUE(pump.processEvents());
     EXPECT_EQ(delivered, 1);
 
     // An event that ends the program makes that very call say stop.
-    QMetaObject::invokeMethod(qApp, [&closing] { closing = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&closing] { closing = true; }, Qt::QueuedConnection);
     EXPECT_FALSE(pump.processEvents());
-    QMetaObject::invokeMethod(qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection);
     EXPECT_FALSE(pump.processEvents());
-    EXPECT_EQ(delivered, 1); // nothing more is handled once closing
+    EXPECT_EQ(delivered, 1);           // nothing more is handled once closing
     QCoreApplication::processEvents(); // the event left waiting, while `delivered` still exists
 }
 
@@ -225,7 +228,10 @@ TEST_F(DialogsTest, TheEventPumpHandlesEventsOncePerInterval)
     ui::WindowEventPump pump([&closing] { return closing; }, ui::WindowEventPump::kInterval, [&t] { return t; });
     EXPECT_EQ(ui::WindowEventPump::kInterval, 10ms);
     int delivered = 0;
-    auto post = [&delivered] { QMetaObject::invokeMethod(qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection); };
+    auto post = [&delivered] {
+        QMetaObject::invokeMethod(
+            qApp, [&delivered] { ++delivered; }, Qt::QueuedConnection);
+    };
 
     post();
     EXPECT_TRUE(pump.processEvents());
@@ -240,8 +246,8 @@ TEST_F(DialogsTest, TheEventPumpHandlesEventsOncePerInterval)
         bool post;                    // an event is posted before the call
         int delivered;                // events handled after the call
     } steps[] = {
-        {0us, true, 1},      {1us, false, 1},     {9999us, false, 1}, {10000us, false, 2},
-        {10001us, true, 2},  {19999us, false, 2}, {20000us, false, 3}, {45000us, true, 4},
+        {0us, true, 1},     {1us, false, 1},     {9999us, false, 1},  {10000us, false, 2},
+        {10001us, true, 2}, {19999us, false, 2}, {20000us, false, 3}, {45000us, true, 4},
     };
     for (const auto& step : steps) {
         if (step.post)
@@ -333,9 +339,8 @@ TEST_F(DialogsTest, TheFileDialogReportsTheChoiceOrNothing)
                 ASSERT_NE(dialog, nullptr);
                 dialog->setDirectory(folder.path());
                 typeFileName(dialog, QStringLiteral("NOEXISTE"));
-                uitest::OnNextModal warning(
-                    [&](QWidget* box) { refused = qobject_cast<QMessageBox*>(box) != nullptr; },
-                    [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+                uitest::OnNextModal warning([&](QWidget* box) { refused = qobject_cast<QMessageBox*>(box) != nullptr; },
+                                            [](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
                 static_cast<QDialog*>(dialog)->accept();
                 EXPECT_TRUE(uitest::waitFor("the refusal to be shown and closed", [&] { return warning.closed(); }));
                 EXPECT_TRUE(dialog->isVisible());

@@ -172,8 +172,7 @@ TEST_F(FrmEntradaTest, IsLaidOutInTwipsWithItsFonts)
     const QStringList sansStandIns = {"MS Sans Serif", "Liberation Sans", "DejaVu Sans"};
     EXPECT_TRUE(sansStandIns.contains(QFontInfo(window->tbEntrada()->font()).family()))
         << QFontInfo(window->tbEntrada()->font()).family().toStdString();
-    EXPECT_TRUE(QStringList({"Comic Sans MS", "Comic Neue"})
-                    .contains(QFontInfo(window->label1()->font()).family()))
+    EXPECT_TRUE(QStringList({"Comic Sans MS", "Comic Neue"}).contains(QFontInfo(window->label1()->font()).family()))
         << QFontInfo(window->label1()->font()).family().toStdString();
     EXPECT_EQ(window->frame1()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_EQ(window->label1()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
@@ -193,8 +192,8 @@ TEST_F(FrmEntradaTest, ChoosingAFileSetsBothPathsAndEnablesTheRuns)
     // The focus order: the open-folder picture, "&Generar", "&Cerrar",
     // tbEntrada, "&Imprimir Recibos".
     window->cmdProcesar()->setFocus();
-    const QWidget* expected[] = {window->command2(), window->tbEntrada(), window->cmdImprimir(),
-                                 window->image1(), window->cmdProcesar()};
+    const QWidget* expected[] = {window->command2(), window->tbEntrada(), window->cmdImprimir(), window->image1(),
+                                 window->cmdProcesar()};
     for (const QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
@@ -288,10 +287,8 @@ TEST_F(FrmEntradaTest, EnterAndSpacePressTheFocusedCommand)
         std::size_t generar, imprimir; // the runs made so far
     };
     const Press presses[] = {
-        {window->cmdProcesar(), Qt::Key_Return, 1, 0},
-        {window->cmdProcesar(), Qt::Key_Space, 2, 0},
-        {window->cmdImprimir(), Qt::Key_Enter, 2, 1},
-        {window->cmdImprimir(), Qt::Key_Return, 2, 2},
+        {window->cmdProcesar(), Qt::Key_Return, 1, 0}, {window->cmdProcesar(), Qt::Key_Space, 2, 0},
+        {window->cmdImprimir(), Qt::Key_Enter, 2, 1},  {window->cmdImprimir(), Qt::Key_Return, 2, 2},
         {window->cmdImprimir(), Qt::Key_Space, 2, 3},
     };
     for (const Press& p : presses) {
@@ -448,8 +445,7 @@ TEST_P(EndingDuringARun, StopsTheRunAtItsNextLine)
     EXPECT_EQ(generarCalls.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, EndingDuringARun,
-                         ::testing::Values(Way::Cerrar, Way::AccessKey, Way::CloseBox),
+INSTANTIATE_TEST_SUITE_P(Ways, EndingDuringARun, ::testing::Values(Way::Cerrar, Way::AccessKey, Way::CloseBox),
                          wayName);
 
 // The about window opens from the menu entry itself, before any file was
@@ -462,8 +458,8 @@ TEST_F(FrmEntradaTest, TheAboutWindowOpensAnyNumberOfTimes)
     auto record = [&seen](QWidget* modal) {
         auto* about = qobject_cast<ui::FrmAcercade*>(modal);
         ASSERT_NE(about, nullptr);
-        seen.push_back({about->windowTitle(), about->label1()->text(), about->label4()->text(),
-                        about->cmdAceptar()->text()});
+        seen.push_back(
+            {about->windowTitle(), about->label1()->text(), about->label4()->text(), about->cmdAceptar()->text()});
     };
     {
         uitest::OnNextModal closeByButton(record, [](QWidget* modal) {
@@ -480,13 +476,14 @@ TEST_F(FrmEntradaTest, TheAboutWindowOpensAnyNumberOfTimes)
         EXPECT_TRUE(closeByBox.closed());
     }
     {
-        uitest::OnNextModal closeByKey(record, [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_C, Qt::AltModifier); });
+        uitest::OnNextModal closeByKey(record,
+                                       [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_C, Qt::AltModifier); });
         window->mnuAcerca()->trigger();
         EXPECT_TRUE(closeByKey.closed());
     }
     ASSERT_EQ(seen.size(), 3u);
-    const QStringList expected = {"Acerca de ...", "Tolvan", QString::fromUtf8("Versión:" TOLVAN_VERSION " - " TOLVAN_VERSION_DATE),
-                                  "&Cerrar"};
+    const QStringList expected = {"Acerca de ...", "Tolvan",
+                                  QString::fromUtf8("Versión:" TOLVAN_VERSION " - " TOLVAN_VERSION_DATE), "&Cerrar"};
     for (const QStringList& s : seen)
         EXPECT_EQ(s, expected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -69,8 +69,8 @@ QString cellValue(const QJsonObject& book, int sheet, const char* address)
     const QString a = QString::fromLatin1(address);
     const int column = a.at(0).unicode() - 'A';
     const int row = a.mid(1).toInt() - 1;
-    const QJsonArray cell =
-        spreadsheet::testing::cellAt(book[QStringLiteral("sheets")].toArray().at(sheet).toObject(), row, column);
+    const QJsonArray cell = spreadsheet::testing::cellAt(book[QStringLiteral("sheets")].toArray().at(sheet).toObject(),
+                                                         row, column);
     const QJsonValue value = cell.at(3);
     return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
 }
@@ -325,7 +325,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringARun,
                          ::testing::Combine(::testing::Values(SIGTERM, SIGINT, SIGHUP), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
                              const int number = std::get<0>(info.param);
-                             const std::string name = number == SIGTERM ? "SIGTERM" : number == SIGINT ? "SIGINT" : "SIGHUP";
+                             const std::string name = number == SIGTERM  ? "SIGTERM"
+                                                      : number == SIGINT ? "SIGINT"
+                                                                         : "SIGHUP";
                              return name + (std::get<1>(info.param) ? "_Generar" : "_Imprimir");
                          });
 
@@ -340,7 +342,8 @@ TEST_F(ProgramTest, ASignalWithNoRunEndsTheProgram)
         EXPECT_TRUE(window().cerrando());
     }
     writeReturnsFile(sFileIn.toStdString(), norma19(1));
-    ui::Program again(ui::linkedRunParts(), ui::Program::Options{[this](QWidget*, const QString&) { return sFileIn; }, printer.get(), {}});
+    ui::Program again(ui::linkedRunParts(),
+                      ui::Program::Options{[this](QWidget*, const QString&) { return sFileIn; }, printer.get(), {}});
     again.show();
     QTest::mouseClick(again.frmEntrada().image1(), Qt::LeftButton);
     uitest::OnNextModal acknowledge([](QWidget* modal) { modal->close(); });

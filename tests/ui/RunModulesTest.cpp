@@ -224,7 +224,8 @@ TEST_F(ProgramOnModules, AModuleThatCannotBeHadFailsItsRunWithItsMessage)
                 return;
             const QString target = modules.filePath(name);
             if (QLatin1StringView(source) == QLatin1StringView("not-a-library"))
-                ASSERT_TRUE(writeBytes(target, "\x7f" "ELF no es una biblioteca"));
+                ASSERT_TRUE(writeBytes(target, "\x7f"
+                                               "ELF no es una biblioteca"));
             else
                 ASSERT_TRUE(QFile::copy(kModules + u'/' + QLatin1StringView(source), target));
         };

@@ -28,8 +28,8 @@ constexpr std::chrono::milliseconds kActivationWait{5000};
 
 std::string describeWindow(const QWidget* window)
 {
-    return "the window \"" + window->windowTitle().toStdString() + "\" (" + window->metaObject()->className() +
-           " " + window->objectName().toStdString() + ")";
+    return "the window \"" + window->windowTitle().toStdString() + "\" (" + window->metaObject()->className() + " "
+           + window->objectName().toStdString() + ")";
 }
 
 } // namespace
@@ -92,8 +92,8 @@ void OnNextModal::tick()
     if (m_tries > 0 && now - m_lastTry < kRetryInterval)
         return;
     if (now - m_seenAt > m_deadline) {
-        ADD_FAILURE() << describeWindow(modal) << " was still open " << m_deadline.count() << " ms after it opened, after "
-                      << m_tries << " tries to close it";
+        ADD_FAILURE() << describeWindow(modal) << " was still open " << m_deadline.count()
+                      << " ms after it opened, after " << m_tries << " tries to close it";
         m_timer->stop();
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -207,11 +207,14 @@ bool waitUntil(const std::function<bool()>& done, int ms)
 {
     window->show();
     window->activateWindow();
-    return waitFor(describeWindow(window) + " to be shown and active", [window] {
-        if (QApplication::activeWindow() != window)
-            window->activateWindow();
-        return window->isVisible() && QApplication::activeWindow() == window;
-    }, deadline);
+    return waitFor(
+        describeWindow(window) + " to be shown and active",
+        [window] {
+            if (QApplication::activeWindow() != window)
+                window->activateWindow();
+            return window->isVisible() && QApplication::activeWindow() == window;
+        },
+        deadline);
 }
 
 // The close request that the close box makes, sent to the window's native

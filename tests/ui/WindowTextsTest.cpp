@@ -41,8 +41,8 @@ protected:
         ui::Runs runs;
         runs.generarLibro = [this](const QString&, const QString&) { busy << frmEntrada->label1()->text(); };
         runs.imprimirRecibos = [this](const QString&) { busy << frmEntrada->label1()->text(); };
-        frmEntrada = std::make_unique<ui::FrmEntrada>(std::move(runs),
-                                                      [](QWidget*, const QString&) { return QStringLiteral("/datos/DEVOL.TXT"); });
+        frmEntrada = std::make_unique<ui::FrmEntrada>(
+            std::move(runs), [](QWidget*, const QString&) { return QStringLiteral("/datos/DEVOL.TXT"); });
         frmEntrada->setModalShower([](QDialog&) {});
         frmEntrada->elegirFichero();
         frmMsg = std::make_unique<ui::FrmMsg>();
@@ -144,8 +144,8 @@ TEST_F(WindowTextsTest, NoCaptionIsLeftOutOfTheTable)
             if (child->objectName().startsWith(QLatin1String("qt_")))
                 continue; // the toolkit's own parts, such as the menu bar's overflow button
             auto* label = qobject_cast<QLabel*>(child);
-            const bool hasCaption = qobject_cast<QGroupBox*>(child) || (label && !label->text().isEmpty()) ||
-                                    qobject_cast<QAbstractButton*>(child);
+            const bool hasCaption = qobject_cast<QGroupBox*>(child) || (label && !label->text().isEmpty())
+                                    || qobject_cast<QAbstractButton*>(child);
             if (hasCaption) {
                 EXPECT_TRUE(listed.contains(child->objectName()))
                     << name << ": " << child->metaObject()->className() << " \"" << child->objectName().toStdString()
@@ -182,13 +182,12 @@ TEST_F(WindowTextsTest, EachAccessKeyPressesItsControl)
         }
         QSignalSpy clicked(button, &QAbstractButton::clicked);
         // A key typed before the window took the keyboard is typed again.
-        EXPECT_TRUE(uitest::waitFor("Alt+" + QKeySequence(c.accessKey).toString().toStdString() + " to press " +
-                                        c.control,
-                                    [&] {
-                                        if (clicked.isEmpty() && w->isVisible())
-                                            QTest::keyClick(w, c.accessKey, Qt::AltModifier);
-                                        return uitest::waitUntil([&] { return !clicked.isEmpty(); }, 300);
-                                    }));
+        EXPECT_TRUE(uitest::waitFor(
+            "Alt+" + QKeySequence(c.accessKey).toString().toStdString() + " to press " + c.control, [&] {
+                if (clicked.isEmpty() && w->isVisible())
+                    QTest::keyClick(w, c.accessKey, Qt::AltModifier);
+                return uitest::waitUntil([&] { return !clicked.isEmpty(); }, 300);
+            }));
         EXPECT_EQ(clicked.count(), 1);
     }
     EXPECT_EQ(busy, QStringList({QStringLiteral("Imprimiendo, espere por favor"),

@@ -17,18 +17,18 @@ const Derivation kDerivations[] = {
     {"/DATOS/DEVOL", "/DATOS/DEVOL.xls"},
     {"/DATOS/DEVOL.TXT", "/DATOS/DEVOL.xls"},
     {"/DATOS/DEVOL.Q19.TXT", "/DATOS/DEVOL.xls"},
-    {"/DATOS/DEVOL.TEXT", "/DATOS/DEVOL.TEXT.xls"},   // no dot among the last four
+    {"/DATOS/DEVOL.TEXT", "/DATOS/DEVOL.TEXT.xls"}, // no dot among the last four
     {"/MIS.DATOS/DEVOL.TXT", "/MIS.DATOS/DEVOL.xls"},
     {"/MIS.DATOS/DEVOL", "/MIS.DATOS/DEVOL.xls"},
-    {"/A.B/X", "/A.B/X.xls"},                           // the dot is a folder's
-    {"/DATOS/DEVOL.XLS", "/DATOS/1DEVOL.xls"},          // would be the returns file
+    {"/A.B/X", "/A.B/X.xls"},                  // the dot is a folder's
+    {"/DATOS/DEVOL.XLS", "/DATOS/1DEVOL.xls"}, // would be the returns file
     {"/datos/devol.xls", "/datos/1devol.xls"},
     {"/datos/Devol.XlS", "/datos/1Devol.xls"},
-    {"/datos/devol.q19.xls", "/datos/devol.xls"},      // cut at the first dot: no clash
+    {"/datos/devol.q19.xls", "/datos/devol.xls"}, // cut at the first dot: no clash
     {"/A.B/X.XLS", "/A.B/1X.xls"},
-    {"DEVOL.TXT", "DEVOL.xls"},                         // no folder at all
+    {"DEVOL.TXT", "DEVOL.xls"}, // no folder at all
     {"A.XLS", "1A.xls"},
-    {"/d/.Q19", "/d/.xls"},                             // the name begins with its dot
+    {"/d/.Q19", "/d/.xls"}, // the name begins with its dot
     {"/d/a.b", "/d/a.xls"},
     {"/d/ab.", "/d/ab.xls"},
     {"/d/x.", "/d/x.xls"},

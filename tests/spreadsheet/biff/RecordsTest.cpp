@@ -132,7 +132,8 @@ TEST(BiffRecords, EachWriterGivesItsExactBytes)
         {"XF cell with its own font and number format", [](RecordBuffer& o) { writeXf(o, 6, false, 0x03, 164); },
          "e0 00 14 00 06 00 a4 00 01 00 20 00 00 0c 00 00 00 00 00 00 00 00 c0 20"},
         {"SUPBOOK of the workbook itself", [](RecordBuffer& o) { writeOwnSupBook(o, 3); }, "ae 01 04 00 03 00 01 04"},
-        {"EXTERNSHEET", [](RecordBuffer& o) {
+        {"EXTERNSHEET",
+         [](RecordBuffer& o) {
              const std::uint16_t sheets[] = {0, 2};
              writeExternSheet(o, sheets);
          },
@@ -148,8 +149,7 @@ TEST(BiffRecords, EachWriterGivesItsExactBytes)
          "00 02 0e 00 00 00 00 00 00 00 01 00 03 00 00 01 00 00"},
         {"ROW", [](RecordBuffer& o) { writeRow(o, 4, 0, 8); },
          "08 02 10 00 04 00 00 00 08 00 ff 00 00 00 00 00 00 01 0f 00"},
-        {"DBCELL", [&](RecordBuffer& o) { writeDbCell(o, 100, cellOffsets); },
-         "d7 00 08 00 64 00 00 00 28 00 40 00"},
+        {"DBCELL", [&](RecordBuffer& o) { writeDbCell(o, 100, cellOffsets); }, "d7 00 08 00 64 00 00 00 28 00 40 00"},
         {"LABELSST", [](RecordBuffer& o) { writeLabelSst(o, 4, 1, 16, 70000); },
          "fd 00 0a 00 04 00 01 00 10 00 70 11 01 00"},
         {"RK", [](RecordBuffer& o) { writeRk(o, 7, 2, 17, *rkValue(123.5)); },
@@ -195,19 +195,19 @@ TEST(BiffRecords, RkHoldsANumberOnlyWhenItGivesItBackExactly)
         {0, 0x00000002},
         {1, 0x00000006},
         {-1, 0xFFFFFFFE},
-        {536870911, 0x7FFFFFFE},          // the largest 30-bit integer
-        {536870912, 0x41C00000},          // 2^29: past the integers, but the double's top bits hold it
+        {536870911, 0x7FFFFFFE}, // the largest 30-bit integer
+        {536870912, 0x41C00000}, // 2^29: past the integers, but the double's top bits hold it
         {-536870912, 0x80000002},
         {0.5, 0x3FE00000},
         {246.9, (24690U << 2) | 3},
         {1000000.04, (100000004U << 2) | 3},
         {123.45, (12345U << 2) | 3},
         {-0.05, std::uint32_t(-5 * 4) | 3},
-        {0.1 + 0.2, std::nullopt},        // not a whole number of hundredths
+        {0.1 + 0.2, std::nullopt}, // not a whole number of hundredths
         {1.0 / 3, std::nullopt},
         {1e10, std::nullopt},
-        {5368709.12, 0x41C00001},         // 2^29 hundredths: the double's top bits, divided by 100
-        {12345678.9, std::nullopt},       // too many hundredths for either form
+        {5368709.12, 0x41C00001},   // 2^29 hundredths: the double's top bits, divided by 100
+        {12345678.9, std::nullopt}, // too many hundredths for either form
         {-0.0, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -258,15 +258,25 @@ TEST(BiffSharedStrings, TextsSplitAcrossContinueRecordsAtTheRecordLimit)
         {"one-byte text that fills the record exactly", {a8213}, {8224}, ""},
         {"one-byte text five characters too long", {QString(8218, u'a')}, {8224, 6}, "00 61 61 61 61 61"},
         {"two-byte text: only whole characters in the first record",
-         {QString(4110, u'€')}, {8223, 9}, "01 ac 20 ac 20 ac 20 ac 20"},
+         {QString(4110, u'€')},
+         {8223, 9},
+         "01 ac 20 ac 20 ac 20 ac 20"},
         {"header that would fall across the limit starts the next record",
-         {QString(8210, u'a'), QStringLiteral("abc")}, {8221, 6}, "03 00 00 61 62 63"},
+         {QString(8210, u'a'), QStringLiteral("abc")},
+         {8221, 6},
+         "03 00 00 61 62 63"},
         {"header and one character still fit: the rest continues",
-         {QString(8209, u'a'), QStringLiteral("abc")}, {8224, 3}, "00 62 63"},
-        {"two-byte header and character no longer fit", {QString(8209, u'a'), QStringLiteral("ab€")},
-         {8220, 9}, "03 00 01 61 00 62 00 ac 20"},
-        {"two-byte text split after its first character", {QString(8208, u'a'), QStringLiteral("ab€")},
-         {8224, 5}, "01 62 00 ac 20"},
+         {QString(8209, u'a'), QStringLiteral("abc")},
+         {8224, 3},
+         "00 62 63"},
+        {"two-byte header and character no longer fit",
+         {QString(8209, u'a'), QStringLiteral("ab€")},
+         {8220, 9},
+         "03 00 01 61 00 62 00 ac 20"},
+        {"two-byte text split after its first character",
+         {QString(8208, u'a'), QStringLiteral("ab€")},
+         {8224, 5},
+         "01 62 00 ac 20"},
     };
     for (const Case& c : cases) {
         StringPool pool;
@@ -283,9 +293,9 @@ TEST(BiffSharedStrings, TextsSplitAcrossContinueRecordsAtTheRecordLimit)
             EXPECT_EQ(std::size_t(recs[i].data.size()), c.lengths[i]) << c.what << " record " << i;
         }
         EXPECT_EQ(recs.back().type, rec::ExtSst) << c.what;
-        EXPECT_EQ(hex(recs[0].data.first(8)), hex(QByteArray::fromHex("01 00 00 00 01 00 00 00").replace(
-                                                    0, 1, QByteArray(1, char(c.texts.size())))
-                                                    .replace(4, 1, QByteArray(1, char(c.texts.size())))))
+        EXPECT_EQ(hex(recs[0].data.first(8)), hex(QByteArray::fromHex("01 00 00 00 01 00 00 00")
+                                                      .replace(0, 1, QByteArray(1, char(c.texts.size())))
+                                                      .replace(4, 1, QByteArray(1, char(c.texts.size())))))
             << c.what;
         if (c.lengths.size() > 1) {
             const QByteArray start = QByteArray::fromHex(c.continueStart);
@@ -366,14 +376,46 @@ TEST(BiffWorksheet, RecordsComeInTheApplicationsOrder)
         types.push_back(r.type);
     }
     using namespace rec;
-    const std::vector<std::uint16_t> expected{
-        Bof, Index, CalcMode, CalcCount, RefMode, Iteration, Delta, SaveRecalc, PrintHeaders, PrintGridlines,
-        GridSet, Guts, DefaultRowHeight, WsBool, Header, Footer, HCenter, VCenter, rec::Setup, DefColWidth, ColInfo,
-        Dimensions,
-        Row, Row, Row, LabelSst, LabelSst, LabelSst, LabelSst, DbCell, // rows 0, 2, 4
-        Row, LabelSst, DbCell,                                     // row 40
-        Row, Rk, DbCell,                                           // row 70
-        Window2, Selection, MergedCells, Eof};
+    const std::vector<std::uint16_t> expected{Bof,
+                                              Index,
+                                              CalcMode,
+                                              CalcCount,
+                                              RefMode,
+                                              Iteration,
+                                              Delta,
+                                              SaveRecalc,
+                                              PrintHeaders,
+                                              PrintGridlines,
+                                              GridSet,
+                                              Guts,
+                                              DefaultRowHeight,
+                                              WsBool,
+                                              Header,
+                                              Footer,
+                                              HCenter,
+                                              VCenter,
+                                              rec::Setup,
+                                              DefColWidth,
+                                              ColInfo,
+                                              Dimensions,
+                                              Row,
+                                              Row,
+                                              Row,
+                                              LabelSst,
+                                              LabelSst,
+                                              LabelSst,
+                                              LabelSst,
+                                              DbCell, // rows 0, 2, 4
+                                              Row,
+                                              LabelSst,
+                                              DbCell, // row 40
+                                              Row,
+                                              Rk,
+                                              DbCell, // row 70
+                                              Window2,
+                                              Selection,
+                                              MergedCells,
+                                              Eof};
     EXPECT_EQ(types, expected);
 }
 
@@ -473,9 +515,9 @@ TEST(BiffWorkbook, WorksheetsComeOutAsLongAsCountedBeforehand)
     Worksheet& mixed = *book->sheets[0];
     for (int r = 0; r < 75; r += (r % 7 == 0 ? 3 : 1)) {
         book->setValue(mixed, {r, 0, r, 0}, QStringView(u"texto"));
-        book->setValue(mixed, {r, 1, r, 1}, double(r * 100));     // an RK
-        book->setValue(mixed, {r, 2, r, 2}, 0.1 + r);             // no RK form: NUMBER
-        book->setBold(mixed, {r, 4, r, 4}, true);                 // a BLANK with a style
+        book->setValue(mixed, {r, 1, r, 1}, double(r * 100)); // an RK
+        book->setValue(mixed, {r, 2, r, 2}, 0.1 + r);         // no RK form: NUMBER
+        book->setBold(mixed, {r, 4, r, 4}, true);             // a BLANK with a style
     }
     book->merge(mixed, {0, 3, 0, 6});
     book->autofit(mixed, 0, 6);
@@ -522,10 +564,10 @@ TEST(BiffWorkbook, GlobalsComeInTheApplicationsOrder)
     }
     using namespace rec;
     const std::vector<std::uint16_t> expected{
-        Bof,        InterfaceHdr, Mms,      InterfaceEnd, WriteAccess, Codepage,   Dsf,      TabId,
-        FnGroupCount, WindowProtect, Protect, Password, Prot4Rev,   Prot4RevPass, Backup, HideObj,
-        Window1,    DateMode,     Precision, RefreshAll, BookBool,   Font,       Xf,       Style,
-        UsesElfs,   BoundSheet,   BoundSheet, Country,  Sst,        ExtSst,     Eof};
+        Bof,          InterfaceHdr,  Mms,        InterfaceEnd, WriteAccess, Codepage,     Dsf,    TabId,
+        FnGroupCount, WindowProtect, Protect,    Password,     Prot4Rev,    Prot4RevPass, Backup, HideObj,
+        Window1,      DateMode,      Precision,  RefreshAll,   BookBool,    Font,         Xf,     Style,
+        UsesElfs,     BoundSheet,    BoundSheet, Country,      Sst,         ExtSst,       Eof};
     EXPECT_EQ(types, expected);
     // TABID: one identifier per worksheet, in tab order.
     for (const Record& r : recs) {
@@ -567,8 +609,8 @@ TEST(BiffRecords, ExternSheetContinuesWithWholeReferences)
 TEST(BiffWorksheet, PageSetupReachesSetupWsboolAndHcenter)
 {
     auto book = sampleBook();
-    book->sheets[0]->page = PageSetup{.centerHorizontally = true, .landscape = true, .fitToPages = true,
-                                      .fitPagesWide = 1, .fitPagesTall = 0};
+    book->sheets[0]->page = PageSetup{
+        .centerHorizontally = true, .landscape = true, .fitToPages = true, .fitPagesWide = 1, .fitPagesTall = 0};
     const QByteArray stream = wholeStream(*book);
     const std::vector<Record> fitted = sheetRecords(stream, 0);
     EXPECT_EQ(hex(find(fitted, rec::Setup)->data),
