@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lists the C++ files whose layout differs from .clang-format, with the
 # number of their lines that clang-format would rewrite, in each and in
-# all; exits 1 when any differs. It changes no file and is not part of the
-# tests.
+# all; exits 1 when any differs. It changes no file; the test script runs
+# it first. Apply the layout with `clang-format -i --style=file FILE`.
 #   format-check.sh [FILE...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
