@@ -39,6 +39,14 @@ for _ in $(seq 200); do
 done
 [ -s "$work/display" ] || { echo "FAILED: the virtual display did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
+# The server has told its number; wait (10 s at most) until a client is
+# really let in, as on a loaded machine the program could come too early.
+for _ in $(seq 100); do
+  timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 \
+  || { echo "FAILED: the virtual display $DISPLAY takes no connections"; cat "$work/xvfb.log"; exit 1; }
 printf '5190            311204\r\n5380                        CLUB\r\n5680            REF1        PEPE\r\n' > "$work/DEVOL.TXT"
 
 # No print spooler: the default printer cannot be had.
@@ -48,6 +56,8 @@ export CUPS_SERVER="$work/no-spooler"
 # visible window with its caption, and the program's state, so that a failure
 # seen once can be explained.
 report() {
+  if kill -0 "$xvfb" 2>/dev/null; then echo "display $DISPLAY: server running"; else echo "display $DISPLAY: server gone"; fi
+  sed 's/^/  xvfb: /' "$work/xvfb.log" | tail -n 5
   echo "visible windows:"
   for id in $(xdo search --onlyvisible --name '.' 2>/dev/null); do
     echo "  $id $(xdo getwindowname "$id" 2>/dev/null)"
