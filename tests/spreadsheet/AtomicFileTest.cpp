@@ -11,9 +11,11 @@
 #include "tests/support/Files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -233,8 +235,20 @@ TEST_F(AtomicSave, TheTemporaryFileHasNoNameUntilItIsComplete)
             }
             ::_exit(1);
         }
+        // The child ends at once; a child stuck in its save is killed after
+        // ten seconds and fails the test rather than holding it.
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        pid_t ended = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && waited.elapsed() < 10000) {
+            QThread::msleep(10);
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        ASSERT_EQ(ended, child) << "the saving child did not end within 10 s";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(readBytes(file), QByteArray("old"));
         if (!named) {
