@@ -614,6 +614,13 @@ void Pain002Reader::empezarValor(QString& destino)
     m_valor.clear();
 }
 
+// The characters of the element that starts replace what `destino` holds.
+void Pain002Reader::reemplazarValor(QString& destino)
+{
+    destino.clear();
+    empezarValor(destino);
+}
+
 // Bytes of the value's text: from its first character that is not white
 // space, and no more than a value can keep.
 void Pain002Reader::anadirTexto(const char* texto, int longitud)
@@ -752,12 +759,10 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
     case Campo::Informe:
         break;
     case Campo::CreDtTm:
-        m_creDtTm.clear();
-        empezarValor(m_creDtTm);
+        reemplazarValor(m_creDtTm);
         break;
     case Campo::Iniciador:
-        m_iniciador.clear();
-        empezarValor(m_iniciador);
+        reemplazarValor(m_iniciador);
         break;
     case Campo::Grupo:
         if (m_remesas > 0) {
@@ -765,20 +770,16 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
         }
         break;
     case Campo::IdMensaje:
-        m_idMensaje.clear();
-        empezarValor(m_idMensaje);
+        reemplazarValor(m_idMensaje);
         break;
     case Campo::AdeudosGrupo:
-        m_adeudosGrupo.clear();
-        empezarValor(m_adeudosGrupo);
+        reemplazarValor(m_adeudosGrupo);
         break;
     case Campo::SumaGrupo:
-        m_sumaGrupo.clear();
-        empezarValor(m_sumaGrupo);
+        reemplazarValor(m_sumaGrupo);
         break;
     case Campo::EstadoGrupo:
-        m_estadoGrupo.clear();
-        empezarValor(m_estadoGrupo);
+        reemplazarValor(m_estadoGrupo);
         break;
     case Campo::MotivoGrupo:
         // At each level the first reason given is the one reported.
@@ -791,24 +792,20 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
         empezarRemesa();
         break;
     case Campo::IdRemesa:
-        m_idRemesa.clear();
-        empezarValor(m_idRemesa);
+        reemplazarValor(m_idRemesa);
         break;
     case Campo::AdeudosRemesa:
-        m_adeudosRemesa.clear();
-        empezarValor(m_adeudosRemesa);
+        reemplazarValor(m_adeudosRemesa);
         break;
     case Campo::SumaRemesa:
-        m_sumaRemesa.clear();
-        empezarValor(m_sumaRemesa);
+        reemplazarValor(m_sumaRemesa);
         break;
     case Campo::EstadoRemesa:
         if (m_transaccionesRemesa > 0) {
             abortar();
             break;
         }
-        m_estadoRemesa.clear();
-        empezarValor(m_estadoRemesa);
+        reemplazarValor(m_estadoRemesa);
         break;
     case Campo::MotivoRemesa:
         if (m_transaccionesRemesa > 0) {
@@ -827,8 +824,7 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
         empezarValor(m_actual.codigoReferencia);
         break;
     case Campo::Estado:
-        m_estado.clear();
-        empezarValor(m_estado);
+        reemplazarValor(m_estado);
         break;
     case Campo::Motivo:
         if (m_actual.codigoDevolucion.isEmpty()) {

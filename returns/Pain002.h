@@ -134,6 +134,7 @@ private:
     void empezarTransaccion();
     void empezarRemesa();
     void empezarValor(QString& destino);
+    void reemplazarValor(QString& destino);
     void anadirTexto(const char* texto, int longitud);
     void terminarValor();
     // A whole rejected batch, or the whole rejected report, as one item.
