@@ -484,9 +484,9 @@ bool Pain002Reader::avanzar()
     return !m_error;
 }
 
-Pain002Reader::Siguiente Pain002Reader::fallo() const
+ReportRead Pain002Reader::fallo() const
 {
-    return m_errorLectura ? Siguiente::Lectura : Siguiente::Formato;
+    return m_errorLectura ? ReportRead::Failed : ReportRead::Malformed;
 }
 
 void Pain002Reader::abortar()
@@ -497,9 +497,9 @@ void Pain002Reader::abortar()
     }
 }
 
-void Pain002Reader::entregar(Siguiente siguiente, Devolucion item, bool transaccion)
+void Pain002Reader::entregar(ReportRead paso, Devolucion item, bool transaccion)
 {
-    m_cola.push_back({siguiente, std::move(item), transaccion});
+    m_cola.push_back({paso, std::move(item), transaccion});
 }
 
 void Pain002Reader::alEmpezar(void* datos, const xmlChar* nombre, const xmlChar*, const xmlChar* espacio, int,
@@ -698,10 +698,10 @@ Devolucion Pain002Reader::remesaCompleta(const QString& id, const QString& adeud
     return item;
 }
 
-Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
+ReportRead Pain002Reader::next(Devolucion& item)
 {
     if (!m_file.isOpen() || !m_xml) {
-        return Siguiente::Fin;
+        return m_terminado ? ReportRead::End : fallo();
     }
     while (m_primera == m_cola.size()) {
         m_cola.clear();
@@ -718,13 +718,14 @@ Pain002Reader::Siguiente Pain002Reader::next(Devolucion& item)
     if (entrega.transaccion) {
         ++m_transacciones;
     }
-    const Siguiente siguiente = entrega.siguiente;
-    if (siguiente == Siguiente::Devolucion) {
+    const ReportRead paso = entrega.paso;
+    if (paso == ReportRead::Item) {
         item = std::move(entrega.item);
-    } else if (siguiente == Siguiente::Fin) {
+    } else if (paso == ReportRead::End) {
+        m_terminado = true;
         cerrar();
     }
-    return siguiente;
+    return paso;
 }
 
 void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombre, int atributos,
@@ -878,7 +879,7 @@ void Pain002Reader::terminarElemento()
         // The document's root closed: the report is complete, and what
         // follows it is not read.
         m_fin = true;
-        entregar(Siguiente::Fin, Devolucion{}, false);
+        entregar(ReportRead::End, Devolucion{}, false);
         xmlStopParser(m_xml.get());
         return;
     }
@@ -906,18 +907,18 @@ void Pain002Reader::terminarElemento()
                 m_actual.nombreOrdenante = m_iniciador;
             }
             m_actual.fechaCabecera = m_fechaCabecera;
-            entregar(Siguiente::Devolucion, std::move(m_actual), true);
+            entregar(ReportRead::Item, std::move(m_actual), true);
             m_actual = Devolucion{};
             return;
         }
-        entregar(Siguiente::Otra, Devolucion{}, true);
+        entregar(ReportRead::OtherStatus, Devolucion{}, true);
         return;
     }
     if (campo == Campo::Remesa && m_transaccionesRemesa == 0) {
         // A batch rejected with none of its transactions listed.
         const QString& estado = !m_estadoRemesa.isEmpty() ? m_estadoRemesa : m_estadoGrupo;
         if (estado == u"RJCT") {
-            entregar(Siguiente::Devolucion,
+            entregar(ReportRead::Item,
                      remesaCompleta(!m_idRemesa.isEmpty() ? m_idRemesa : m_idMensaje, m_adeudosRemesa, m_sumaRemesa,
                                     !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo),
                      false);
@@ -926,7 +927,7 @@ void Pain002Reader::terminarElemento()
     }
     if (campo == Campo::Informe && m_remesas == 0 && m_estadoGrupo == u"RJCT") {
         // A report rejected at group level with no batch listed.
-        entregar(Siguiente::Devolucion, remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo, m_motivoGrupo), false);
+        entregar(ReportRead::Item, remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo, m_motivoGrupo), false);
     }
 }
 

@@ -49,6 +49,15 @@ struct Devolucion
     QString numeroAdeudos;
 };
 
+// What reading up to the next transaction of a report gave.
+enum class ReportRead : std::uint8_t {
+    Item,        // a returned item
+    OtherStatus, // nothing: a transaction of another status was passed over
+    End,         // nothing: the report had ended well formed
+    Malformed,   // nothing: the XML is not well formed or not a status report
+    Failed,      // nothing: the file could not be read, or was cut while being read
+};
+
 // Reads a payment status report as a stream with libxml2's push parser: the
 // items are handed out one at a time, and only the few transactions of the
 // last 4 KiB given to the parser are held, whatever the size of the file. No
@@ -57,23 +66,16 @@ struct Devolucion
 class Pain002Reader
 {
 public:
-    // What reading the next returned item gave.
-    enum class Siguiente {
-        Devolucion, // an item was read
-        Otra,       // a transaction of another status was passed over
-        Fin,        // the report ended well formed
-        Formato,    // the XML is not well formed or not a status report
-        Lectura,    // the file could not be read, or was cut while being read
-    };
-
     // Opens a regular file and reads up to the report itself. False, with the
     // file closed, when it cannot be opened or is not a pain.002 report.
     bool open(const QString& path);
     bool isOpen() const { return m_file.isOpen(); }
 
     // Reads up to the next transaction: a returned item fills `item`, one of
-    // any other status is only told of.
-    Siguiente next(Devolucion& item);
+    // any other status is only told of. Once the report has been refused,
+    // every later call tells the same failure again, so that no caller takes
+    // a refused report for a whole one.
+    ReportRead next(Devolucion& item);
 
     // Every transaction met so far, whatever its status.
     std::int64_t transacciones() const { return m_transacciones; }
@@ -102,7 +104,7 @@ private:
     // What one next() hands out, in the order the parser met them.
     struct Entrega
     {
-        Siguiente siguiente;
+        ReportRead paso;
         Devolucion item;
         bool transaccion; // a transaction, of whatever status
     };
@@ -110,11 +112,11 @@ private:
     // Gives the parser the file's next part. False when the document failed
     // or ended, or when the whole file had been given already.
     bool avanzar();
-    Siguiente fallo() const;
+    ReportRead fallo() const;
     void cerrar();
     // Stops the parser for good: the document is refused.
     void abortar();
-    void entregar(Siguiente siguiente, Devolucion item, bool transaccion);
+    void entregar(ReportRead paso, Devolucion item, bool transaccion);
 
     // The parser's handlers, `datos` being the reader.
     static void alEmpezar(void* datos, const unsigned char* nombre, const unsigned char* prefijo,
@@ -151,9 +153,10 @@ private:
     const unsigned char* m_nombreInforme = nullptr;
     const unsigned char* m_espacio = nullptr; // the document's namespace, as the parser holds it
     Fase m_fase = Fase::Prologo;
-    int m_profundidad = 0; // elements open while opening
-    bool m_error = false;  // refused
-    bool m_fin = false;    // the document's root closed
+    int m_profundidad = 0;    // elements open while opening
+    bool m_error = false;     // refused
+    bool m_fin = false;       // the document's root closed
+    bool m_terminado = false; // the end of the report has been handed out
     // What the parser met in the last piece it was given, handed out one at
     // a time from m_primera on: the pieces are small, so that only a few
     // transactions are held at a time.

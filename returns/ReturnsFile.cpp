@@ -158,20 +158,20 @@ ReadEnd forEachSepaItem(OpenedReturns& file, EventPump& pump,
     std::int64_t devoluciones = 0;
     for (;;) {
         switch (reader->next(item)) {
-        case sepa::Pain002Reader::Siguiente::Devolucion:
+        case sepa::ReportRead::Item:
             ++devoluciones;
             if (!examine(item)) {
                 return ReadEnd::StoppedByRun;
             }
             break;
-        case sepa::Pain002Reader::Siguiente::Otra:
+        case sepa::ReportRead::OtherStatus:
             break;
-        case sepa::Pain002Reader::Siguiente::Fin:
+        case sepa::ReportRead::End:
             // A report with no returned item is no returns file.
             return devoluciones == 0 ? ReadEnd::FormatError : ReadEnd::EndOfFile;
-        case sepa::Pain002Reader::Siguiente::Formato:
+        case sepa::ReportRead::Malformed:
             return ReadEnd::FormatError;
-        case sepa::Pain002Reader::Siguiente::Lectura:
+        case sepa::ReportRead::Failed:
             return ReadEnd::ReadError;
         }
         if (!pump.processEvents()) {

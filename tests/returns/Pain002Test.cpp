@@ -494,6 +494,11 @@ TEST_F(Pain002Test, AReportCutWhileBeingReadIsAReadError)
     EXPECT_EQ(forEachSepaItem(*file, pump, [&items](const sepa::Devolucion&) { return ++items > 0; }),
               ReadEnd::ReadError);
     EXPECT_GT(items, 0);
+    // Read again, the refused report tells the same failure, and no end.
+    const int before = items;
+    EXPECT_EQ(forEachSepaItem(*file, pump, [&items](const sepa::Devolucion&) { return ++items > 0; }),
+              ReadEnd::ReadError);
+    EXPECT_EQ(items, before);
 }
 
 TEST_F(Pain002Test, ValuesAreReadAtTheirPlaceOnlyAndInLaterVersionsLayout)
