@@ -40,23 +40,24 @@ private:
 
 std::unique_ptr<ReceiptPrinter> loadDefaultPrinter(RunModule& module, EventPump* whileWaiting)
 {
-    const auto make = reinterpret_cast<printing::DefaultPrinterEntry>(module.entry(printing::kPrinterEntry));
-    if (!make) {
-        qWarning("tolvan: no se puede cargar la impresora: %s", qPrintable(module.error()));
+    const RunModule::Entry entry = module.entry(printing::kPrinterEntry);
+    if (!entry) {
+        qWarning("tolvan: no se puede cargar la impresora: %s", qPrintable(entry.reason));
         return std::make_unique<UnavailablePrinter>(module.fileName());
     }
+    const auto make = reinterpret_cast<printing::DefaultPrinterEntry>(entry.function);
     return std::unique_ptr<ReceiptPrinter>(make(whileWaiting));
 }
 
 automation::Result startSpreadsheet(RunModule& module)
 {
-    const auto start = reinterpret_cast<spreadsheet::StartSpreadsheetEntry>(
-        module.entry(spreadsheet::kSpreadsheetEntry));
-    if (!start) {
-        qWarning("tolvan: no se puede cargar la hoja de cálculo: %s", qPrintable(module.error()));
+    const RunModule::Entry entry = module.entry(spreadsheet::kSpreadsheetEntry);
+    if (!entry) {
+        qWarning("tolvan: no se puede cargar la hoja de cálculo: %s", qPrintable(entry.reason));
         return automation::Result::failure(
             QStringLiteral("No se puede cargar la aplicación de hoja de cálculo (%1).").arg(module.fileName()));
     }
+    const auto start = reinterpret_cast<spreadsheet::StartSpreadsheetEntry>(entry.function);
     automation::Result started;
     start(started, spreadsheet::savesAbandonedFlag());
     return started;

@@ -24,35 +24,32 @@ RunModule::~RunModule() = default;
 // Loads the module from the first folder that holds it. A module that is
 // there but cannot be loaded (a library it needs is missing) is not looked
 // for further: another copy elsewhere would be another build.
-bool RunModule::load()
+QString RunModule::load()
 {
     if (m_library && m_library->isLoaded())
-        return true;
+        return {};
     for (const QString& folder : m_folders) {
         const QString path = QDir(folder).filePath(m_fileName);
         if (!QFileInfo(path).isFile())
             continue;
         auto library = std::make_unique<QLibrary>(path);
-        if (!library->load()) {
-            m_error = library->errorString();
-            return false;
-        }
+        if (!library->load())
+            return library->errorString();
         m_library = std::move(library);
-        m_error.clear();
-        return true;
+        return {};
     }
-    m_error = QStringLiteral("%1 no está en %2").arg(m_fileName, m_folders.join(QStringLiteral(", ")));
-    return false;
+    return QStringLiteral("%1 no está en %2").arg(m_fileName, m_folders.join(QStringLiteral(", ")));
 }
 
-QFunctionPointer RunModule::entry(const char* name)
+RunModule::Entry RunModule::entry(const char* name)
 {
-    if (!load())
-        return nullptr;
-    const QFunctionPointer function = m_library->resolve(name);
-    if (!function)
-        m_error = m_library->errorString();
-    return function;
+    if (QString why = load(); !why.isEmpty())
+        return {nullptr, std::move(why)};
+    if (const QFunctionPointer function = m_library->resolve(name))
+        return {function, {}};
+    // QLibrary gives no reason of its own for a missing function.
+    return {nullptr, QStringLiteral("%1 no tiene la función %2")
+                         .arg(QFileInfo(m_library->fileName()).fileName(), QLatin1StringView(name))};
 }
 
 } // namespace ui

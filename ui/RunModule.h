@@ -27,20 +27,25 @@ public:
     RunModule(const RunModule&) = delete;
     RunModule& operator=(const RunModule&) = delete;
 
-    // The module's function `name`, the module loaded on the first call;
-    // nullptr when it is in none of the folders, cannot be loaded or lacks
-    // the function (error() says which, for diagnostics).
-    QFunctionPointer entry(const char* name);
-    QString error() const { return m_error; }
+    // A function of the module, or why it could not be had.
+    struct Entry
+    {
+        QFunctionPointer function = nullptr;
+        QString reason; // for diagnostics: the module is in none of the folders, cannot be loaded or lacks it
+        explicit operator bool() const { return function != nullptr; }
+    };
+
+    // The module's function `name`, the module loaded on the first call.
+    Entry entry(const char* name);
     const QString& fileName() const { return m_fileName; }
 
 private:
-    bool load();
+    // Empty once the module is loaded; else why it is not.
+    QString load();
 
     QString m_fileName;
     QStringList m_folders;
     std::unique_ptr<QLibrary> m_library;
-    QString m_error;
 };
 
 } // namespace ui

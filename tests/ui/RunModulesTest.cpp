@@ -199,9 +199,31 @@ TEST_F(ProgramOnModules, TheModulesSavesGiveUpWithTheProgramsOwn)
     EXPECT_TRUE(QFileInfo::exists(program->frmEntrada().sLibro)) << "saving did not come back";
 }
 
+// The warnings Qt's message handler is given while one lives.
+class CapturedWarnings
+{
+public:
+    CapturedWarnings() : m_previous(qInstallMessageHandler(&CapturedWarnings::keep)) { sLines.clear(); }
+    ~CapturedWarnings() { qInstallMessageHandler(m_previous); }
+    CapturedWarnings(const CapturedWarnings&) = delete;
+    CapturedWarnings& operator=(const CapturedWarnings&) = delete;
+
+    QString all() const { return sLines.join(u'\n'); }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            sLines << text;
+    }
+    static inline QStringList sLines;
+    QtMessageHandler m_previous;
+};
+
 // A module that is missing, is no library, or lacks its entry: the run says
 // what it says when its part fails, with the module on its second line, the
 // completion window follows, nothing is written, and the program goes on.
+// The warning left for whoever looks into it says why the module failed.
 TEST_F(ProgramOnModules, AModuleThatCannotBeHadFailsItsRunWithItsMessage)
 {
     struct Case
@@ -209,14 +231,20 @@ TEST_F(ProgramOnModules, AModuleThatCannotBeHadFailsItsRunWithItsMessage)
         const char* what;
         const char* printer;     // the file put in place of the printer module
         const char* spreadsheet; // and of the spreadsheet module (nullptr: none)
+        const char* printerWhy;  // what the printer's warning says
+        const char* spreadsheetWhy;
     };
     const Case cases[] = {
-        {"missing", nullptr, nullptr},
-        {"not a library", "not-a-library", "not-a-library"},
-        {"the other module's entry only", "tolvan-spreadsheet.so", "tolvan-printer.so"},
+        {"missing", nullptr, nullptr, "tolvan-printer.so no está en", "tolvan-spreadsheet.so no está en"},
+        // The system loader's reason, after the library it could not load.
+        {"not a library", "not-a-library", "not-a-library", "/tolvan-printer.so: ", "/tolvan-spreadsheet.so: "},
+        {"the other module's entry only", "tolvan-spreadsheet.so", "tolvan-printer.so",
+         "tolvan-printer.so no tiene la función tolvanDefaultPrinter",
+         "tolvan-spreadsheet.so no tiene la función tolvanStartSpreadsheet"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
+        CapturedWarnings warnings;
         QTemporaryDir modules;
         ASSERT_TRUE(modules.isValid());
         auto put = [&](const char* source, const QString& name) {
@@ -239,12 +267,18 @@ TEST_F(ProgramOnModules, AModuleThatCannotBeHadFailsItsRunWithItsMessage)
                                                        "(tolvan-spreadsheet.so).")});
         EXPECT_TRUE(completionShown);
         EXPECT_FALSE(QFileInfo::exists(program->frmEntrada().sLibro));
+        EXPECT_TRUE(warnings.all().contains(QStringLiteral("no se puede cargar la hoja de cálculo: "))
+                    && warnings.all().contains(QString::fromUtf8(k.spreadsheetWhy)))
+            << warnings.all().toStdString();
 
         run(program->frmEntrada().cmdImprimir());
         EXPECT_EQ(messages, QStringList{QString::fromUtf8(printing::kMsgProblemaImpresora)
                                         + QStringLiteral("\nNo se puede cargar la impresora (tolvan-printer.so).")});
         EXPECT_TRUE(completionShown);
         EXPECT_TRUE(program->frmEntrada().isVisible());
+        EXPECT_TRUE(warnings.all().contains(QStringLiteral("no se puede cargar la impresora: "))
+                    && warnings.all().contains(QString::fromUtf8(k.printerWhy)))
+            << warnings.all().toStdString();
         program.reset();
     }
 }
