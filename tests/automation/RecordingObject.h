@@ -1,7 +1,6 @@
 #ifndef TOLVAN_TESTS_RECORDINGOBJECT_H
 #define TOLVAN_TESTS_RECORDINGOBJECT_H
 
-#include "tests/support/QtPrinting.h"
 #include "automation/Object.h"
 
 #include <QString>

@@ -1,4 +1,3 @@
-#include "tests/support/QtPrinting.h"
 #include "RecordingObject.h"
 #include "tests/support/RecordBuilder.h"
 

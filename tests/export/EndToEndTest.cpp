@@ -1,6 +1,5 @@
 // The conversion run with the embedded spreadsheet application, the saved
 // workbook read back with python3-xlrd (tests/spreadsheet/read_xls.py).
-#include "tests/support/QtPrinting.h"
 #include "tests/support/Command.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"

@@ -2,7 +2,6 @@
 // embedded spreadsheet application, the saved workbook read back with
 // python3-xlrd (tests/spreadsheet/read_xls.py).
 #include "tests/support/FlatSepaFile.h"
-#include "tests/support/QtPrinting.h"
 #include "tests/support/RecordingMessages.h"
 
 #include "automation/ClassRegistry.h"

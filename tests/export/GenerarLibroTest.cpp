@@ -1,5 +1,4 @@
 #include "tests/support/Fixtures.h"
-#include "tests/support/QtPrinting.h"
 #include "RecordingObject.h"
 #include "ScriptedClass.h"
 #include "tests/support/RecordBuilder.h"

@@ -1,7 +1,6 @@
 // Every text of a receipt inside the box of the receipt picture that it
 // belongs to: its line measured in the receipt font at the printer's
 // resolution from its designed top-left corner, against the picture's regions.
-#include "tests/support/QtPrinting.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordBuilder.h"
 

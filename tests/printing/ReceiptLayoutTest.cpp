@@ -1,6 +1,5 @@
 // The amount as the receipt shows it, and the receipt picture compiled in.
 #include "ReceiptPlaces.h"
-#include "tests/support/QtPrinting.h"
 #include "tests/support/GuiApplication.h"
 #include "tests/support/RecordBuilder.h"
 

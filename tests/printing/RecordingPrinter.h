@@ -1,7 +1,6 @@
 #ifndef TOLVAN_TESTS_PRINTING_RECORDINGPRINTER_H
 #define TOLVAN_TESTS_PRINTING_RECORDINGPRINTER_H
 
-#include "tests/support/QtPrinting.h"
 #include "tests/support/RecordingMessages.h"
 
 #include "printing/PictureWindow.h"

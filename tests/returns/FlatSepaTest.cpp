@@ -1,7 +1,6 @@
 // The flat SEPA returns and rejections files: recognition, the items and
 // ordering parties read from them, and the general total that closes them.
 #include "tests/support/FlatSepaFile.h"
-#include "tests/support/QtPrinting.h"
 #include "tests/support/RecordingMessages.h"
 
 #include "returns/Devolucion.h"

@@ -1,7 +1,6 @@
 // A SEPA payment status report read into the item model: the presenter and
 // ordering parties told as they change from one transaction to the next.
 #include "tests/support/Fixtures.h"
-#include "tests/support/QtPrinting.h"
 #include "tests/support/RecordingMessages.h"
 
 #include "returns/Devolucion.h"

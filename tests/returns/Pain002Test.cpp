@@ -2,7 +2,6 @@
 // returned items read from a payment status report, and how a report that
 // breaks on the way ends.
 #include "tests/support/Fixtures.h"
-#include "tests/support/QtPrinting.h"
 #include "tests/support/RecordingMessages.h"
 
 #include "core/Messages.h"

@@ -1,4 +1,3 @@
-#include "tests/support/QtPrinting.h"
 #include "spreadsheet/CellAddress.h"
 #include "spreadsheet/ColumnWidth.h"
 #include "spreadsheet/SheetName.h"

@@ -1,4 +1,3 @@
-#include "tests/support/QtPrinting.h"
 #include "spreadsheet/HeapGrowth.h"
 #include "spreadsheet/Workbook.h"
 

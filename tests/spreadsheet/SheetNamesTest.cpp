@@ -1,7 +1,6 @@
 // Worksheet names as a workbook keeps them: folded case in a set, so that a
 // taken name is one lookup. The folding must give the verdicts of the
 // case-insensitive comparison, whatever the script.
-#include "tests/support/QtPrinting.h"
 #include "spreadsheet/SheetNameSet.h"
 #include "spreadsheet/Workbook.h"
 

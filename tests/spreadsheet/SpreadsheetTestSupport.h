@@ -1,7 +1,6 @@
 #ifndef TOLVAN_TESTS_SPREADSHEETTESTSUPPORT_H
 #define TOLVAN_TESTS_SPREADSHEETTESTSUPPORT_H
 
-#include "tests/support/QtPrinting.h"
 #include "automation/Object.h"
 
 #include <QJsonArray>

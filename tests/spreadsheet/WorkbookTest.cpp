@@ -1,5 +1,4 @@
 // The workbook model's rules of editing, without the by-name layer.
-#include "tests/support/QtPrinting.h"
 #include "spreadsheet/ColumnWidth.h"
 #include "spreadsheet/Workbook.h"
 

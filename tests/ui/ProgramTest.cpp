@@ -4,7 +4,6 @@
 #include "UiTestSupport.h"
 
 #include "tests/support/Files.h"
-#include "tests/support/QtPrinting.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/RecordBuilder.h"
 #include "tests/support/SilentSpooler.h"

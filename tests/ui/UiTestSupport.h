@@ -1,7 +1,6 @@
 #ifndef TOLVAN_TESTS_UI_UITESTSUPPORT_H
 #define TOLVAN_TESTS_UI_UITESTSUPPORT_H
 
-#include "tests/support/QtPrinting.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -2,7 +2,6 @@
 // the windows are built: found by their controls' object names, so that a
 // changed caption, a lost "&" or a renamed control fails here by name.
 #include "UiTestSupport.h"
-#include "tests/support/QtPrinting.h"
 
 #include "core/Version.h"
 #include "ui/FrmAcercade.h"

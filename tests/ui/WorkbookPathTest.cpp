@@ -1,4 +1,3 @@
-#include "tests/support/QtPrinting.h"
 #include "ui/WorkbookPath.h"
 
 #include <gtest/gtest.h>

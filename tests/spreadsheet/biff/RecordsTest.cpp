@@ -1,4 +1,3 @@
-#include "tests/support/QtPrinting.h"
 #include "spreadsheet/StringPool.h"
 #include "spreadsheet/Workbook.h"
 #include "spreadsheet/biff/RecordBuffer.h"
