@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 
 namespace returns::sepa {
@@ -38,11 +39,19 @@ void cuentaRecibo(const QString& iban, Cuenta& cuenta)
         }
         compacto[n++] = c.unicode();
     }
+    // A Spanish IBAN holds the domestic account after its country and check
+    // digits; a domestic account (CCC) is those 20 digits alone.
+    const char16_t* ccc = nullptr;
     if (cabe && n == 24 && compacto[0] == u'E' && compacto[1] == u'S') {
-        asignar(cuenta.entidad, compacto + 4, 4);
-        asignar(cuenta.oficina, compacto + 8, 4);
-        asignar(cuenta.dc, compacto + 12, 2);
-        asignar(cuenta.numeroCuenta, compacto + 14, 10);
+        ccc = compacto + 4;
+    } else if (n == 20 && std::all_of(compacto, compacto + 20, [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+        ccc = compacto;
+    }
+    if (ccc) {
+        asignar(cuenta.entidad, ccc, 4);
+        asignar(cuenta.oficina, ccc + 4, 4);
+        asignar(cuenta.dc, ccc + 8, 2);
+        asignar(cuenta.numeroCuenta, ccc + 10, 10);
         cuenta.entera = false;
         return;
     }

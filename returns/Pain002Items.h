@@ -15,9 +15,11 @@ namespace returns::sepa {
 
 struct Devolucion;
 
-// The boxes of the receipt for an IBAN, into `cuenta`'s storage: a Spanish
-// IBAN in its bank, branch, control digits and account number (characters
-// 5-8, 9-12, 13-14, 15-24, spaces passed over); any other text whole.
+// The boxes of the receipt for an account, into `cuenta`'s storage: a
+// Spanish IBAN in its bank, branch, control digits and account number
+// (characters 5-8, 9-12, 13-14, 15-24, spaces passed over), and so a
+// domestic account of 20 digits (CCC, as flat files may give the debtor's);
+// any other text whole.
 void cuentaRecibo(const QString& iban, Cuenta& cuenta);
 
 // The item of one returned transaction of the report; the receipt's own

@@ -6,6 +6,7 @@
 #include "returns/Devolucion.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
+#include "returns/Pain002Items.h"
 #include "returns/ReturnsFile.h"
 
 #include <QString>
@@ -67,6 +68,37 @@ TEST(Pain002Items, ACreditorComingBackKeepsItsNumberAndANewAccountIsTold)
                            }));
     returns::openfiles::closeAll();
     sNorma.clear();
+}
+
+// The account boxes of a receipt: a Spanish IBAN or a domestic account of
+// 20 digits in its four groups, anything else whole in the first box. The
+// account is reused from item to item, as the readers reuse it.
+TEST(Pain002Items, AnAccountFillsTheReceiptsFourBoxesWhenItIsSpanish)
+{
+    struct Case
+    {
+        const char16_t* cuenta;
+        const char16_t* cajas; // entidad|oficina|dc|cuenta, then " (entera)" when whole
+    };
+    const Case cases[] = {
+        {u"ES9121000418450200051332", u"2100|0418|45|0200051332"},
+        {u"ES91 2100 0418 4502 0005 1332", u"2100|0418|45|0200051332"},
+        {u"21000418450200051332", u"2100|0418|45|0200051332"},
+        {u"2100 0418 45 0200051332", u"2100|0418|45|0200051332"},
+        {u"DE89370400440532013000", u"|||DE89370400440532013000 (entera)"},
+        {u"2100041845020005133", u"|||2100041845020005133 (entera)"},
+        {u"2100041845020005133X", u"|||2100041845020005133X (entera)"},
+        {u"ES912100041845020005133", u"|||ES912100041845020005133 (entera)"},
+        {u"", u"||| (entera)"},
+    };
+    returns::Cuenta c;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QString::fromUtf16(k.cuenta).toStdString());
+        returns::sepa::cuentaRecibo(QString::fromUtf16(k.cuenta), c);
+        EXPECT_EQ(c.entidad + u'|' + c.oficina + u'|' + c.dc + u'|' + c.numeroCuenta
+                      + (c.entera ? u" (entera)"_s : QString()),
+                  QString::fromUtf16(k.cajas));
+    }
 }
 
 } // namespace
