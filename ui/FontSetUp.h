@@ -1,6 +1,8 @@
 #ifndef TOLVAN_UI_FONTSETUP_H
 #define TOLVAN_UI_FONTSETUP_H
 
+#include <sched.h>
+
 #include <thread>
 
 namespace ui {
@@ -23,6 +25,11 @@ public:
 private:
     std::thread m_thread;
 };
+
+// Takes the processor `busy` (a number from sched_getcpu(), -1 when it
+// failed) out of `allowed` when at least one other processor stays in it;
+// returns whether it did. The font set-up's thread runs on what is left.
+bool leaveProcessor(cpu_set_t& allowed, int busy);
 
 } // namespace ui
 
