@@ -185,6 +185,105 @@ QStringView sinBlancosXml(QStringView text)
     return text;
 }
 
+// The most code units a value's storage keeps from one item to the next:
+// more than a value of a report mostly holds. A larger one is let go, so
+// that what the reader keeps stays small.
+constexpr qsizetype kGuardado = 256;
+
+// Empties a text, keeping its storage for the next value when no one else
+// holds it and it is not large.
+void vaciar(QString& texto)
+{
+    if (texto.isDetached() && texto.capacity() <= kGuardado) {
+        texto.resize(0);
+    } else {
+        texto.clear();
+    }
+}
+
+// Every value of an item.
+template <typename Accion>
+void paraCadaValor(Devolucion& item, Accion accion)
+{
+    for (QString* valor :
+         {&item.codigoReferencia, &item.nombreTitular, &item.importe, &item.moneda, &item.codigoDevolucion,
+          &item.cuentaCorriente, &item.referenciaInterna, &item.concepto, &item.fechaVto, &item.nombreOrdenante,
+          &item.cuentaOrdenante, &item.fechaCabecera, &item.numeroAdeudos}) {
+        accion(*valor);
+    }
+}
+
+// Every value of an item emptied so.
+void vaciar(Devolucion& item)
+{
+    paraCadaValor(item, [](QString& valor) { vaciar(valor); });
+    item.remesaCompleta = false;
+}
+
+// Lets go of an item's large values. The others are kept as they are, also
+// those someone else still holds: once let go there, their storage serves
+// a later transaction.
+void soltarGrandes(Devolucion& item)
+{
+    paraCadaValor(item, [](QString& valor) {
+        if (valor.capacity() > kGuardado) {
+            valor.clear();
+        }
+    });
+}
+
+// Writes UTF-8 bytes as UTF-16 into `destino` from its place `desde` on, in
+// the storage it has when no one else holds it: a report has many short
+// values, and decoding each into a text of its own would cost an allocation
+// each. False, with `destino` cut back to `desde`, for bytes that are not
+// well-formed UTF-8 or that begin with a byte-order mark: QString::fromUtf8
+// is left to decode those as it does.
+bool escribirUtf8(QString& destino, qsizetype desde, const char* bytes, qsizetype n)
+{
+    if (n >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
+        return false;
+    }
+    destino.resize(desde + n); // UTF-16 never needs more code units than UTF-8 bytes
+    char16_t* const inicio = reinterpret_cast<char16_t*>(destino.data());
+    char16_t* out = inicio + desde;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const auto* const fin = p + n;
+    const auto continua = [&p, fin](qsizetype i) { return fin - p > i && (p[i] & 0xC0) == 0x80; };
+    while (p < fin) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            ++p;
+        } else if (c >= 0xC2 && c < 0xE0 && continua(1)) {
+            *out++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c < 0xF0 && continua(1) && continua(2)) {
+            const char32_t punto = ((c & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            if (punto < 0x800 || (punto >= 0xD800 && punto < 0xE000)) {
+                break;
+            }
+            *out++ = char16_t(punto);
+            p += 3;
+        } else if (c >= 0xF0 && c < 0xF5 && continua(1) && continua(2) && continua(3)) {
+            const char32_t punto = ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+            if (punto < 0x10000 || punto > 0x10FFFF) {
+                break;
+            }
+            *out++ = char16_t(0xD800 + ((punto - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((punto - 0x10000) & 0x3FF));
+            p += 4;
+        } else {
+            break;
+        }
+    }
+    if (p != fin) {
+        destino.resize(desde);
+        return false;
+    }
+    destino.resize(out - inicio);
+    return true;
+}
+
 // The report's namespace: pain.002.001.NN, version 03 or later.
 bool esEspacioPain002(std::string_view uri)
 {
@@ -388,7 +487,7 @@ bool Pain002Reader::open(const QString& path)
     m_profundidad = 0;
     m_error = m_fin = false;
     m_cola.clear();
-    m_primera = 0;
+    m_primera = m_entregas = 0;
     m_espacio = nullptr;
     m_finFichero = m_errorLectura = false;
     m_inicio = true;
@@ -430,7 +529,7 @@ void Pain002Reader::cerrar()
     m_file.close();
     m_xml.reset();
     m_cola.clear();
-    m_primera = 0;
+    m_primera = m_entregas = 0;
 }
 
 bool Pain002Reader::avanzar()
@@ -497,9 +596,17 @@ void Pain002Reader::abortar()
     }
 }
 
-void Pain002Reader::entregar(ReportRead paso, Devolucion item, bool transaccion)
+// The queue's entries stay from one part to the next, each item with the
+// storage of its values.
+Pain002Reader::Entrega& Pain002Reader::entregar(ReportRead paso, bool transaccion)
 {
-    m_cola.push_back({paso, std::move(item), transaccion});
+    if (m_entregas == m_cola.size()) {
+        m_cola.emplace_back();
+    }
+    Entrega& entrega = m_cola[m_entregas++];
+    entrega.paso = paso;
+    entrega.transaccion = transaccion;
+    return entrega;
 }
 
 void Pain002Reader::alEmpezar(void* datos, const xmlChar* nombre, const xmlChar*, const xmlChar* espacio, int,
@@ -590,10 +697,31 @@ void Pain002Reader::empezarPrologo(const xmlChar* espacio, const xmlChar* nombre
     m_fase = Fase::Informe;
 }
 
+// The transaction's values start empty, in the storage of those of a
+// transaction already handed out.
 void Pain002Reader::empezarTransaccion()
 {
-    m_actual = Devolucion{};
-    m_estado.clear();
+    vaciar(m_actual);
+    vaciar(m_estado);
+}
+
+// The currency of an amount: the attribute's value without the XML white
+// space around it.
+void Pain002Reader::leerMoneda(const char* desde, const char* hasta)
+{
+    while (desde < hasta && esBlancoXml(*desde)) {
+        ++desde;
+    }
+    while (hasta > desde && esBlancoXml(hasta[-1])) {
+        --hasta;
+    }
+    // The parser leaves an ampersand of the value as its character reference.
+    if (std::find(desde, hasta, '&') == hasta && escribirUtf8(m_actual.moneda, 0, desde, hasta - desde)) {
+        return;
+    }
+    QString moneda = QString::fromUtf8(desde, hasta - desde);
+    moneda.replace(u"&#38;"_s, u"&"_s);
+    m_actual.moneda = sinBlancosXml(moneda).toString();
 }
 
 void Pain002Reader::empezarRemesa()
@@ -617,7 +745,7 @@ void Pain002Reader::empezarValor(QString& destino)
 // The characters of the element that starts replace what `destino` holds.
 void Pain002Reader::reemplazarValor(QString& destino)
 {
-    destino.clear();
+    vaciar(destino);
     empezarValor(destino);
 }
 
@@ -658,7 +786,20 @@ void Pain002Reader::terminarValor()
         QString& destino = *m_destino;
         const bool separar = m_separar && !destino.isEmpty();
         const qsizetype cabe = kMaxValor - destino.size() - (separar ? 1 : 0);
-        if (cabe > 0) {
+        // Without the white space after its last character, which is never
+        // part of one of several bytes; a value that fits whole is decoded
+        // straight into its place.
+        qsizetype bytes = qsizetype(m_valor.size());
+        while (bytes > 0 && esBlancoXml(m_valor[std::size_t(bytes - 1)])) {
+            --bytes;
+        }
+        const qsizetype antes = destino.size();
+        if (cabe > 0 && bytes <= cabe && escribirUtf8(destino, antes + (separar ? 1 : 0), m_valor.data(), bytes)) {
+            if (separar) {
+                destino[antes] = u' ';
+            }
+        } else if (cabe > 0) {
+            destino.resize(antes);
             QString texto = QString::fromUtf8(m_valor.data(), qsizetype(m_valor.size()));
             if (texto.size() > cabe) {
                 // Not between the two halves of a character beyond U+FFFF.
@@ -703,11 +844,13 @@ ReportRead Pain002Reader::next(Devolucion& item)
     if (!m_file.isOpen() || !m_xml) {
         return m_terminado ? ReportRead::End : fallo();
     }
-    while (m_primera == m_cola.size()) {
-        m_cola.clear();
-        m_primera = 0;
+    while (m_primera == m_entregas) {
+        m_primera = m_entregas = 0;
+        if (m_cola.size() > kEntregasGuardadas) {
+            m_cola.resize(kEntregasGuardadas);
+        }
         if (!avanzar()) {
-            if (m_cola.empty()) {
+            if (m_entregas == 0) {
                 cerrar();
                 return fallo();
             }
@@ -720,7 +863,10 @@ ReportRead Pain002Reader::next(Devolucion& item)
     }
     const ReportRead paso = entrega.paso;
     if (paso == ReportRead::Item) {
-        item = std::move(entrega.item);
+        // The caller's earlier values go back to the queue, to be written
+        // over by a later transaction's.
+        std::swap(item, entrega.item);
+        soltarGrandes(entrega.item);
     } else if (paso == ReportRead::End) {
         m_terminado = true;
         cerrar();
@@ -836,16 +982,13 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
         empezarValor(m_actual.nombreTitular);
         break;
     case Campo::Importe:
-        m_actual.moneda.clear();
+        vaciar(m_actual.moneda);
         // Each attribute as its name, prefix, namespace, and the start and
         // end of its value; the currency's has no namespace.
         for (int i = 0; i < atributos; ++i) {
             const xmlChar* const* a = valores + 5 * i;
             if (!a[2] && std::strcmp(reinterpret_cast<const char*>(a[0]), "Ccy") == 0) {
-                QString moneda = QString::fromUtf8(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
-                // The parser leaves an ampersand of the value as its character reference.
-                moneda.replace(u"&#38;"_s, u"&"_s);
-                m_actual.moneda = sinBlancosXml(moneda).toString();
+                leerMoneda(reinterpret_cast<const char*>(a[3]), reinterpret_cast<const char*>(a[4]));
             }
         }
         empezarValor(m_actual.importe);
@@ -879,7 +1022,7 @@ void Pain002Reader::terminarElemento()
         // The document's root closed: the report is complete, and what
         // follows it is not read.
         m_fin = true;
-        entregar(ReportRead::End, Devolucion{}, false);
+        entregar(ReportRead::End, false);
         xmlStopParser(m_xml.get());
         return;
     }
@@ -907,27 +1050,26 @@ void Pain002Reader::terminarElemento()
                 m_actual.nombreOrdenante = m_iniciador;
             }
             m_actual.fechaCabecera = m_fechaCabecera;
-            entregar(ReportRead::Item, std::move(m_actual), true);
-            m_actual = Devolucion{};
+            std::swap(entregar(ReportRead::Item, true).item, m_actual);
             return;
         }
-        entregar(ReportRead::OtherStatus, Devolucion{}, true);
+        entregar(ReportRead::OtherStatus, true);
         return;
     }
     if (campo == Campo::Remesa && m_transaccionesRemesa == 0) {
         // A batch rejected with none of its transactions listed.
         const QString& estado = !m_estadoRemesa.isEmpty() ? m_estadoRemesa : m_estadoGrupo;
         if (estado == u"RJCT") {
-            entregar(ReportRead::Item,
-                     remesaCompleta(!m_idRemesa.isEmpty() ? m_idRemesa : m_idMensaje, m_adeudosRemesa, m_sumaRemesa,
-                                    !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo),
-                     false);
+            entregar(ReportRead::Item, false).item = remesaCompleta(
+                !m_idRemesa.isEmpty() ? m_idRemesa : m_idMensaje, m_adeudosRemesa, m_sumaRemesa,
+                !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo);
         }
         return;
     }
     if (campo == Campo::Informe && m_remesas == 0 && m_estadoGrupo == u"RJCT") {
         // A report rejected at group level with no batch listed.
-        entregar(ReportRead::Item, remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo, m_motivoGrupo), false);
+        entregar(ReportRead::Item, false).item = remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo,
+                                                                m_motivoGrupo);
     }
 }
 

@@ -104,9 +104,9 @@ private:
     // What one next() hands out, in the order the parser met them.
     struct Entrega
     {
-        ReportRead paso;
+        ReportRead paso = ReportRead::End;
         Devolucion item;
-        bool transaccion; // a transaction, of whatever status
+        bool transaccion = false; // a transaction, of whatever status
     };
 
     // Gives the parser the file's next part. False when the document failed
@@ -116,7 +116,8 @@ private:
     void cerrar();
     // Stops the parser for good: the document is refused.
     void abortar();
-    void entregar(ReportRead paso, Devolucion item, bool transaccion);
+    // The queue's next entry, its item as the last one left it.
+    Entrega& entregar(ReportRead paso, bool transaccion);
 
     // The parser's handlers, `datos` being the reader.
     static void alEmpezar(void* datos, const unsigned char* nombre, const unsigned char* prefijo,
@@ -135,6 +136,7 @@ private:
     void terminarElemento();
     void empezarTransaccion();
     void empezarRemesa();
+    void leerMoneda(const char* desde, const char* hasta);
     void empezarValor(QString& destino);
     void reemplazarValor(QString& destino);
     void anadirTexto(const char* texto, int longitud);
@@ -160,8 +162,13 @@ private:
     // What the parser met in the last piece it was given, handed out one at
     // a time from m_primera on: the pieces are small, so that only a few
     // transactions are held at a time.
+    // Its entries from m_entregas on are free, their values' storage kept
+    // for the next part's (for the first kEntregasGuardadas only, so that a
+    // part of many transactions leaves nothing large behind).
     std::vector<Entrega> m_cola;
     std::size_t m_primera = 0;
+    std::size_t m_entregas = 0;
+    static constexpr std::size_t kEntregasGuardadas = 64;
     bool m_finFichero = false;
     bool m_errorLectura = false;
     bool m_inicio = true;  // still skipping a byte-order mark and white space

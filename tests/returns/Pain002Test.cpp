@@ -324,6 +324,107 @@ TEST_F(Pain002Test, AUtf16ReportIsReadWholeAcrossThePartsTheFileIsReadIn)
     }
 }
 
+TEST_F(Pain002Test, EachItemHasItsOwnValuesWhateverTheItemsBeforeIt)
+{
+    // Items one after another over many parts, each with values of its own
+    // length and characters and some values missing: an item never shows a
+    // value, or a rest of one, of an item before it, and an item kept by the
+    // caller keeps its values while later ones are read.
+    struct Expected
+    {
+        QString referencia, titular, concepto, moneda, codigo;
+    };
+    std::string body = "<GrpHdr><InitgPty><Nm>BANCO</Nm></InitgPty></GrpHdr><OrgnlGrpInfAndSts><StsRsnInf><Rsn><Cd>"
+                       "MS03</Cd></Rsn></StsRsnInf></OrgnlGrpInfAndSts><OrgnlPmtInfAndSts>";
+    std::vector<Expected> expected;
+    for (int i = 0; i < 600; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string titular = i % 4 == 0   ? "Mu\xC3\xB1oz \xE2\x82\xAC\xF0\x9F\x98\x80 " + n
+                                    : i % 4 == 1 ? std::string(std::size_t(i % 50 + 1), 'x')
+                                    : i % 4 == 2 ? ""
+                                                 : "  Ana\t" + n + " \r\n";
+        body += "<TxInfAndSts>";
+        if (i % 5 != 0) {
+            body += "<OrgnlEndToEndId>E2E-" + std::string(std::size_t(i % 7), '0') + n + "</OrgnlEndToEndId>";
+        }
+        body += "<TxSts>RJCT</TxSts>";
+        if (i % 3 == 0) {
+            body += "<StsRsnInf><Rsn><Cd>AC0" + std::to_string(i % 10) + "</Cd></Rsn></StsRsnInf>";
+        }
+        body += "<OrgnlTxRef><Amt><InstdAmt" + std::string(i % 2 ? " Ccy=\" USD \"" : "") + ">1.00</InstdAmt></Amt>";
+        if (!titular.empty()) {
+            body += "<Dbtr><Nm>" + titular + "</Nm></Dbtr>";
+        }
+        body += "<RmtInf>";
+        for (int u = 0; u < i % 3; ++u) {
+            body += "<Ustrd> parte" + std::to_string(u) + " </Ustrd>";
+        }
+        body += "</RmtInf></OrgnlTxRef></TxInfAndSts>";
+        Expected e;
+        e.referencia = i % 5 != 0 ? u"E2E-"_s + QString(i % 7, u'0') + QString::number(i) : QString();
+        e.titular = QString::fromUtf8(titular).trimmed();
+        e.concepto = i % 3 == 2 ? u"parte0 parte1"_s : i % 3 == 1 ? u"parte0"_s : QString();
+        e.moneda = i % 2 ? u"USD"_s : QString();
+        e.codigo = i % 3 == 0 ? u"AC0"_s + QString::number(i % 10) : u"MS03"_s;
+        expected.push_back(e);
+    }
+    body += "</OrgnlPmtInfAndSts>";
+    const Read r = read(write(report(body)));
+    ASSERT_EQ(r.end, ReadEnd::EndOfFile);
+    ASSERT_EQ(r.items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const sepa::Devolucion& item = r.items[i];
+        EXPECT_EQ(item.codigoReferencia, expected[i].referencia);
+        EXPECT_EQ(item.nombreTitular, expected[i].titular);
+        EXPECT_EQ(item.concepto, expected[i].concepto);
+        EXPECT_EQ(item.moneda, expected[i].moneda);
+        EXPECT_EQ(item.codigoDevolucion, expected[i].codigo);
+        EXPECT_EQ(item.importe, u"1.00"_s);
+        EXPECT_EQ(item.nombreOrdenante, u"BANCO"_s);
+    }
+}
+
+TEST_F(Pain002Test, AValueIsItsCharactersAsDecodedFromUtf8)
+{
+    // Each value whole, whatever its characters; a byte-order mark that
+    // starts a value is dropped, as QString::fromUtf8 drops it.
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        QString value;
+    };
+    const Case cases[] = {
+        {"ASCII", "Ana Ruiz", u"Ana Ruiz"_s},
+        {"two-byte characters",
+         "\xC3\x91"
+         "and\xC3\xBA",
+         u"Ñandú"_s},
+        {"three-byte characters", "\xE2\x82\xAC 5 \xEF\xBF\xBD", u"€ 5 \uFFFD"_s},
+        {"four-byte characters", "\xF0\x9F\x98\x80\xF0\x90\x80\x80", QString::fromUcs4(U"\U0001F600\U00010000")},
+        {"the last character of each length", "\x7F\xDF\xBF\xEF\xBF\xBD\xF4\x8F\xBF\xBD",
+         QString::fromUcs4(U"\x7F\u07FF\uFFFD\U0010FFFD")},
+        {"a character reference", "a&#241;&amp;b", u"añ&b"_s},
+        {"white space inside", "a \t b\r\nc", u"a \t b\nc"_s},
+        {"white space around", "\r\n\t a b \t\r\n", u"a b"_s},
+        {"a byte-order mark first",
+         "\xEF\xBB\xBF"
+         "Ana",
+         u"Ana"_s},
+        {"a byte-order mark later", "A\xEF\xBB\xBFna", u"A\uFEFFna"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(write(report("<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Dbtr><Nm>"
+                                         + c.xml + "</Nm></Dbtr><RmtInf><Ustrd>uno</Ustrd><Ustrd>" + c.xml
+                                         + "</Ustrd></RmtInf></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>")));
+        ASSERT_EQ(r.items.size(), 1u);
+        EXPECT_EQ(r.items[0].nombreTitular, c.value);
+        EXPECT_EQ(r.items[0].concepto, u"uno "_s + c.value);
+    }
+}
+
 TEST_F(Pain002Test, AnyErrorRefusesTheReportEvenOneTheParserCouldReadPast)
 {
     // Namespace errors and a DTD of any kind: the items before them in the
