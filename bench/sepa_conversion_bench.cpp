@@ -198,10 +198,11 @@ int convertOnce(const char* in, const char* out)
 }
 
 // The child's part for the parser alone: every element and text of the
-// file, the file read in 64 KiB pieces and given to the parser 4 KiB at a
-// time; prints its seconds.
+// file, the file read in 64 KiB pieces and given to the parser 16 KiB at a
+// time, as the reader gives it; prints its seconds.
 int tokensOnce(const char* in)
 {
+    constexpr qsizetype kPart = 16 * 1024;
     QFile file(QString::fromLocal8Bit(in));
     if (!file.open(QIODevice::ReadOnly)) {
         return 1;
@@ -220,8 +221,8 @@ int tokensOnce(const char* in)
     QByteArray piece;
     int failed = 0;
     while (!failed && !(piece = file.read(64 * 1024)).isEmpty()) {
-        for (qsizetype at = 0; at < piece.size() && !failed; at += 4096) {
-            failed = xmlParseChunk(parser, piece.constData() + at, int(std::min<qsizetype>(4096, piece.size() - at)),
+        for (qsizetype at = 0; at < piece.size() && !failed; at += kPart) {
+            failed = xmlParseChunk(parser, piece.constData() + at, int(std::min<qsizetype>(kPart, piece.size() - at)),
                                    0);
         }
     }

@@ -20,7 +20,7 @@ namespace {
 // The file is read in pieces of this size, and given to the parser in parts
 // of the second size.
 constexpr qint64 kTrozo = 64 * 1024;
-constexpr qsizetype kParte = 4 * 1024;
+constexpr qsizetype kParte = 16 * 1024;
 // The most bytes of a value kept until it is decoded: enough for the longest
 // value kept whatever its characters (up to three bytes each, four for two
 // UTF-16 code units).

@@ -60,7 +60,7 @@ enum class ReportRead : std::uint8_t {
 
 // Reads a payment status report as a stream with libxml2's push parser: the
 // items are handed out one at a time, and only the few transactions of the
-// last 4 KiB given to the parser are held, whatever the size of the file. No
+// last 16 KiB given to the parser are held, whatever the size of the file. No
 // DTD is accepted and no external entity is ever loaded: a document with a
 // DTD is refused as malformed.
 class Pain002Reader
