@@ -1102,17 +1102,16 @@ std::optional<std::int64_t> importeCentimos(const QString& importe)
     return centimos;
 }
 
-std::optional<QString> importeTextoLibro(const QString& importe)
+namespace {
+
+// An amount in cents as the workbook writes it, into `texto`: written
+// backwards, then into the text's storage at its final size (no allocation
+// when it has room, as it is made once per returned item).
+void centimosLibro(std::int64_t centimos, QString& texto)
 {
-    const std::optional<std::int64_t> centimos = importeCentimos(importe);
-    if (!centimos) {
-        return std::nullopt;
-    }
-    // Written backwards into one text of its final size: one allocation per
-    // amount, as it is made once per returned item.
     char16_t cifras[24];
     qsizetype n = 0;
-    std::int64_t resto = *centimos;
+    std::int64_t resto = centimos;
     cifras[n++] = char16_t(u'0' + resto % 10);
     resto /= 10;
     cifras[n++] = char16_t(u'0' + resto % 10);
@@ -1122,11 +1121,23 @@ std::optional<QString> importeTextoLibro(const QString& importe)
         cifras[n++] = char16_t(u'0' + resto % 10);
         resto /= 10;
     } while (resto > 0);
-    QString texto(n, Qt::Uninitialized);
+    texto.resize(n);
     QChar* out = texto.data();
     for (qsizetype i = 0; i < n; ++i) {
         out[i] = QChar(cifras[n - 1 - i]);
     }
+}
+
+} // namespace
+
+std::optional<QString> importeTextoLibro(const QString& importe)
+{
+    const std::optional<std::int64_t> centimos = importeCentimos(importe);
+    if (!centimos) {
+        return std::nullopt;
+    }
+    QString texto;
+    centimosLibro(*centimos, texto);
     return texto;
 }
 
@@ -1137,12 +1148,22 @@ bool enEuros(const QString& moneda)
 
 QString importeLibro(const QString& importe, const QString& moneda)
 {
-    QString texto = importeTextoLibro(importe).value_or(importe);
+    QString texto;
+    importeLibro(importe, moneda, importeCentimos(importe), texto);
+    return texto;
+}
+
+void importeLibro(const QString& importe, const QString& moneda, std::optional<std::int64_t> centimos, QString& texto)
+{
+    if (centimos) {
+        centimosLibro(*centimos, texto);
+    } else {
+        texto = importe;
+    }
     if (!enEuros(moneda) && !texto.isEmpty()) {
         texto += u' ';
         texto += moneda;
     }
-    return texto;
 }
 
 std::optional<std::int64_t> importeTotalCentimos(const QString& importe, const QString& moneda)
@@ -1170,12 +1191,21 @@ QString importeRemesaLibro(const QString& suma)
 
 QString fechaVto(const QString& fecha)
 {
+    QString texto;
+    fechaVto(fecha, texto);
+    return texto;
+}
+
+void fechaVto(const QString& fecha, QString& texto)
+{
     QStringView dia, mes, anio;
     if (fecha.size() != 10 || !partesFecha(fecha, dia, mes, anio)) {
-        return fecha;
+        texto = fecha;
+        return;
     }
     const QChar partes[] = {dia[0], dia[1], u'/', mes[0], mes[1], u'/', anio[2], anio[3]};
-    return QString(partes, std::size(partes));
+    texto.resize(qsizetype(std::size(partes)));
+    std::copy(std::begin(partes), std::end(partes), texto.data());
 }
 
 QString motivoLibro(const QString& codigo)

@@ -223,6 +223,9 @@ bool enEuros(const QString& moneda);
 // gives it, any other as the report sent it ("1.5E2"); either followed by its
 // currency code when it is not in euros ("8,00 USD").
 QString importeLibro(const QString& importe, const QString& moneda);
+// The same into `texto`, in the storage it has when no one else holds it (one
+// amount per returned item); `centimos` is importeCentimos(importe).
+void importeLibro(const QString& importe, const QString& moneda, std::optional<std::int64_t> centimos, QString& texto);
 
 // What an item's amount adds to its worksheet's total, which is in euros, in
 // cents: nothing for an amount that is not plain or not in euros.
@@ -242,6 +245,7 @@ QString importeRemesaLibro(const QString& suma);
 
 // A date YYYY-MM-DD as dd/mm/yy; any other text as it is.
 QString fechaVto(const QString& fecha);
+void fechaVto(const QString& fecha, QString& texto); // the same into `texto`'s storage
 
 // The reason texts of a reason code: the workbook's and the receipt's; an
 // unknown code gives "Desconocido" and "DESCONOCIDO".

@@ -71,7 +71,7 @@ void leerDevolucion(const Devolucion& origen, returns::Devolucion& item, bool co
         item.importe = importeRemesaLibro(origen.importe);
     } else {
         item.nombreTitular = origen.nombreTitular;
-        item.importe = importeLibro(origen.importe, origen.moneda);
+        importeLibro(origen.importe, origen.moneda, importeCentimos(origen.importe), item.importe);
     }
     item.centimos = importeTotalCentimos(origen.importe, origen.moneda);
     item.motivoLibro = motivoLibro(origen.codigoDevolucion);
@@ -79,7 +79,7 @@ void leerDevolucion(const Devolucion& origen, returns::Devolucion& item, bool co
     item.cuentaCorriente = origen.cuentaCorriente;
     item.referenciaInterna = origen.referenciaInterna;
     item.concepto = origen.concepto;
-    item.fechaVto = fechaVto(origen.fechaVto);
+    fechaVto(origen.fechaVto, item.fechaVto);
     if (!conRecibo) {
         return;
     }

@@ -6,6 +6,7 @@
 #include "returns/Devolucion.h"
 #include "returns/Norma.h"
 #include "returns/OpenFiles.h"
+#include "returns/Pain002.h"
 #include "returns/Pain002Items.h"
 #include "returns/ReturnsFile.h"
 
@@ -98,6 +99,47 @@ TEST(Pain002Items, AnAccountFillsTheReceiptsFourBoxesWhenItIsSpanish)
         EXPECT_EQ(c.entidad + u'|' + c.oficina + u'|' + c.dc + u'|' + c.numeroCuenta
                       + (c.entera ? u" (entera)"_s : QString()),
                   QString::fromUtf16(k.cajas));
+    }
+}
+
+TEST(Pain002Items, AnItemReadOverAnEarlierOneHasOnlyItsOwnTexts)
+{
+    // One item written over again and again, as the runs read one report,
+    // longer texts before shorter ones; a copy taken of an earlier one keeps
+    // what it held.
+    struct Case
+    {
+        QString importe, moneda, fecha, codigo;
+        QString importeLibro, fechaLibro, motivo;
+        std::optional<std::int64_t> centimos;
+    };
+    const Case cases[] = {
+        {u"123456.78"_s, u"USD"_s, u"2026-03-02"_s, u"AM04"_s, u"123456,78 USD"_s, u"02/03/26"_s,
+         u"Saldo insuficiente"_s, std::nullopt},
+        {u"5"_s, QString(), u"2026-3-2"_s, u"ZZ99"_s, u"5,00"_s, u"2026-3-2"_s, u"Desconocido"_s, 500},
+        {u"1.5E2"_s, u"EUR"_s, QString(), u"MS02"_s, u"1.5E2"_s, QString(), u"Rechazado por el deudor"_s, std::nullopt},
+        {QString(), u"GBP"_s, u"2025-12-31"_s, QString(), QString(), u"31/12/25"_s, u"Desconocido"_s, std::nullopt},
+        {u"0.05"_s, QString(), u"2026-01-09"_s, u"AC01"_s, u"0,05"_s, u"09/01/26"_s, u"Número de cuenta incorrecto"_s,
+         5},
+    };
+    returns::Devolucion item;
+    std::vector<returns::Devolucion> kept;
+    for (const Case& c : cases) {
+        returns::sepa::Devolucion origen;
+        origen.importe = c.importe;
+        origen.moneda = c.moneda;
+        origen.fechaVto = c.fecha;
+        origen.codigoDevolucion = c.codigo;
+        returns::sepa::leerDevolucion(origen, item, false);
+        kept.push_back(item);
+    }
+    ASSERT_EQ(kept.size(), std::size(cases));
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kept[i].importe, cases[i].importeLibro);
+        EXPECT_EQ(kept[i].fechaVto, cases[i].fechaLibro);
+        EXPECT_EQ(kept[i].motivoLibro, cases[i].motivo);
+        EXPECT_EQ(kept[i].centimos, cases[i].centimos);
     }
 }
 
