@@ -391,13 +391,36 @@ constexpr Motivo kMotivos[] = {
 };
 
 // The table is kept in the order of its codes, so a code is looked up by
-// halves: each item asks for its reason twice.
+// halves: each item asks for its reason twice. Every code of the table has
+// four characters, which make one number whose order is that of the codes,
+// so the halves compare numbers.
+constexpr std::uint64_t claveMotivo(QStringView codigo)
+{
+    std::uint64_t clave = 0;
+    for (qsizetype i = 0; i < codigo.size(); ++i) {
+        clave = clave << 16 | codigo.utf16()[i];
+    }
+    return clave;
+}
+constexpr auto kClavesMotivos = [] {
+    std::array<std::uint64_t, std::size(kMotivos)> claves{};
+    for (std::size_t i = 0; i < claves.size(); ++i) {
+        claves[i] = claveMotivo(kMotivos[i].codigo);
+    }
+    return claves;
+}();
+static_assert(std::all_of(std::begin(kMotivos), std::end(kMotivos),
+                          [](const Motivo& m) { return m.codigo.size() == 4; }));
+static_assert(std::is_sorted(kClavesMotivos.begin(), kClavesMotivos.end()));
 
 const Motivo* motivo(const QString& codigo)
 {
-    const auto m = std::lower_bound(std::begin(kMotivos), std::end(kMotivos), QStringView(codigo),
-                                    [](const Motivo& a, QStringView b) { return a.codigo < b; });
-    return m != std::end(kMotivos) && m->codigo == codigo ? m : nullptr;
+    if (codigo.size() != 4) {
+        return nullptr;
+    }
+    const std::uint64_t clave = claveMotivo(codigo);
+    const auto m = std::lower_bound(kClavesMotivos.begin(), kClavesMotivos.end(), clave);
+    return m != kClavesMotivos.end() && *m == clave ? &kMotivos[m - kClavesMotivos.begin()] : nullptr;
 }
 
 // The wording of a reason as a text over the table's own characters, which

@@ -1034,8 +1034,13 @@ TEST_F(Pain002Test, TheReasonTableHoldsTheCodesOfTheSpanishLists)
         EXPECT_EQ(sepa::motivoRecibo(QString::fromLatin1(c.code)), QString::fromUtf8(c.libro).toUpper());
     }
     EXPECT_EQ(sepa::motivoRecibo(u"ED05"_s), u"LIQUIDACIÓN FALLIDA"_s);
-    // Codes of no list stay unknown, verbatim in the item.
-    for (const QString& unknown : {u"BE04"_s, u"ED06"_s, u"FF5"_s, u"be01"_s}) {
+    EXPECT_EQ(sepa::motivoLibro(u"AC01"_s), u"Número de cuenta incorrecto"_s) << "the table's first code";
+    EXPECT_EQ(sepa::motivoLibro(u"SL01"_s), u"Servicio específico de la entidad del deudor"_s) << "its last";
+    // Codes of no list stay unknown, verbatim in the item, also those that
+    // hold a code of the list with more characters around it.
+    for (const QString& unknown :
+         {u"BE04"_s, u"ED06"_s, u"FF5"_s, u"be01"_s, u"XAC01"_s, u"AC011"_s, u"XXSL01"_s, u"SL0"_s, QString()}) {
+        SCOPED_TRACE(unknown.toStdString());
         EXPECT_EQ(sepa::motivoLibro(unknown), u"Desconocido"_s);
         EXPECT_EQ(sepa::motivoRecibo(unknown), u"DESCONOCIDO"_s);
     }
