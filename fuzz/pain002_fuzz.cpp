@@ -11,17 +11,40 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
+
+// What every value of an item is, whatever the report: no longer than a
+// value is kept, without XML white space around it, and whole characters
+// only (a half of a character written as two never stands alone).
+void checkValue(const QString& value)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    if (value.size() > returns::sepa::Pain002Reader::kMaxValor
+        || (!value.isEmpty() && (blank(value.front()) || blank(value.back())))) {
+        std::abort();
+    }
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            std::abort();
+        }
+    }
+}
 
 void takeEveryValue(const returns::sepa::Devolucion& item)
 {
     using namespace returns::sepa;
     volatile std::size_t sink = 0;
     for (const QString* value :
-         {&item.codigoReferencia, &item.nombreTitular, &item.moneda, &item.codigoDevolucion, &item.referenciaInterna,
-          &item.concepto, &item.nombreOrdenante, &item.fechaCabecera, &item.numeroAdeudos}) {
+         {&item.codigoReferencia, &item.nombreTitular, &item.importe, &item.moneda, &item.codigoDevolucion,
+          &item.cuentaCorriente, &item.referenciaInterna, &item.concepto, &item.fechaVto, &item.nombreOrdenante,
+          &item.cuentaOrdenante, &item.fechaCabecera, &item.numeroAdeudos}) {
+        checkValue(*value);
         sink += static_cast<std::size_t>(value->size());
     }
     sink += static_cast<std::size_t>(importeCentimos(item.importe).value_or(0));
