@@ -28,7 +28,7 @@ case $target in
     corpus=$build/corpus-pain002
     mkdir -p "$corpus"
     cp "$top"/tests/returns/sepa/*.xml "$corpus/"
-    max_len=16384 ;;
+    max_len=65536 ;; # several of the parts the reader gives the parser
   *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
 esac
 "$build/$target" -max_total_time="$seconds" -max_len="$max_len" "$corpus"
