@@ -280,7 +280,9 @@ bool escribirUtf8(QString& destino, qsizetype desde, const char* bytes, qsizetyp
         destino.resize(desde);
         return false;
     }
-    destino.resize(out - inicio);
+    if (out - inicio != destino.size()) {
+        destino.resize(out - inicio); // fewer code units than bytes
+    }
     return true;
 }
 
