@@ -902,7 +902,9 @@ ReportRead Pain002Reader::next(Devolucion& item)
 void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombre, int atributos,
                                     const xmlChar** valores)
 {
-    terminarValor();
+    if (m_destino) {
+        terminarValor(); // nothing to end otherwise: no value is being read
+    }
     // Elements of another namespace, and everything inside an element not
     // read, belong to no element of the report's tree.
     int nodo = -1;
@@ -1042,7 +1044,9 @@ void Pain002Reader::empezarElemento(const xmlChar* espacio, const xmlChar* nombr
 
 void Pain002Reader::terminarElemento()
 {
-    terminarValor();
+    if (m_destino) {
+        terminarValor(); // nothing to end otherwise: no value is being read
+    }
     if (m_nodos.empty()) {
         // The document's root closed: the report is complete, and what
         // follows it is not read.
