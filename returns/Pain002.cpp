@@ -2,6 +2,8 @@
 
 #include "returns/RegularFile.h"
 
+#include <QStringDecoder>
+
 #include <libxml/parser.h>
 
 #include <algorithm>
@@ -232,17 +234,23 @@ void soltarGrandes(Devolucion& item)
     });
 }
 
+// UTF-8 bytes as a text, every character kept: also a U+FEFF that starts
+// them, which QString::fromUtf8 takes for a byte-order mark and drops (a
+// value is all the element holds inside its white space).
+QString desdeUtf8(const char* bytes, qsizetype n)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(bytes, n));
+}
+
 // Writes UTF-8 bytes as UTF-16 into `destino` from its place `desde` on, in
 // the storage it has when no one else holds it: a report has many short
 // values, and decoding each into a text of its own would cost an allocation
 // each. False, with `destino` cut back to `desde`, for bytes that are not
-// well-formed UTF-8 or that begin with a byte-order mark: QString::fromUtf8
-// is left to decode those as it does.
+// well-formed UTF-8, which desdeUtf8 is left to decode.
 bool escribirUtf8(QString& destino, qsizetype desde, const char* bytes, qsizetype n)
 {
-    if (n >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
-        return false;
-    }
     destino.resize(desde + n); // UTF-16 never needs more code units than UTF-8 bytes
     char16_t* const inicio = reinterpret_cast<char16_t*>(destino.data());
     char16_t* out = inicio + desde;
@@ -744,7 +752,7 @@ void Pain002Reader::leerMoneda(const char* desde, const char* hasta)
     if (std::find(desde, hasta, '&') == hasta && escribirUtf8(m_actual.moneda, 0, desde, hasta - desde)) {
         return;
     }
-    QString moneda = QString::fromUtf8(desde, hasta - desde);
+    QString moneda = desdeUtf8(desde, hasta - desde);
     moneda.replace(u"&#38;"_s, u"&"_s);
     m_actual.moneda = sinBlancosXml(moneda).toString();
 }
@@ -825,7 +833,7 @@ void Pain002Reader::terminarValor()
             }
         } else if (cabe > 0) {
             destino.resize(antes);
-            QString texto = QString::fromUtf8(m_valor.data(), qsizetype(m_valor.size()));
+            QString texto = desdeUtf8(m_valor.data(), qsizetype(m_valor.size()));
             if (texto.size() > cabe) {
                 // Not between the two halves of a character beyond U+FFFF.
                 texto.truncate(texto.at(cabe - 1).isHighSurrogate() ? cabe - 1 : cabe);

@@ -385,10 +385,11 @@ TEST_F(Pain002Test, EachItemHasItsOwnValuesWhateverTheItemsBeforeIt)
     }
 }
 
-TEST_F(Pain002Test, AValueIsItsCharactersAsDecodedFromUtf8)
+TEST_F(Pain002Test, AValueKeepsEveryCharacterInsideItsWhiteSpace)
 {
-    // Each value whole, whatever its characters; a byte-order mark that
-    // starts a value is dropped, as QString::fromUtf8 drops it.
+    // Each value whole, whatever its characters, only the XML white space
+    // around it gone: a U+FEFF (a byte-order mark's character) is kept where
+    // it stands, also first in a value, and the white space after it with it.
     struct Case
     {
         const char* what;
@@ -408,11 +409,15 @@ TEST_F(Pain002Test, AValueIsItsCharactersAsDecodedFromUtf8)
         {"a character reference", "a&#241;&amp;b", u"añ&b"_s},
         {"white space inside", "a \t b\r\nc", u"a \t b\nc"_s},
         {"white space around", "\r\n\t a b \t\r\n", u"a b"_s},
-        {"a byte-order mark first",
+        {"U+FEFF first",
          "\xEF\xBB\xBF"
          "Ana",
-         u"Ana"_s},
-        {"a byte-order mark later", "A\xEF\xBB\xBFna", u"A\uFEFFna"_s},
+         u"\uFEFFAna"_s},
+        {"U+FEFF after white space, white space after it", "\n  \xEF\xBB\xBF   N 1 \n", u"\uFEFF   N 1"_s},
+        {"U+FEFF twice", "\xEF\xBB\xBF\xEF\xBB\xBF", u"\uFEFF\uFEFF"_s},
+        {"U+FEFF later", "A\xEF\xBB\xBFna", u"A\uFEFFna"_s},
+        {"U+FEFF first in a value longer than is kept", "\xEF\xBB\xBF" + std::string(70000, 'a'),
+         u"\uFEFF"_s + QString(sepa::Pain002Reader::kMaxValor - 1, u'a')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -421,7 +426,23 @@ TEST_F(Pain002Test, AValueIsItsCharactersAsDecodedFromUtf8)
                                          + "</Ustrd></RmtInf></OrgnlTxRef></TxInfAndSts></OrgnlPmtInfAndSts>")));
         ASSERT_EQ(r.items.size(), 1u);
         EXPECT_EQ(r.items[0].nombreTitular, c.value);
-        EXPECT_EQ(r.items[0].concepto, u"uno "_s + c.value);
+        EXPECT_EQ(r.items[0].concepto, (u"uno "_s + c.value).left(sepa::Pain002Reader::kMaxValor));
+    }
+    // The currency too, from its attribute.
+    for (const auto& [ccy, moneda] :
+         {std::pair{" \xEF\xBB\xBFUSD ", u"\uFEFFUSD"_s}, std::pair{"\xEF\xBB\xBFUSD", u"\uFEFFUSD"_s},
+          std::pair{" GBP\t", u"GBP"_s}, std::pair{"&#x20AC;&amp;", u"€&"_s},
+          std::pair{"\xEF\xBB\xBF"
+                    "A&amp;B",
+                    u"\uFEFFA&B"_s}}) {
+        SCOPED_TRACE(ccy);
+        const Read r = read(write(report("<OrgnlPmtInfAndSts><TxInfAndSts><TxSts>RJCT</TxSts><OrgnlTxRef><Amt>"
+                                         "<InstdAmt Ccy=\""
+                                         + std::string(ccy)
+                                         + "\">1.00</InstdAmt></Amt></OrgnlTxRef></TxInfAndSts>"
+                                           "</OrgnlPmtInfAndSts>")));
+        ASSERT_EQ(r.items.size(), 1u);
+        EXPECT_EQ(r.items[0].moneda, moneda);
     }
 }
 
