@@ -534,7 +534,6 @@ bool Pain002Reader::open(const QString& path)
     m_valor.clear();
     m_separar = false;
     m_nodos.clear();
-    m_transacciones = 0;
     m_iniciador.clear();
     m_fechaCabecera.clear();
     m_idMensaje.clear();
@@ -631,14 +630,13 @@ void Pain002Reader::abortar()
 
 // The queue's entries stay from one part to the next, each item with the
 // storage of its values.
-Pain002Reader::Entrega& Pain002Reader::entregar(ReportRead paso, bool transaccion)
+Pain002Reader::Entrega& Pain002Reader::entregar(ReportRead paso)
 {
     if (m_entregas == m_cola.size()) {
         m_cola.emplace_back();
     }
     Entrega& entrega = m_cola[m_entregas++];
     entrega.paso = paso;
-    entrega.transaccion = transaccion;
     return entrega;
 }
 
@@ -891,9 +889,6 @@ ReportRead Pain002Reader::next(Devolucion& item)
         }
     }
     Entrega& entrega = m_cola[m_primera++];
-    if (entrega.transaccion) {
-        ++m_transacciones;
-    }
     const ReportRead paso = entrega.paso;
     if (paso == ReportRead::Item) {
         // The caller's earlier values go back to the queue, to be written
@@ -1059,7 +1054,7 @@ void Pain002Reader::terminarElemento()
         // The document's root closed: the report is complete, and what
         // follows it is not read.
         m_fin = true;
-        entregar(ReportRead::End, false);
+        entregar(ReportRead::End);
         xmlStopParser(m_xml.get());
         return;
     }
@@ -1074,7 +1069,6 @@ void Pain002Reader::terminarElemento()
                               : m_creDtTm;
     }
     if (campo == Campo::Transaccion) {
-        ++m_transacciones;
         // The transaction's own status, else its batch's, else its group's.
         const QString& estado = !m_estado.isEmpty()         ? m_estado
                                 : !m_estadoRemesa.isEmpty() ? m_estadoRemesa
@@ -1087,17 +1081,17 @@ void Pain002Reader::terminarElemento()
                 m_actual.nombreOrdenante = m_iniciador;
             }
             m_actual.fechaCabecera = m_fechaCabecera;
-            std::swap(entregar(ReportRead::Item, true).item, m_actual);
+            std::swap(entregar(ReportRead::Item).item, m_actual);
             return;
         }
-        entregar(ReportRead::OtherStatus, true);
+        entregar(ReportRead::OtherStatus);
         return;
     }
     if (campo == Campo::Remesa && m_transaccionesRemesa == 0) {
         // A batch rejected with none of its transactions listed.
         const QString& estado = !m_estadoRemesa.isEmpty() ? m_estadoRemesa : m_estadoGrupo;
         if (estado == u"RJCT") {
-            entregar(ReportRead::Item, false).item = remesaCompleta(
+            entregar(ReportRead::Item).item = remesaCompleta(
                 !m_idRemesa.isEmpty() ? m_idRemesa : m_idMensaje, m_adeudosRemesa, m_sumaRemesa,
                 !m_motivoRemesa.isEmpty() ? m_motivoRemesa : m_motivoGrupo);
         }
@@ -1105,8 +1099,7 @@ void Pain002Reader::terminarElemento()
     }
     if (campo == Campo::Informe && m_remesas == 0 && m_estadoGrupo == u"RJCT") {
         // A report rejected at group level with no batch listed.
-        entregar(ReportRead::Item, false).item = remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo,
-                                                                m_motivoGrupo);
+        entregar(ReportRead::Item).item = remesaCompleta(m_idMensaje, m_adeudosGrupo, m_sumaGrupo, m_motivoGrupo);
     }
 }
 

@@ -77,9 +77,6 @@ public:
     // a refused report for a whole one.
     ReportRead next(Devolucion& item);
 
-    // Every transaction met so far, whatever its status.
-    std::int64_t transacciones() const { return m_transacciones; }
-
     // The longest value kept of any element; the rest of a longer one is
     // dropped so that memory stays bounded.
     static constexpr qsizetype kMaxValor = 64 * 1024;
@@ -106,7 +103,6 @@ private:
     {
         ReportRead paso = ReportRead::End;
         Devolucion item;
-        bool transaccion = false; // a transaction, of whatever status
     };
 
     // Gives the parser the file's next part. False when the document failed
@@ -117,7 +113,7 @@ private:
     // Stops the parser for good: the document is refused.
     void abortar();
     // The queue's next entry, its item as the last one left it.
-    Entrega& entregar(ReportRead paso, bool transaccion);
+    Entrega& entregar(ReportRead paso);
 
     // The parser's handlers, `datos` being the reader.
     static void alEmpezar(void* datos, const unsigned char* nombre, const unsigned char* prefijo,
@@ -205,7 +201,6 @@ private:
     QString m_motivoRemesa;
     std::int64_t m_transaccionesRemesa = 0;
     std::int64_t m_remesas = 0; // batches met so far
-    std::int64_t m_transacciones = 0;
 };
 
 // The amount of an item in whole cents: digits, optionally a point and up to
