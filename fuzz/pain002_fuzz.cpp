@@ -40,13 +40,10 @@ void takeEveryValue(const returns::sepa::Devolucion& item)
 {
     using namespace returns::sepa;
     volatile std::size_t sink = 0;
-    for (const QString* value :
-         {&item.codigoReferencia, &item.nombreTitular, &item.importe, &item.moneda, &item.codigoDevolucion,
-          &item.cuentaCorriente, &item.referenciaInterna, &item.concepto, &item.fechaVto, &item.nombreOrdenante,
-          &item.cuentaOrdenante, &item.fechaCabecera, &item.numeroAdeudos}) {
-        checkValue(*value);
-        sink += static_cast<std::size_t>(value->size());
-    }
+    paraCadaValor(item, [&sink](const QString& value) {
+        checkValue(value);
+        sink += static_cast<std::size_t>(value.size());
+    });
     sink += static_cast<std::size_t>(importeCentimos(item.importe).value_or(0));
     sink += static_cast<std::size_t>(importeTextoLibro(item.importe).value_or(QString()).size());
     sink += static_cast<std::size_t>(importeLibro(item.importe, item.moneda).size());

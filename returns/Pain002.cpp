@@ -203,18 +203,6 @@ void vaciar(QString& texto)
     }
 }
 
-// Every value of an item.
-template <typename Accion>
-void paraCadaValor(Devolucion& item, Accion accion)
-{
-    for (QString* valor :
-         {&item.codigoReferencia, &item.nombreTitular, &item.importe, &item.moneda, &item.codigoDevolucion,
-          &item.cuentaCorriente, &item.referenciaInterna, &item.concepto, &item.fechaVto, &item.nombreOrdenante,
-          &item.cuentaOrdenante, &item.fechaCabecera, &item.numeroAdeudos}) {
-        accion(*valor);
-    }
-}
-
 // Every value of an item emptied so.
 void vaciar(Devolucion& item)
 {

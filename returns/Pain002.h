@@ -6,10 +6,12 @@
 #include <QString>
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,24 @@ struct Devolucion
     bool remesaCompleta = false;
     QString numeroAdeudos;
 };
+
+// Calls `accion` on every text of an item (a Devolucion, const or not): the
+// reader empties them so for each transaction, and a check of an item's
+// values goes through them so.
+template <typename Item, typename Accion>
+requires std::same_as<std::remove_const_t<Item>, Devolucion>
+void paraCadaValor(Item& item, Accion accion)
+{
+    // A text added to the item must be added here too, or a transaction
+    // would keep the value of one before it.
+    static_assert(sizeof(Devolucion) == 13 * sizeof(QString) + alignof(QString));
+    for (auto* valor :
+         {&item.codigoReferencia, &item.nombreTitular, &item.importe, &item.moneda, &item.codigoDevolucion,
+          &item.cuentaCorriente, &item.referenciaInterna, &item.concepto, &item.fechaVto, &item.nombreOrdenante,
+          &item.cuentaOrdenante, &item.fechaCabecera, &item.numeroAdeudos}) {
+        accion(*valor);
+    }
+}
 
 // What reading up to the next transaction of a report gave.
 enum class ReportRead : std::uint8_t {

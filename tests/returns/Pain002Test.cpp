@@ -385,6 +385,43 @@ TEST_F(Pain002Test, EachItemHasItsOwnValuesWhateverTheItemsBeforeIt)
     }
 }
 
+TEST_F(Pain002Test, ATransactionWithoutAValueHasNoneOfTheTransactionsBeforeIt)
+{
+    // Every transaction the reader gives a value of, then one with none of
+    // them, over many parts: the bare ones hold nothing of the full ones,
+    // whatever storage they are read into.
+    const std::string full = "<TxInfAndSts><OrgnlEndToEndId>E2E</OrgnlEndToEndId><TxSts>RJCT</TxSts><StsRsnInf>"
+                             "<Rsn><Cd>AC04</Cd></Rsn></StsRsnInf><OrgnlTxRef><Amt><InstdAmt Ccy=\"USD\">1.00"
+                             "</InstdAmt></Amt><ReqdColltnDt>2026-03-02</ReqdColltnDt><MndtRltdInf><MndtId>M-1"
+                             "</MndtId></MndtRltdInf><RmtInf><Ustrd>CUOTA</Ustrd></RmtInf><Dbtr><Nm>Ana</Nm></Dbtr>"
+                             "<DbtrAcct><Id><IBAN>ES9121000418450200051332</IBAN></Id></DbtrAcct><Cdtr><Nm>Club"
+                             "</Nm></Cdtr><CdtrAcct><Id><IBAN>ES7921000813610123456789</IBAN></Id></CdtrAcct>"
+                             "</OrgnlTxRef></TxInfAndSts>";
+    const std::string bare = "<TxInfAndSts><TxSts>RJCT</TxSts></TxInfAndSts>";
+    std::string body = "<OrgnlPmtInfAndSts>";
+    for (int i = 0; i < 300; ++i) {
+        body += full + bare;
+    }
+    body += "</OrgnlPmtInfAndSts>";
+    const Read r = read(write(report(body)));
+    ASSERT_EQ(r.end, ReadEnd::EndOfFile);
+    ASSERT_EQ(r.items.size(), 600u);
+    EXPECT_EQ(r.items[0].fechaVto, u"2026-03-02"_s);
+    EXPECT_EQ(r.items[0].cuentaOrdenante, u"ES7921000813610123456789"_s);
+    for (std::size_t i = 1; i < r.items.size(); i += 2) {
+        SCOPED_TRACE(i);
+        const sepa::Devolucion& d = r.items[i];
+        const QString values[] = {d.codigoReferencia, d.nombreTitular,   d.importe,           d.moneda,
+                                  d.codigoDevolucion, d.cuentaCorriente, d.referenciaInterna, d.concepto,
+                                  d.fechaVto,         d.nombreOrdenante, d.cuentaOrdenante,   d.fechaCabecera,
+                                  d.numeroAdeudos};
+        for (const QString& value : values) {
+            EXPECT_EQ(value, QString());
+        }
+        EXPECT_FALSE(d.remesaCompleta);
+    }
+}
+
 TEST_F(Pain002Test, AValueKeepsEveryCharacterInsideItsWhiteSpace)
 {
     // Each value whole, whatever its characters, only the XML white space
